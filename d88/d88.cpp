@@ -1,0 +1,147 @@
+// The D88 reader: disk indexing, disk selection and sector lookup by ID.
+#include "d88.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "little_endian.h"
+
+namespace {
+
+// DiskHeader fields (offsets within the 688-byte header).
+constexpr int kMediaTypeAt = 27;      // 1 byte
+constexpr int kDiskSizeAt = 28;       // 4 bytes, header included
+constexpr int kTrackTableAt = 32;     // 164 entries of 4 bytes
+
+// SectorHeader fields (offsets within the 16-byte header).
+constexpr int kSectorCountAt = 4;     // 2 bytes: sectors in this track
+constexpr int kDataLengthAt = 14;     // 2 bytes: data bytes after the header
+
+// Header fields are unsigned on disk; the reader keeps them as 32-bit signed values.
+std::int32_t AsSigned32(std::uint32_t value) {
+    return value > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())
+               ? static_cast<std::int32_t>(value - 0x80000000u) +
+                     std::numeric_limits<std::int32_t>::min()
+               : static_cast<std::int32_t>(value);
+}
+
+bool ReadExactly(std::FILE* file, std::uint8_t* bytes, std::size_t count) {
+    return std::fread(bytes, 1, count, file) == count;
+}
+
+}  // namespace
+
+D88::D88() = default;
+
+bool D88::Open(const char* path) {
+    file.reset();
+    diskCount = 0;
+    if (path == nullptr) {
+        mediaType = -1;
+        return true;
+    }
+    file = image_file::OpenForReading(path);
+    if (!file) return false;
+    IndexDisks();
+    return true;
+}
+
+void D88::IndexDisks() {
+    // Disks lie back to back, each as long as its own header says.
+    std::int64_t offset = 0;
+    std::uint8_t header[kDiskHeaderSize];
+    while (diskCount < kMaxDisks) {
+        diskOffset[static_cast<unsigned>(diskCount)] = offset;
+        if (!image_file::SeekTo(file.get(), offset) ||
+            !ReadExactly(file.get(), header, sizeof header)) {
+            break;
+        }
+        ++diskCount;
+        offset += le::Read32(header + kDiskSizeAt);
+    }
+}
+
+void D88::DeselectDisk() {
+    diskBase = -1;
+    mediaType = -1;
+    diskSize = 0;
+    diskName.fill('\0');
+}
+
+bool D88::SelectDisk(int index) {
+    if (!file) return false;
+    DeselectDisk();
+    if (index < 0 || index >= diskCount) return false;
+
+    const std::int64_t base = diskOffset[static_cast<unsigned>(index)];
+    std::uint8_t header[kDiskHeaderSize];
+    if (!image_file::SeekTo(file.get(), base) || !ReadExactly(file.get(), header, sizeof header)) {
+        return false;
+    }
+    for (unsigned track = 0; track < kTrackCount; ++track) {
+        trackOffset[track] = AsSigned32(le::Read32(header + kTrackTableAt + 4 * track));
+    }
+    diskBase = base;
+    mediaType = header[kMediaTypeAt];
+    diskSize = AsSigned32(le::Read32(header + kDiskSizeAt));
+    const std::uint8_t* nameEnd = std::find(header, header + kDiskNameLength, std::uint8_t{0});
+    std::memcpy(diskName.data(), header, static_cast<std::size_t>(nameEnd - header));
+    return true;
+}
+
+void D88::SetSectorRange(int first, int last) {
+    firstSector = first;
+    lastSector = last;
+}
+
+int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {
+    if (!file || diskBase < 0 || track < 0 || track >= kTrackCount) return 0;
+    const std::int32_t offset = trackOffset[static_cast<unsigned>(track)];
+    if (offset == 0 || offset > diskSize) return 0;
+    if (!image_file::SeekTo(file.get(), diskBase + offset)) return 0;
+
+    std::uint8_t header[kSectorHeaderSize];
+    // The count is taken afresh from every header, so the position may run past it;
+    // the end of the file ends the search then.
+    for (std::int64_t position = 0;; ++position) {
+        if (!ReadExactly(file.get(), header, sizeof header)) return 0;
+        const int sectorCount = le::Read16(header + kSectorCountAt);
+        const int dataLength = le::Read16(header + kDataLengthAt);
+        if (sectorCount == 0) return 0;
+        if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+            const int wanted = std::clamp(length, 0, dataLength);
+            return static_cast<int>(
+                std::fread(buffer, 1, static_cast<std::size_t>(wanted), file.get()));
+        }
+        if (!image_file::SeekBy(file.get(), dataLength)) return 0;
+        if (sectorCount - 1 == position) return 0;
+    }
+}
+
+int D88::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {
+    // No sector has a size code outside one byte, so such a run fails at its first step;
+    // the bound also keeps the shift below defined.
+    if (n < 0 || n > 255) return 0;
+    const int step = n < 24 ? 128 << n : std::numeric_limits<int>::max();
+
+    int done = 0;
+    while (done < length) {
+        const int wanted = std::min(step, length - done);
+        if (ReadSector(track, c, h, r, n, buffer + done, wanted) < wanted) break;
+        done += wanted;
+        if (r == lastSector) {
+            ++track;
+            if (h == 0) {
+                h = 1;
+            } else {
+                h = 0;
+                ++c;
+            }
+            r = firstSector;
+        } else {
+            ++r;
+        }
+    }
+    return done;
+}

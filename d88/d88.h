@@ -1,0 +1,67 @@
+// Read access to D88 floppy disk images: disk index, disk headers, sectors by ID.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "image_file.h"
+
+// Reads the disks of one D88 image file by sector ID, singly or as runs that step
+// across tracks the way a controller does. Never writes the image and never prints.
+class D88 {
+public:
+    static constexpr int kMaxDisks = 64;
+    static constexpr int kTrackCount = 164;
+    static constexpr int kDiskHeaderSize = 688;
+    static constexpr int kSectorHeaderSize = 16;
+    static constexpr int kDiskNameLength = 16;
+
+    // No file, no disk selected, sectors numbered 1 to 16.
+    D88();
+
+    // Opens the image at path (UTF-8) and indexes its disks; with a null path closes the
+    // image. False only when the file cannot be opened. Selects no disk.
+    bool Open(const char* path);
+
+    // Loads the header of disk index (from 0); false with no file or no such disk.
+    bool SelectDisk(int index);
+
+    // Sets the sector numbers that begin and end every track, for the steps of ReadSectors.
+    void SetSectorRange(int first, int last);
+
+    // Reads up to length data bytes of the sector with ID (c, h, r, n) in the given track
+    // of the selected disk. Returns the number of bytes delivered into buffer: 0 when the
+    // track or the sector is not there, fewer than asked when the image ends inside it.
+    int ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length);
+
+    // Reads length bytes of consecutive sectors, starting at ID (c, h, r, n) in track, and
+    // returns the bytes delivered by whole steps; it stops at the first sector that is
+    // missing or short.
+    int ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length);
+
+    bool IsOpen() const { return file != nullptr; }
+    int DiskCount() const { return diskCount; }
+    std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
+    int DiskSize() const { return diskSize; }
+    std::int64_t DiskBase() const { return diskBase; }
+    int TrackOffset(int track) const { return trackOffset.at(static_cast<unsigned>(track)); }
+    int MediaType() const { return mediaType; }
+    const char* DiskName() const { return diskName.data(); }
+    int FirstSector() const { return firstSector; }
+    int LastSector() const { return lastSector; }
+
+private:
+    void IndexDisks();
+    void DeselectDisk();
+
+    image_file::File file;
+    std::int32_t diskCount = 0;
+    std::int32_t firstSector = 1;
+    std::int32_t lastSector = 16;
+    std::array<std::int64_t, kMaxDisks> diskOffset{};  // file offset of each disk's header
+    std::int32_t diskSize = 0;                         // size field of the selected disk
+    std::int64_t diskBase = -1;                        // file offset of the selected disk
+    std::array<std::int32_t, kTrackCount> trackOffset{};  // from the selected disk's header
+    std::int32_t mediaType = -1;
+    std::array<char, kDiskNameLength + 1> diskName{};  // always NUL-terminated
+};

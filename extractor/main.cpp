@@ -1,0 +1,141 @@
+// TEVIGRAB: lists the files of the TEVI-DOS volume on disk 0 of a D88 image and writes
+// them into the current directory.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "area_coverage.h"
+#include "area_reader.h"
+#include "d88.h"
+#include "tevidos.h"
+
+namespace {
+
+// Exit statuses.
+constexpr int kAllWritten = 0;  // every selected file written whole
+constexpr int kIncomplete = 1;  // the run completed, but a file is missing or incomplete
+constexpr int kStopped = 2;     // the run stopped before the directory was walked
+
+struct FreeDeleter {
+    void operator()(void* block) const { std::free(block); }
+};
+using Buffer = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+
+Buffer AllocateZeroed(std::size_t size) {
+    return Buffer(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void PrintUsage() { std::printf("Usage: TEVIGRAB <filename.d88>\n"); }
+
+void PrintHelp() {
+    PrintUsage();
+    std::printf(
+        "  An extension given after the image (without the dot) extracts only the files\n"
+        "  with that extension, letters compared without regard to case.\n"
+        "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
+        "  incomplete, 2 stopped before the directory (usage, memory, open, format).\n");
+}
+
+// Tells what part of a file could not be read from the disk, if any.
+void WarnOfMissingBytes(const std::string& name, const tevidos::DirEntry& entry,
+                        const AreaCoverage& dataRead) {
+    const tevidos::BufferRange range = tevidos::FileRange(entry);
+    const std::uint64_t missing = entry.size - dataRead.BytesRead(range.begin, range.end);
+    if (missing == 0) return;
+    const std::uint64_t written = range.end - range.begin;
+    std::printf("warning: %s: %llu of %lu bytes could not be read", name.c_str(),
+                static_cast<unsigned long long>(missing), static_cast<unsigned long>(entry.size));
+    if (written < entry.size) {
+        std::printf(", the file is cut short after %llu bytes at the end of the data buffer\n",
+                    static_cast<unsigned long long>(written));
+    } else {
+        std::printf(" and are written as zeros\n");
+    }
+}
+
+// Lists one selected entry and writes its file. False when the file could not be
+// written or is incomplete.
+bool ExtractEntry(const tevidos::DirEntry& entry, const std::uint8_t* data,
+                  const AreaCoverage& dataRead) {
+    const std::string name = tevidos::OutputName(entry);
+    std::printf("%03d %-12s %08llX-%08llX (%lu)\n", entry.number, name.c_str(),
+                static_cast<unsigned long long>(entry.start),
+                static_cast<unsigned long long>(entry.End()), static_cast<unsigned long>(entry.size));
+
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "wb"));
+    if (!file) {
+        std::printf("error: Can't create %s\n", name.c_str());
+        return false;
+    }
+    WarnOfMissingBytes(name, entry, dataRead);
+    const tevidos::BufferRange range = tevidos::FileRange(entry);
+    const auto count = static_cast<std::size_t>(range.end - range.begin);
+    const bool wrote = std::fwrite(data + range.begin, 1, count, file.get()) == count;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!wrote || !closed) {
+        std::printf("error: Can't write %s\n", name.c_str());
+        return false;
+    }
+    return count == entry.size && dataRead.BytesRead(range.begin, range.end) == entry.size;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    D88 disk;
+    std::printf("TEVI-DOS File Extractor 070111 Lomvard\n");
+    if (argc < 2) {
+        PrintUsage();
+        return kStopped;
+    }
+    const std::string_view imagePath = argv[1];
+    if (argc == 2 && (imagePath == "-h" || imagePath == "--help")) {
+        PrintHelp();
+        return kAllWritten;
+    }
+    const char* extension = argc > 2 ? argv[2] : nullptr;
+
+    const Buffer data = AllocateZeroed(tevidos::kDataBufferSize);
+    const Buffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : nullptr;
+    if (!system) {
+        std::printf("error: Can't allocate memory\n");
+        return kStopped;
+    }
+    if (!disk.Open(argv[1])) {
+        std::printf("error: Can't open %s\n", argv[1]);
+        return kStopped;
+    }
+    std::printf("\n");
+
+    disk.SelectDisk(0);
+    disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
+    const AreaCoverage systemRead =
+        ReadArea(disk, tevidos::kSystemAreaStart, system.get(), tevidos::kSystemAreaSize);
+    if (!tevidos::HasSignature(system.get())) {
+        std::printf("error: not TEVI-DOS format\n");
+        return kStopped;
+    }
+    const AreaCoverage dataRead =
+        ReadArea(disk, tevidos::kDataAreaStart, data.get(), tevidos::kDataAreaSize);
+
+    const tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead);
+    bool allWritten = directory.complete;
+    for (const tevidos::DirEntry& entry : directory.entries) {
+        if (extension != nullptr && !tevidos::HasExtension(entry, extension)) continue;
+        allWritten = ExtractEntry(entry, data.get(), dataRead) && allWritten;
+    }
+    if (!directory.complete) {
+        std::printf("warning: the directory is incomplete: record %zu could not be read\n",
+                    directory.entries.size() + 1);
+    }
+    std::printf("\n");
+    std::printf("complete.\n");
+    return allWritten ? kAllWritten : kIncomplete;
+}

@@ -1,0 +1,31 @@
+// Runs a built program as a process, the way a user would, and collects what it did.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// What a finished process left behind.
+struct ProcessResult {
+    int exitStatus = -1;  // the exit code, or 128 + the signal that ended it
+    std::string out;      // all of standard output
+    std::string err;      // all of standard error
+};
+
+// Limits and surroundings of a run beyond its arguments.
+struct RunOptions {
+    long fileSizeLimit = -1;  // bytes a written file may reach (RLIMIT_FSIZE); -1 none
+};
+
+// The command that starts the program under test named by the environment variable
+// variable (set by the test configuration), behind the runner prefix in TEST_RUNNER
+// (such as "wine"), if any.
+std::vector<std::string> ProgramCommand(const char* variable);
+
+// Runs command followed by arguments in workDir, with standard input empty, and waits.
+ProcessResult Run(std::vector<std::string> command, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& workDir, const RunOptions& options = {});
+
+}  // namespace test_support
