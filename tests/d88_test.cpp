@@ -1,1 +1,278 @@
+// The D88 reader on images laid out by the test image writer.
+#include "d88.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "case_name.h"
+#include "d88_writer.h"
+#include "temp_dir.h"
+#include "tevidos_writer.h"
+
+namespace {
+
+using d88_writer::Bytes;
+using d88_writer::Disk;
+using d88_writer::Sector;
+using tevidos_writer::Pattern;
+
+// A sector of the given ID whose data is a pattern that tells sectors apart.
+Sector MakeSector(int c, int h, int r, std::size_t length = 1024, int n = 3) {
+    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(r),
+            static_cast<std::uint8_t>(n), Pattern(length, static_cast<std::uint8_t>(c * 40 + h * 20 + r)),
+            std::nullopt};
+}
+
+class D88Test : public testing::Test {
+protected:
+    // Writes the image and opens it.
+    void OpenImage(const Bytes& image) {
+        test_support::WriteBytes(dir / "image.d88", image);
+        ASSERT_TRUE(disk.Open((dir / "image.d88").c_str()));
+    }
+
+    void OpenDisk(const Disk& one) {
+        OpenImage(d88_writer::ImageBytes({one}));
+        ASSERT_TRUE(disk.SelectDisk(0));
+    }
+
+    test_support::TempDir dir;
+    D88 disk;
+};
+
+TEST_F(D88Test, StartsWithNoFileAndNoDisk) {
+    EXPECT_FALSE(disk.IsOpen());
+    EXPECT_EQ(disk.DiskCount(), 0);
+    EXPECT_EQ(disk.DiskBase(), -1);
+    EXPECT_EQ(disk.MediaType(), -1);
+    EXPECT_EQ(disk.FirstSector(), 1);
+    EXPECT_EQ(disk.LastSector(), 16);
+    EXPECT_FALSE(disk.SelectDisk(0));
+}
+
+TEST_F(D88Test, MissingFileDoesNotOpen) {
+    EXPECT_FALSE(disk.Open((dir / "absent.d88").c_str()));
+    EXPECT_FALSE(disk.IsOpen());
+}
+
+TEST_F(D88Test, FileShorterThanOneHeaderHasNoDisks) {
+    OpenImage(Bytes(687, 0));
+    EXPECT_EQ(disk.DiskCount(), 0);
+    EXPECT_FALSE(disk.SelectDisk(0));
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 1024), 0);
+    EXPECT_EQ(disk.ReadSectors(0, 0, 0, 1, 3, buffer, 1024), 0);
+}
+
+TEST_F(D88Test, IndexesDisksBackToBackAndSelectsEach) {
+    Disk first;
+    first.name = "FIRST";
+    first.mediaType = 0x00;
+    first.tracks[0] = {MakeSector(0, 0, 1)};
+    Disk second;
+    second.name = "SIXTEEN-LETTERS!";  // exactly 16: no NUL in the header field
+    second.mediaType = 0x20;
+    second.tracks[5] = {MakeSector(2, 1, 7, 256)};
+    const Bytes firstBytes = d88_writer::DiskBytes(first);
+    OpenImage(d88_writer::ImageBytes({first, second}));
+
+    EXPECT_EQ(disk.DiskCount(), 2);
+    EXPECT_EQ(disk.DiskOffset(0), 0);
+    EXPECT_EQ(disk.DiskOffset(1), static_cast<std::int64_t>(firstBytes.size()));
+
+    ASSERT_TRUE(disk.SelectDisk(1));
+    EXPECT_STREQ(disk.DiskName(), "SIXTEEN-LETTERS!");
+    EXPECT_EQ(disk.MediaType(), 0x20);
+    EXPECT_EQ(disk.DiskBase(), static_cast<std::int64_t>(firstBytes.size()));
+    std::uint8_t buffer[256];
+    ASSERT_EQ(disk.ReadSector(5, 2, 1, 7, 3, buffer, 256), 256);
+    EXPECT_EQ(Bytes(buffer, buffer + 256), MakeSector(2, 1, 7, 256).data);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 256), 0);  // that sector is on disk 0
+
+    ASSERT_TRUE(disk.SelectDisk(0));
+    EXPECT_STREQ(disk.DiskName(), "FIRST");
+    EXPECT_EQ(disk.DiskSize(), static_cast<int>(firstBytes.size()));
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 256), 256);
+}
+
+TEST_F(D88Test, SelectingAnIndexPastTheLastDiskFailsAndDeselects) {
+    Disk one;
+    one.name = "ONE";
+    one.tracks[0] = {MakeSector(0, 0, 1)};
+    OpenDisk(one);
+    EXPECT_FALSE(disk.SelectDisk(1));
+    EXPECT_FALSE(disk.SelectDisk(-1));
+    EXPECT_EQ(disk.DiskBase(), -1);
+    EXPECT_EQ(disk.DiskSize(), 0);
+    EXPECT_EQ(disk.MediaType(), -1);
+    EXPECT_STREQ(disk.DiskName(), "");
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 1024), 0);
+}
+
+TEST_F(D88Test, DiskOfSizeZeroRepeatsItsOffsetUpToTheLastEntry) {
+    Disk first;
+    first.tracks[0] = {MakeSector(0, 0, 1)};
+    Disk empty;
+    empty.sizeOverride = 0;
+    const Bytes firstBytes = d88_writer::DiskBytes(first);
+    OpenImage(d88_writer::ImageBytes({first, empty}));
+    EXPECT_EQ(disk.DiskCount(), D88::kMaxDisks);
+    EXPECT_EQ(disk.DiskOffset(0), 0);
+    for (int index = 1; index < D88::kMaxDisks; ++index) {
+        EXPECT_EQ(disk.DiskOffset(index), static_cast<std::int64_t>(firstBytes.size())) << index;
+    }
+}
+
+TEST_F(D88Test, OpenWithNoPathCloses) {
+    Disk one;
+    one.tracks[0] = {MakeSector(0, 0, 1)};
+    OpenDisk(one);
+    EXPECT_TRUE(disk.Open(nullptr));
+    EXPECT_FALSE(disk.IsOpen());
+    EXPECT_EQ(disk.DiskCount(), 0);
+    EXPECT_EQ(disk.MediaType(), -1);
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 1024), 0);
+}
+
+// Tracks that cannot be read, each on a disk whose track 3 holds one good sector.
+struct UnreadableTrackCase {
+    const char* what;
+    int track;
+    std::optional<std::uint32_t> storedOffset;
+};
+
+class UnreadableTrack : public D88Test, public testing::WithParamInterface<UnreadableTrackCase> {};
+
+TEST_P(UnreadableTrack, ReadsNothing) {
+    Disk one;
+    one.tracks[3] = {MakeSector(1, 1, 1)};
+    const std::uint32_t realSize = static_cast<std::uint32_t>(d88_writer::DiskBytes(one).size());
+    if (GetParam().storedOffset) {
+        one.trackOffsetOverrides[GetParam().track] = *GetParam().storedOffset == 0xFFFFFFFF
+                                                         ? realSize + 1
+                                                         : *GetParam().storedOffset;
+    }
+    OpenDisk(one);
+    std::uint8_t buffer[1024] = {};
+    EXPECT_EQ(disk.ReadSector(GetParam().track, 1, 1, 1, 3, buffer, 1024), 0);
+    EXPECT_EQ(disk.ReadSectors(GetParam().track, 1, 1, 1, 3, buffer, 1024), 0);
+    EXPECT_EQ(buffer[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, UnreadableTrack,
+    testing::Values(UnreadableTrackCase{"absent", 4, std::nullopt},
+                    UnreadableTrackCase{"offset zero", 3, 0u},
+                    UnreadableTrackCase{"offset past the disk size", 3, 0xFFFFFFFFu},
+                    UnreadableTrackCase{"negative index", -1, std::nullopt},
+                    UnreadableTrackCase{"index past the table", 164, std::nullopt}),
+    test_support::ByWhat());
+
+TEST_F(D88Test, SectorLongerThanAskedDeliversOnlyWhatWasAsked) {
+    Disk one;
+    one.tracks[0] = {MakeSector(0, 0, 1, 1024)};
+    OpenDisk(one);
+    std::uint8_t buffer[200];
+    std::fill(std::begin(buffer), std::end(buffer), 0xEE);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 100), 100);
+    const Bytes stored = MakeSector(0, 0, 1).data;
+    EXPECT_EQ(Bytes(buffer, buffer + 100), Bytes(stored.begin(), stored.begin() + 100));
+    EXPECT_EQ(buffer[100], 0xEE);
+}
+
+TEST_F(D88Test, SectorAfterTheCountedSectorsIsNeverFound) {
+    Disk one;
+    one.tracks[0] = {MakeSector(0, 0, 1), MakeSector(0, 0, 2), MakeSector(0, 0, 3)};
+    for (Sector& sector : one.tracks[0]) sector.sectorCount = 2;
+    OpenDisk(one);
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 2, 3, buffer, 1024), 1024);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 3, 3, buffer, 1024), 0);
+}
+
+TEST_F(D88Test, SectorCountOfZeroEndsTheSearch) {
+    Disk one;
+    one.tracks[0] = {MakeSector(0, 0, 1), MakeSector(0, 0, 2)};
+    one.tracks[0][0].sectorCount = 0;
+    OpenDisk(one);
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 1024), 0);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 2, 3, buffer, 1024), 0);
+}
+
+TEST_F(D88Test, IdArgumentsOutsideOneByteNeverMatch) {
+    Disk one;
+    one.tracks[0] = {MakeSector(0, 0, 1)};
+    OpenDisk(one);
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(disk.ReadSector(0, 256, 0, 1, 3, buffer, 1024), 0);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 257, 3, buffer, 1024), 0);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3 + 256, buffer, 1024), 0);
+    EXPECT_EQ(disk.ReadSectors(0, 0, 0, 1, 1000, buffer, 1024), 0);
+}
+
+// A disk whose tracks 0 to 2 hold sectors 1 to 9, each with its own pattern.
+Disk ThreeTrackDisk() {
+    Disk three;
+    for (int track = 0; track < 3; ++track) {
+        for (int r = 1; r <= 9; ++r) three.tracks[track].push_back(MakeSector(track / 2, track % 2, r));
+    }
+    return three;
+}
+
+TEST_F(D88Test, RunStepsThroughSectorsThenHeadsThenCylinders) {
+    OpenDisk(ThreeTrackDisk());
+    disk.SetSectorRange(1, 9);
+    // From track 0 sector 5: R5-9 of C0 H0, R1-9 of C0 H1, R1-9 of C1 H0, half of C1 H0 R9.
+    const int length = (5 + 9 + 8) * 1024 + 512;
+    Bytes buffer(static_cast<std::size_t>(length));
+    ASSERT_EQ(disk.ReadSectors(0, 0, 0, 5, 3, buffer.data(), length), length);
+
+    Bytes expected;
+    for (int track = 0; track < 3; ++track) {
+        for (int r = track == 0 ? 5 : 1; r <= 9; ++r) {
+            const Bytes data = MakeSector(track / 2, track % 2, r).data;
+            expected.insert(expected.end(), data.begin(), data.end());
+        }
+    }
+    expected.resize(static_cast<std::size_t>(length));
+    EXPECT_EQ(buffer, expected);
+}
+
+TEST_F(D88Test, RunStopsAtAMissingSectorAndCountsWhatCameBefore) {
+    Disk gap = ThreeTrackDisk();
+    gap.tracks[1].erase(gap.tracks[1].begin() + 2);  // track 1 sector 3
+    OpenDisk(gap);
+    disk.SetSectorRange(1, 9);
+    Bytes buffer(20 * 1024, 0xEE);
+    EXPECT_EQ(disk.ReadSectors(0, 0, 0, 8, 3, buffer.data(), 20 * 1024), 4 * 1024);
+    EXPECT_EQ(buffer[4 * 1024], 0xEE);
+}
+
+TEST_F(D88Test, RunFromAMissingSectorReadsNothing) {
+    OpenDisk(ThreeTrackDisk());
+    disk.SetSectorRange(1, 9);
+    Bytes buffer(2048, 0xEE);
+    EXPECT_EQ(disk.ReadSectors(0, 0, 0, 10, 3, buffer.data(), 2048), 0);
+    EXPECT_EQ(disk.ReadSectors(0, 0, 0, 1, 3, buffer.data(), 0), 0);
+    EXPECT_EQ(buffer, Bytes(2048, 0xEE));
+}
+
+TEST_F(D88Test, TruncatedImageDeliversOnlyTheBytesItHolds) {
+    Disk one;
+    one.tracks[0] = {MakeSector(0, 0, 1), MakeSector(0, 0, 2)};
+    Bytes image = d88_writer::ImageBytes({one});
+    image.resize(image.size() - 1000);  // sector 2 keeps its first 24 data bytes
+    OpenImage(image);
+    ASSERT_TRUE(disk.SelectDisk(0));
+    disk.SetSectorRange(1, 9);
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 2, 3, buffer, 1024), 24);
+    Bytes run(2048);
+    EXPECT_EQ(disk.ReadSectors(0, 0, 0, 1, 3, run.data(), 2048), 1024);
+}
+
+}  // namespace
