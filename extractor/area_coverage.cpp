@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tevidos {
+
 AreaCoverage AreaCoverage::Complete(std::size_t length, std::size_t sectorSize) {
     AreaCoverage coverage(sectorSize);
     for (std::size_t at = 0; at < length; at += sectorSize) {
@@ -25,3 +27,5 @@ std::uint64_t AreaCoverage::BytesRead(std::uint64_t begin, std::uint64_t end) co
     }
     return count;
 }
+
+}  // namespace tevidos

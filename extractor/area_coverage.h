@@ -6,6 +6,8 @@
 #include <vector>
 
 // The record of one area read: how many bytes each of its sectors delivered, in order.
+namespace tevidos {
+
 class AreaCoverage {
 public:
     explicit AreaCoverage(std::size_t bytesPerSector) : sectorSize(bytesPerSector) {}
@@ -24,3 +26,5 @@ private:
     std::size_t sectorSize;
     std::vector<std::size_t> delivered;
 };
+
+}  // namespace tevidos

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <climits>
 
-AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uint8_t* buffer,
+tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uint8_t* buffer,
                       std::size_t length) {
     using tevidos::kSectorSize;
-    AreaCoverage coverage(kSectorSize);
+    tevidos::AreaCoverage coverage(kSectorSize);
     std::size_t done = 0;
     while (done < length) {
         const tevidos::SectorAddress run = tevidos::SectorAfter(start, done / kSectorSize);

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "area_coverage.h"
 #include "area_reader.h"
 #include "d88.h"
 #include "tevidos.h"
@@ -45,7 +44,7 @@ void PrintHelp() {
 
 // Tells what part of a file could not be read from the disk, if any.
 void WarnOfMissingBytes(const std::string& name, const tevidos::DirEntry& entry,
-                        const AreaCoverage& dataRead) {
+                        const tevidos::AreaCoverage& dataRead) {
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const std::uint64_t missing = entry.size - dataRead.BytesRead(range.begin, range.end);
     if (missing == 0) return;
@@ -63,7 +62,7 @@ void WarnOfMissingBytes(const std::string& name, const tevidos::DirEntry& entry,
 // Lists one selected entry and writes its file. False when the file could not be
 // written or is incomplete.
 bool ExtractEntry(const tevidos::DirEntry& entry, const std::uint8_t* data,
-                  const AreaCoverage& dataRead) {
+                  const tevidos::AreaCoverage& dataRead) {
     const std::string name = tevidos::OutputName(entry);
     std::printf("%03d %-12s %08llX-%08llX (%lu)\n", entry.number, name.c_str(),
                 static_cast<unsigned long long>(entry.start),
@@ -116,13 +115,13 @@ int main(int argc, char** argv) {
 
     disk.SelectDisk(0);
     disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
-    const AreaCoverage systemRead =
+    const tevidos::AreaCoverage systemRead =
         ReadArea(disk, tevidos::kSystemAreaStart, system.get(), tevidos::kSystemAreaSize);
     if (!tevidos::HasSignature(system.get())) {
         std::printf("error: not TEVI-DOS format\n");
         return kStopped;
     }
-    const AreaCoverage dataRead =
+    const tevidos::AreaCoverage dataRead =
         ReadArea(disk, tevidos::kDataAreaStart, data.get(), tevidos::kDataAreaSize);
 
     const tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead);
