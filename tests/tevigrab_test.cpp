@@ -1,1 +1,346 @@
+// TEVIGRAB end to end: the built program run on images made by the test image writer,
+// its whole output, exit status and every file it wrote compared byte for byte.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "d88_writer.h"
+#include "process.h"
+#include "temp_dir.h"
+#include "tevidos_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using d88_writer::Disk;
+using test_support::Bytes;
+using tevidos_writer::EndMarker;
+using tevidos_writer::File;
+using tevidos_writer::Pattern;
+using tevidos_writer::Record;
+
+const std::string kBanner = "TEVI-DOS File Extractor 070111 Lomvard\n";
+const std::string kUsage = "Usage: TEVIGRAB <filename.d88>\n";
+const std::string kComplete = "\ncomplete.\n";
+constexpr std::size_t kDataAreaSize = 153 * 9 * 1024;
+constexpr std::size_t kDataBufferSize = 2048000;
+
+// One listing line as the program prints it.
+std::string Line(int number, const std::string& name, std::uint64_t start, std::uint64_t size) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%03d %-12s %08llX-%08llX (%llu)\n", number, name.c_str(),
+                  static_cast<unsigned long long>(start), static_cast<unsigned long long>(start + size),
+                  static_cast<unsigned long long>(size));
+    return line;
+}
+
+// Bytes of a file that the disk could not deliver, as the program writes them.
+Bytes WithZeros(Bytes bytes, std::size_t from, std::size_t to) {
+    std::fill(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to), 0);
+    return bytes;
+}
+
+// Every test runs the program in a fresh, empty folder "work"; the image lies beside it.
+class Tevigrab : public testing::Test {
+protected:
+    Tevigrab() { fs::create_directory(workDir); }
+
+    test_support::ProcessResult Run(const std::vector<std::string>& arguments,
+                                    const test_support::RunOptions& options = {}) {
+        return test_support::Run(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT), arguments,
+                                 workDir, options);
+    }
+
+    // Writes the image beside the work folder and runs the program on it.
+    test_support::ProcessResult RunOn(const Bytes& image, std::vector<std::string> extra = {},
+                                      const test_support::RunOptions& options = {}) {
+        test_support::WriteBytes(imagePath, image);
+        extra.insert(extra.begin(), imagePath.string());
+        return Run(extra, options);
+    }
+
+    test_support::ProcessResult RunOn(const Disk& disk, std::vector<std::string> extra = {},
+                                      const test_support::RunOptions& options = {}) {
+        return RunOn(d88_writer::ImageBytes({disk}), std::move(extra), options);
+    }
+
+    // The files the run left in the work folder.
+    std::map<std::string, Bytes> Written() const {
+        std::map<std::string, Bytes> written;
+        for (auto& [name, bytes] : top.Files()) {
+            if (name != "image.d88") written[fs::path(name).lexically_relative("work").string()] = bytes;
+        }
+        return written;
+    }
+
+    test_support::TempDir top;
+    fs::path workDir = top / "work";
+    fs::path imagePath = top / "image.d88";
+};
+
+TEST_F(Tevigrab, WithoutArgumentsPrintsUsage) {
+    const auto result = Run({});
+    EXPECT_EQ(result.out, kBanner + kUsage);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(Tevigrab, HelpPrintsUsageExtensionAndStatuses) {
+    for (const char* option : {"-h", "--help"}) {
+        const auto result = Run({option});
+        EXPECT_EQ(result.out,
+                  kBanner + kUsage +
+                      "  An extension given after the image (without the dot) extracts only the files\n"
+                      "  with that extension, letters compared without regard to case.\n"
+                      "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
+                      "  incomplete, 2 stopped before the directory (usage, memory, open, format).\n");
+        EXPECT_EQ(result.exitStatus, 0);
+    }
+}
+
+TEST_F(Tevigrab, MissingImageIsNamedAndNoBlankLineFollows) {
+    const std::string path = (top / "no such.d88").string();
+    const auto result = Run({path});
+    EXPECT_EQ(result.out, kBanner + "error: Can't open " + path + "\n");
+    EXPECT_EQ(result.exitStatus, 2);
+}
+
+struct ForeignCase {
+    const char* what;
+    Bytes image;
+};
+
+class ForeignImage : public Tevigrab, public testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignImage, IsNotTeviDos) {
+    const auto result = RunOn(GetParam().image);
+    EXPECT_EQ(result.out, kBanner + "\nerror: not TEVI-DOS format\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(Written().empty());
+}
+
+Disk WithoutTrack(Disk disk, int track) {
+    disk.tracks.erase(track);
+    return disk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ForeignImage,
+    testing::Values(
+        ForeignCase{"empty file", {}},
+        ForeignCase{"shorter than a disk header", Bytes(300, 0x41)},
+        ForeignCase{"unformatted disk", d88_writer::ImageBytes({d88_writer::FormattedDisk(154)})},
+        ForeignCase{"other signature",
+                    d88_writer::ImageBytes({tevidos_writer::VolumeDisk(
+                        tevidos_writer::SystemArea({EndMarker()}, "TEVI-DO5"), {})})},
+        ForeignCase{"system sectors missing",
+                    d88_writer::ImageBytes({WithoutTrack(tevidos_writer::VolumeDisk({}), 0)})}),
+    test_support::ByWhat());
+
+// A volume with the names a user meets: padded, inner spaces, blank extension.
+const std::vector<File> kFiles = {
+    {"DATA", "BIN", Pattern(256, 1)},
+    {"MY FILE", "TXT", Pattern(1500, 2)},
+    {"README", "", Pattern(3, 3)},
+    {"PROG", "bin", Pattern(70000, 4)},
+    {"EMPTY", "BIN", {}},
+};
+
+TEST_F(Tevigrab, ListsAndWritesEveryFile) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 DATA.BIN     00000000-00000100 (256)\n"
+                              "002 MYFILE.TXT   00000100-000006DC (1500)\n"
+                              "003 README.      000006DC-000006DF (3)\n"
+                              "004 PROG.bin     000006DF-0001184F (70000)\n"
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" +
+                              kComplete);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::map<std::string, Bytes> expected = {
+        {"DATA.BIN", kFiles[0].contents}, {"MYFILE.TXT", kFiles[1].contents},
+        {"README.", kFiles[2].contents},  {"PROG.bin", kFiles[3].contents},
+        {"EMPTY.BIN", {}}};
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Tevigrab, ExtensionSelectsWithoutCaseAndKeepsNumbersAndOffsets) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"bin", "ignored"});
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 DATA.BIN     00000000-00000100 (256)\n"
+                              "004 PROG.bin     000006DF-0001184F (70000)\n"
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" +
+                              kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::map<std::string, Bytes> expected = {
+        {"DATA.BIN", kFiles[0].contents}, {"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}};
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Tevigrab, ImmediateEndMarkerWritesNothing) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk({}));
+    EXPECT_EQ(result.out, kBanner + "\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(Tevigrab, LaterFileOfTheSameNameOverwritesTheEarlier) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(
+        {{"SAME", "DAT", Pattern(10, 1)}, {"SAME", "DAT", Pattern(4, 9)}}));
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::map<std::string, Bytes> expected = {{"SAME.DAT", Pattern(4, 9)}};
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Tevigrab, HostileNamesStayInTheCurrentDirectory) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk({{"../x", "", Pattern(5, 1)},
+                                                          {"/etc", "", Pattern(6, 2)},
+                                                          {"C:\\x", "", Pattern(7, 3)},
+                                                          {"..", "", Pattern(8, 4)}}));
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, ".._x.", 0, 5) + Line(2, "_etc.", 5, 6) +
+                              Line(3, "C__x.", 11, 7) + Line(4, "...", 18, 8) + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::map<std::string, Bytes> expected = {{".._x.", Pattern(5, 1)},
+                                                   {"_etc.", Pattern(6, 2)},
+                                                   {"C__x.", Pattern(7, 3)},
+                                                   {"...", Pattern(8, 4)}};
+    EXPECT_EQ(Written(), expected);  // and nothing beside the work folder
+}
+
+TEST_F(Tevigrab, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
+    std::vector<Bytes> records(318, Record("F", "", 2));
+    records[317] = Record("LAST", "", 2);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records),
+                                                         Pattern(318 * 2)));
+    std::string expected = kBanner + "\n";
+    for (int i = 0; i < 317; ++i) expected += Line(i + 1, "F.", 2u * static_cast<unsigned>(i), 2);
+    expected += Line(318, "LAST.", 634, 2) + kComplete;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.exitStatus, 0);
+    const Bytes data = Pattern(318 * 2);
+    EXPECT_EQ(Written()["LAST."], Bytes(data.end() - 2, data.end()));
+}
+
+// Damaged sectors in the DataArea: the file across the damage is written with zeros in
+// its place and warned of; the files after it come whole.
+TEST_F(Tevigrab, DamagedDataSectorsCostOnlyTheirOwnBytes) {
+    const std::vector<File> files = {{"ACROSS", "BIN", Pattern(5000, 1)},
+                                     {"AFTER", "BIN", Pattern(20000, 2)}};
+    Disk disk = tevidos_writer::VolumeDisk(files);
+    auto& track1 = disk.tracks[1];
+    track1.erase(track1.begin() + 1);                // DataArea bytes 1024-2047 missing
+    d88_writer::SectorOf(disk, 1, 3).data.resize(1000);  // bytes 3048-3071 missing
+    const auto result = RunOn(disk);
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "ACROSS.BIN", 0, 5000) +
+                              "warning: ACROSS.BIN: 1048 of 5000 bytes could not be read and are "
+                              "written as zeros\n" +
+                              Line(2, "AFTER.BIN", 5000, 20000) + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::map<std::string, Bytes> expected = {
+        {"ACROSS.BIN", WithZeros(WithZeros(files[0].contents, 1024, 2048), 3048, 3072)},
+        {"AFTER.BIN", files[1].contents}};
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Tevigrab, TruncatedImageWarnsOfTheBytesItLacks) {
+    const std::vector<File> files = {{"WHOLE", "BIN", Pattern(kDataAreaSize - 5000, 1)},
+                                     {"TAIL", "BIN", Pattern(5000, 2)}};
+    Bytes image = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)});
+    image.resize(image.size() - 100);  // the last sector loses 100 data bytes
+    const auto result = RunOn(image);
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "WHOLE.BIN", 0, kDataAreaSize - 5000) +
+                              Line(2, "TAIL.BIN", kDataAreaSize - 5000, 5000) +
+                              "warning: TAIL.BIN: 100 of 5000 bytes could not be read and are "
+                              "written as zeros\n" +
+                              kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Written()["TAIL.BIN"], WithZeros(files[1].contents, 4900, 5000));
+}
+
+TEST_F(Tevigrab, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
+    // 1,400,000 bytes on the disk; then 100,000 past the DataArea; then a file that
+    // runs past the end of the buffer; then one wholly outside it.
+    const std::vector<Bytes> records = {Record("ON", "", 1400000), Record("PAST", "", 100000),
+                                        Record("CUT", "", 600000), Record("OUT", "", 0xFFFFFF),
+                                        EndMarker()};
+    const Bytes onDisk = Pattern(1400000, 5);
+    const auto result =
+        RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), onDisk));
+    EXPECT_EQ(result.out,
+              kBanner + "\n" + Line(1, "ON.", 0, 1400000) + Line(2, "PAST.", 1400000, 100000) +
+                  "warning: PAST.: 89952 of 100000 bytes could not be read and are written as zeros\n" +
+                  Line(3, "CUT.", 1500000, 600000) +
+                  "warning: CUT.: 600000 of 600000 bytes could not be read, the file is cut short "
+                  "after 548000 bytes at the end of the data buffer\n" +
+                  Line(4, "OUT.", 2100000, 0xFFFFFF) +
+                  "warning: OUT.: 16777215 of 16777215 bytes could not be read, the file is cut "
+                  "short after 0 bytes at the end of the data buffer\n" +
+                  kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    std::map<std::string, Bytes> written = Written();
+    EXPECT_EQ(written["ON."], onDisk);
+    Bytes past(100000, 0);
+    std::copy(onDisk.end(), onDisk.end(), past.begin());
+    EXPECT_EQ(written["PAST."], past);
+    EXPECT_EQ(written["CUT."], Bytes(kDataBufferSize - 1500000, 0));
+    EXPECT_EQ(written["OUT."], Bytes{});
+}
+
+TEST_F(Tevigrab, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
+    std::vector<Bytes> records(100, Record("F", "", 1));  // records reach into sector 6
+    records.push_back(EndMarker());
+    Disk disk = tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), Pattern(100));
+    auto& track0 = disk.tracks[0];
+    track0.erase(track0.begin() + 5);  // sector 6: SystemArea bytes 1024-2047
+    const auto result = RunOn(disk);
+    std::string expected = kBanner + "\n";
+    for (int i = 0; i < 62; ++i) expected += Line(i + 1, "F.", static_cast<unsigned>(i), 1);
+    expected += "warning: the directory is incomplete: record 63 could not be read\n" + kComplete;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Written().size(), 1u);  // 62 records, all named F.
+}
+
+TEST_F(Tevigrab, FileThatCannotBeCreatedIsReportedAndTheOthersAreWritten) {
+    fs::create_directory(workDir / "DATA.BIN");  // takes the name of the first file
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              "error: Can't create DATA.BIN\n" +
+                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::map<std::string, Bytes> expected = {{"PROG.bin", kFiles[3].contents},
+                                                   {"EMPTY.BIN", {}}};
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Tevigrab, FileThatCannotBeWrittenWholeIsReported) {
+    test_support::RunOptions limited;
+    limited.fileSizeLimit = 1000;  // PROG.bin is larger; the others fit
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"bin"}, limited);
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
+                              "error: Can't write PROG.bin\n" +
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Written()["DATA.BIN"], kFiles[0].contents);
+}
+
+TEST_F(Tevigrab, SampleImageExtracts) {
+    const auto result = Run({SAMPLE_IMAGE});
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 README.TXT   00000000-00000084 (132)\n"
+                              "002 HELLO.BAS    00000084-000000A9 (37)\n"
+                              "003 CHARS.BIN    000000A9-000001A9 (256)\n" +
+                              kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written().size(), 3u);
+}
+
+}  // namespace

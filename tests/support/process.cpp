@@ -31,9 +31,9 @@ void Redirect(const char* path, int flags, int target) {
 
 }  // namespace
 
-std::vector<std::string> ProgramCommand(const char* variable) {
+std::vector<std::string> ProgramCommand(const char* variable, const char* builtPath) {
     const char* program = std::getenv(variable);
-    if (program == nullptr) throw std::runtime_error(std::string(variable) + " is not set");
+    if (program == nullptr) program = builtPath;
     std::vector<std::string> command;
     if (const char* runner = std::getenv("TEST_RUNNER")) {
         std::istringstream words(runner);

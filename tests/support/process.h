@@ -19,10 +19,10 @@ struct RunOptions {
     long fileSizeLimit = -1;  // bytes a written file may reach (RLIMIT_FSIZE); -1 none
 };
 
-// The command that starts the program under test named by the environment variable
-// variable (set by the test configuration), behind the runner prefix in TEST_RUNNER
-// (such as "wine"), if any.
-std::vector<std::string> ProgramCommand(const char* variable);
+// The command that starts a program under test: the path in the environment variable
+// variable if it is set, else builtPath; behind the runner prefix in TEST_RUNNER (such
+// as "wine"), if that is set.
+std::vector<std::string> ProgramCommand(const char* variable, const char* builtPath);
 
 // Runs command followed by arguments in workDir, with standard input empty, and waits.
 ProcessResult Run(std::vector<std::string> command, const std::vector<std::string>& arguments,
