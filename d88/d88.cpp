@@ -26,8 +26,8 @@ std::int32_t AsSigned32(std::uint32_t value) {
                : static_cast<std::int32_t>(value);
 }
 
-bool ReadExactly(std::FILE* file, std::uint8_t* bytes, std::size_t count) {
-    return std::fread(bytes, 1, count, file) == count;
+bool ReadExactly(ImageFile& file, std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
+    return file.ReadAt(offset, bytes, count) == count;
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ bool D88::Open(const char* path) {
         mediaType = -1;
         return true;
     }
-    file = image_file::OpenForReading(path);
+    file = ImageFile::Open(path);
     if (!file) return false;
     IndexDisks();
     return true;
@@ -53,10 +53,7 @@ void D88::IndexDisks() {
     std::uint8_t header[kDiskHeaderSize];
     while (diskCount < kMaxDisks) {
         diskOffset[static_cast<unsigned>(diskCount)] = offset;
-        if (!image_file::SeekTo(file.get(), offset) ||
-            !ReadExactly(file.get(), header, sizeof header)) {
-            break;
-        }
+        if (!ReadExactly(*file, offset, header, sizeof header)) break;
         ++diskCount;
         offset += le::Read32(header + kDiskSizeAt);
     }
@@ -76,9 +73,7 @@ bool D88::SelectDisk(int index) {
 
     const std::int64_t base = diskOffset[static_cast<unsigned>(index)];
     std::uint8_t header[kDiskHeaderSize];
-    if (!image_file::SeekTo(file.get(), base) || !ReadExactly(file.get(), header, sizeof header)) {
-        return false;
-    }
+    if (!ReadExactly(*file, base, header, sizeof header)) return false;
     for (unsigned track = 0; track < kTrackCount; ++track) {
         trackOffset[track] = AsSigned32(le::Read32(header + kTrackTableAt + 4 * track));
     }
@@ -99,22 +94,22 @@ int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer,
     if (!file || diskBase < 0 || track < 0 || track >= kTrackCount) return 0;
     const std::int32_t offset = trackOffset[static_cast<unsigned>(track)];
     if (offset == 0 || offset > diskSize) return 0;
-    if (!image_file::SeekTo(file.get(), diskBase + offset)) return 0;
 
+    std::int64_t at = diskBase + offset;
     std::uint8_t header[kSectorHeaderSize];
     // The count is taken afresh from every header, so the position may run past it;
     // the end of the file ends the search then.
     for (std::int64_t position = 0;; ++position) {
-        if (!ReadExactly(file.get(), header, sizeof header)) return 0;
+        if (!ReadExactly(*file, at, header, sizeof header)) return 0;
+        at += kSectorHeaderSize;
         const int sectorCount = le::Read16(header + kSectorCountAt);
         const int dataLength = le::Read16(header + kDataLengthAt);
         if (sectorCount == 0) return 0;
         if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
             const int wanted = std::clamp(length, 0, dataLength);
-            return static_cast<int>(
-                std::fread(buffer, 1, static_cast<std::size_t>(wanted), file.get()));
+            return static_cast<int>(file->ReadAt(at, buffer, static_cast<std::size_t>(wanted)));
         }
-        if (!image_file::SeekBy(file.get(), dataLength)) return 0;
+        at += dataLength;
         if (sectorCount - 1 == position) return 0;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "image_file.h"
 
@@ -54,7 +55,7 @@ private:
     void IndexDisks();
     void DeselectDisk();
 
-    image_file::File file;
+    std::unique_ptr<ImageFile> file;
     std::int32_t diskCount = 0;
     std::int32_t firstSector = 1;
     std::int32_t lastSector = 16;

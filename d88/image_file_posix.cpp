@@ -1,21 +1,22 @@
-// Image file access on POSIX systems: fopen and 64-bit fseeko.
-#include "image_file.h"
-
+// Image file access on POSIX systems: fopen, refusing folders, and 64-bit fseeko.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <limits>
 
-namespace image_file {
+#include "image_file.h"
 
-File OpenForReading(const char* path) { return File(std::fopen(path, "rb")); }
+ImageFile::Stream ImageFile::OpenStream(const char* path) {
+    Stream stream(std::fopen(path, "rb"));
+    // A folder opens for reading here, but holds no image.
+    struct stat status {};
+    if (stream && (fstat(fileno(stream.get()), &status) != 0 || S_ISDIR(status.st_mode))) {
+        stream.reset();
+    }
+    return stream;
+}
 
-bool SeekTo(std::FILE* file, std::int64_t offset) {
+bool ImageFile::SeekTo(std::FILE* file, std::int64_t offset) {
     if (offset < 0 || offset > std::numeric_limits<off_t>::max()) return false;
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
-
-bool SeekBy(std::FILE* file, std::int64_t distance) {
-    return fseeko(file, static_cast<off_t>(distance), SEEK_CUR) == 0;
-}
-
-}  // namespace image_file

@@ -73,6 +73,8 @@ bool ExtractEntry(const tevidos::DirEntry& entry, const std::uint8_t* data,
         std::printf("error: Can't create %s\n", name.c_str());
         return false;
     }
+    // The whole file goes out in one write straight from the data buffer.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     WarnOfMissingBytes(name, entry, dataRead);
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const auto count = static_cast<std::size_t>(range.end - range.begin);
