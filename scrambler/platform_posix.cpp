@@ -1,0 +1,79 @@
+// The KZ2_Flip platform layer on POSIX systems: the message box on standard output, and
+// file access with open, pread, pwrite, fstat and fsync.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+
+#include "platform.h"
+
+namespace platform {
+namespace {
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+bool FitsOffset(std::int64_t offset) {
+    return offset >= 0 && offset <= std::numeric_limits<off_t>::max();
+}
+
+}  // namespace
+
+void ShowMessage(const std::string& text, const std::string& title) {
+    std::printf("%s\n%s\n", title.c_str(), text.c_str());
+    std::fflush(stdout);
+    // Enter is the OK button for someone at a terminal; scripts and redirected runs must
+    // never wait.
+    if (isatty(STDIN_FILENO) == 0) return;
+    for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+    }
+}
+
+File::~File() {
+    if (handle != kNoHandle) close(Descriptor(handle));
+}
+
+OpenResult File::Open(const std::string& path) {
+    // open("") reports ENOENT, yet an empty path names no place where a file could be:
+    // it is a failure to open, not a missing file.
+    if (path.empty()) return OpenResult::kFailed;
+    const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? OpenResult::kMissing : OpenResult::kFailed;
+    }
+    handle = descriptor;
+    return OpenResult::kOpened;
+}
+
+std::optional<std::size_t> File::ReadAt(std::int64_t offset, std::uint8_t* buffer,
+                                        std::size_t size) {
+    if (!FitsOffset(offset)) return std::nullopt;
+    const ssize_t count = pread(Descriptor(handle), buffer, size, static_cast<off_t>(offset));
+    if (count < 0) return std::nullopt;
+    return static_cast<std::size_t>(count);
+}
+
+bool File::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size) {
+    if (!FitsOffset(offset)) return false;
+    const ssize_t count = pwrite(Descriptor(handle), data, size, static_cast<off_t>(offset));
+    return count >= 0 && static_cast<std::size_t>(count) == size;
+}
+
+std::optional<std::int64_t> File::Length() const {
+    struct stat status {};
+    if (fstat(Descriptor(handle), &status) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(status.st_size);
+}
+
+bool File::Close() {
+    // pwrite leaves nothing buffered here, but the system may still fail to store the
+    // bytes; only fsync reports that.
+    const bool flushed = fsync(Descriptor(handle)) == 0;
+    const bool closed = close(Descriptor(handle)) == 0;
+    handle = kNoHandle;
+    return flushed && closed;
+}
+
+}  // namespace platform
