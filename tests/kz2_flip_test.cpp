@@ -1,0 +1,238 @@
+// KZ2_Flip run as a process on archives built in a fresh folder: its message, its exit
+// status and every file afterwards, byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Bytes;
+using test_support::ProcessResult;
+using test_support::TempDir;
+using Files = std::map<std::string, Bytes>;
+
+constexpr char kNoFile[] = "ファイルが指定されていません";
+constexpr char kWrongFile[] = "ファイルが違います";
+constexpr char kNoTarget[] = "対象ファイルがないため処理を中止しました";
+constexpr char kFinished[] = "処理が終了しました";
+constexpr char kError[] = "なんかエラーがおきました・・・";
+
+// The whole standard output of a run that showed message.
+std::string Shown(const char* message) { return std::string("KZ2暗号化ツール\n") + message + "\n"; }
+
+ProcessResult Flip(const std::vector<std::string>& arguments, const fs::path& folder,
+                   const test_support::RunOptions& options = {}) {
+    return test_support::Run(test_support::ProgramCommand("KZ2FLIP_PROGRAM", KZ2FLIP_BUILT),
+                             arguments, folder, options);
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes joined;
+    for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+Bytes Filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
+
+Bytes Complemented(Bytes bytes) {
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(~byte);
+    return bytes;
+}
+
+Bytes WithByte(Bytes bytes, std::size_t offset, std::uint8_t value) {
+    bytes.at(offset) = value;
+    return bytes;
+}
+
+// A KZ2 archive: the signature, five filler bytes, the entry count, bodySize bytes of
+// contents and the directory at the end.
+Bytes Archive(std::uint8_t entryCount, std::size_t bodySize, const Bytes& directory) {
+    Bytes body(bodySize);
+    for (std::size_t i = 0; i < bodySize; ++i) body[i] = static_cast<std::uint8_t>(0xA1 + i % 29);
+    return Join({{'K', 'Z', '2', 'a', 'b', 'c', 'd', 'e', entryCount}, body, directory});
+}
+
+// A directory entry with distinct bytes 0 to 17 (complemented when flipped) and the
+// given marker bytes 18 and 19.
+Bytes Entry(bool flipped, std::uint8_t marker18, std::uint8_t marker19) {
+    Bytes entry(20);
+    for (std::size_t i = 0; i < 18; ++i) {
+        const auto plain = static_cast<std::uint8_t>(0x31 + 7 * i);
+        entry[i] = flipped ? static_cast<std::uint8_t>(~plain) : plain;
+    }
+    entry[18] = marker18;
+    entry[19] = marker19;
+    return entry;
+}
+
+const Bytes kTwoZeroEntries = Archive(2, 16, Filled(40, 0x00));
+const Bytes kTwoScrambledEntries = Archive(2, 16, Filled(40, 0xFF));
+const Bytes kPartialSignature = WithByte(kTwoZeroEntries, 2, 'x');
+const Bytes kNoEntries = WithByte(kTwoZeroEntries, 8, 0);
+const Bytes kShorterThanTheHeader = {'K', 'Z', '2', 1, 1, 1, 1, 1};
+const Bytes kOneEntryIn19Bytes = Archive(1, 0, Filled(10, 0x00));
+const Bytes kOneEntryIn20Bytes = Archive(1, 0, Filled(11, 0x00));
+const Bytes kSecondMarkerOnly = Archive(1, 16, Entry(false, 0x00, 0x05));
+const Bytes kSecondMarkerOnlyScrambled = Archive(1, 16, Entry(true, 0xFF, 0x05));
+const Bytes kFirstMarkerOnly = Archive(1, 16, Entry(false, 0x10, 0x00));
+const Bytes kFirstMarkerOnlyScrambled = Archive(1, 16, Entry(true, 0xEF, 0xFF));
+
+struct FlipCase {
+    const char* name;
+    Files before;  // the folder's files before the first run
+    std::vector<std::string> arguments;
+    int runs;
+    const char* message;  // shown by every run
+    int exitStatus;
+    Files after;  // every file in the folder after the last run
+};
+
+// Names the case in test listings in place of its bytes.
+void PrintTo(const FlipCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class Kz2FlipTest : public ::testing::TestWithParam<FlipCase> {};
+
+TEST_P(Kz2FlipTest, ShowsOneMessageAndRewritesOnlyTheDirectory) {
+    const FlipCase& c = GetParam();
+    TempDir folder;
+    for (const auto& [name, bytes] : c.before) test_support::WriteBytes(folder / name, bytes);
+
+    for (int run = 1; run <= c.runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const ProcessResult result = Flip(c.arguments, folder.Path());
+        EXPECT_EQ(result.out, Shown(c.message));
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(folder.Files(), c.after);
+}
+
+// One case in two lines: its name and the files before; the arguments, the number of runs,
+// the message, the exit status and the files after.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Archives, Kz2FlipTest, ::testing::Values(
+    FlipCase{"NoArgument", {{"archive.kz2", kTwoZeroEntries}},
+             {}, 1, kNoFile, 1, {{"archive.kz2", kTwoZeroEntries}}},
+    FlipCase{"TwoZeroEntries", {{"archive.kz2", kTwoZeroEntries}},
+             {"archive.kz2"}, 1, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}},
+    FlipCase{"TwoZeroEntriesTwice", {{"archive.kz2", kTwoZeroEntries}},
+             {"archive.kz2"}, 2, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}},
+    FlipCase{"QuotedPath", {{"archive.kz2", kTwoZeroEntries}},
+             {"\"archive.kz2\""}, 1, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}},
+    FlipCase{"SpacesAsSeveralWords", {{"my file.kz2", kTwoZeroEntries}},
+             {"my", "file.kz2"}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}},
+    FlipCase{"SpacesInOneQuotedWord", {{"my file.kz2", kTwoZeroEntries}},
+             {"\"my file.kz2\""}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}},
+    FlipCase{"QuotesAcrossWords", {{"my file.kz2", kTwoZeroEntries}},
+             {"\"my", "fi\"le.kz2\""}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}},
+    FlipCase{"MissingPathIsNotCreated", {},
+             {"missing.kz2"}, 1, kWrongFile, 1, {}},
+    FlipCase{"OnlyQuotes", {{"archive.kz2", kTwoZeroEntries}},
+             {"\"\"\""}, 1, kError, 1, {{"archive.kz2", kTwoZeroEntries}}},
+    FlipCase{"PartialSignature", {{"archive.kz2", kPartialSignature}},
+             {"archive.kz2"}, 1, kWrongFile, 1, {{"archive.kz2", kPartialSignature}}},
+    FlipCase{"NoEntries", {{"archive.kz2", kNoEntries}},
+             {"archive.kz2"}, 1, kNoTarget, 1, {{"archive.kz2", kNoEntries}}},
+    FlipCase{"ShorterThanTheHeader", {{"archive.kz2", kShorterThanTheHeader}},
+             {"archive.kz2"}, 1, kNoTarget, 1, {{"archive.kz2", kShorterThanTheHeader}}},
+    FlipCase{"OneEntryIn19Bytes", {{"archive.kz2", kOneEntryIn19Bytes}},
+             {"archive.kz2"}, 1, kError, 1, {{"archive.kz2", kOneEntryIn19Bytes}}},
+    FlipCase{"OneEntryIn20Bytes", {{"archive.kz2", kOneEntryIn20Bytes}},
+             {"archive.kz2"}, 1, kFinished, 0, {{"archive.kz2", Complemented(kOneEntryIn20Bytes)}}},
+    FlipCase{"MarkerSecondByteOnly", {{"archive.kz2", kSecondMarkerOnly}},
+             {"archive.kz2"}, 1, kFinished, 0, {{"archive.kz2", kSecondMarkerOnlyScrambled}}},
+    FlipCase{"MarkerFirstByteOnly", {{"archive.kz2", kFirstMarkerOnly}},
+             {"archive.kz2"}, 1, kFinished, 0, {{"archive.kz2", kFirstMarkerOnlyScrambled}}}),
+    [](const ::testing::TestParamInfo<FlipCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
+// clang-format on
+
+// Archives the program opens, or tries to write, where the system says no.
+class Kz2FlipFileTest : public ::testing::Test {
+  protected:
+    // Runs the program on the archive and expects the error message and status 1.
+    void ExpectError(const test_support::RunOptions& options = {}) {
+        const ProcessResult result = Flip({"archive.kz2"}, folder.Path(), options);
+        EXPECT_EQ(result.out, Shown(kError));
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, "");
+    }
+
+    TempDir folder;
+    const fs::path archive = folder / "archive.kz2";
+    // Large enough that a file size limit can fall inside the body or the directory.
+    const Bytes longArchive = Archive(2, 1000, Filled(40, 0x00));
+};
+
+TEST_F(Kz2FlipFileTest, FolderInPlaceOfTheArchive) {
+    fs::create_directory(archive);
+    ExpectError();
+    EXPECT_TRUE(fs::is_directory(archive));
+}
+
+TEST_F(Kz2FlipFileTest, ReadOnlyArchive) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root opens read-only files for writing; RefusedWrite and ShortWrite "
+                        "make the write fail for root too";
+    }
+    test_support::WriteBytes(archive, kTwoZeroEntries);
+    fs::permissions(archive,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ExpectError();
+    EXPECT_EQ(folder.Files(), (Files{{"archive.kz2", kTwoZeroEntries}}));
+}
+
+// The file size limit lies before the directory, so the system refuses the write whole.
+TEST_F(Kz2FlipFileTest, RefusedWrite) {
+    test_support::WriteBytes(archive, longArchive);
+    ExpectError({512});
+    EXPECT_EQ(folder.Files(), (Files{{"archive.kz2", longArchive}}));
+}
+
+// The file size limit lies inside the directory, so the system writes only part of it.
+TEST_F(Kz2FlipFileTest, ShortWrite) {
+    test_support::WriteBytes(archive, longArchive);
+    ExpectError({static_cast<long>(longArchive.size()) - 10});
+}
+
+// Bytes from offset on in a file too large to read whole.
+Bytes ReadPart(const fs::path& file, std::uint64_t offset, std::size_t size) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    Bytes bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// The directory starts 5 bytes past 4 GiB, where an offset cut to 32 bits would point at
+// the header.
+TEST_F(Kz2FlipFileTest, ArchiveBeyondFourGiB) {
+    const std::uint64_t length = (std::uint64_t{1} << 32) + 45;
+    const Bytes header = {'K', 'Z', '2', 'a', 'b', 'c', 'd', 'e', 2};
+    test_support::WriteBytes(archive, header);
+    fs::resize_file(archive, length);
+
+    const ProcessResult result = Flip({"archive.kz2"}, folder.Path());
+    EXPECT_EQ(result.out, Shown(kFinished));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(fs::file_size(archive), length);
+    EXPECT_EQ(ReadPart(archive, 0, 64), Join({header, Filled(55, 0x00)}));
+    EXPECT_EQ(ReadPart(archive, length - 64, 64), Join({Filled(24, 0x00), Filled(40, 0xFF)}));
+}
+
+}  // namespace
