@@ -1,11 +1,5 @@
-// Safe file names on POSIX systems: only the separators and the drive colon are replaced,
-// so that the names are the same ones a Windows system would take.
+// Safe file names on POSIX systems: only what reaches another directory is replaced, so
+// that names stay as the disk has them.
 #include "file_name.h"
 
-#include <algorithm>
-
-std::string SafeFileName(std::string name) {
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '_');
-    return name;
-}
+std::string SafeFileName(std::string name) { return SeparatorFreeName(std::move(name)); }

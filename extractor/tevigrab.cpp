@@ -1,5 +1,7 @@
-// TEVIGRAB: lists the files of the TEVI-DOS volume on disk 0 of a D88 image and writes
-// them into the current directory.
+// The TEVIGRAB command: lists the files of the TEVI-DOS volume on disk 0 of a D88 image
+// and writes them into the current directory.
+#include "tevigrab.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include "area_reader.h"
+#include "console.h"
 #include "d88.h"
 #include "tevidos.h"
 
@@ -89,19 +92,19 @@ bool ExtractEntry(const tevidos::DirEntry& entry, const std::uint8_t* data,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Tevigrab(const std::vector<std::string>& arguments) {
     D88 disk;
     std::printf("TEVI-DOS File Extractor 070111 Lomvard\n");
-    if (argc < 2) {
+    if (arguments.empty()) {
         PrintUsage();
         return kStopped;
     }
-    const std::string_view imagePath = argv[1];
-    if (argc == 2 && (imagePath == "-h" || imagePath == "--help")) {
+    const std::string& imagePath = arguments[0];
+    if (arguments.size() == 1 && (imagePath == "-h" || imagePath == "--help")) {
         PrintHelp();
         return kAllWritten;
     }
-    const char* extension = argc > 2 ? argv[2] : nullptr;
+    const char* extension = arguments.size() > 1 ? arguments[1].c_str() : nullptr;
 
     const Buffer data = AllocateZeroed(tevidos::kDataBufferSize);
     const Buffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : nullptr;
@@ -109,8 +112,10 @@ int main(int argc, char** argv) {
         std::printf("error: Can't allocate memory\n");
         return kStopped;
     }
-    if (!disk.Open(argv[1])) {
-        std::printf("error: Can't open %s\n", argv[1]);
+    if (!disk.Open(imagePath.c_str())) {
+        std::printf("error: Can't open ");
+        console::PrintUserText(imagePath);
+        std::printf("\n");
         return kStopped;
     }
     std::printf("\n");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "file_name.h"
 #include "tevidos_writer.h"
 
 namespace {
@@ -172,5 +173,34 @@ TEST(AreaCoverage, CountsOnlyTheBytesSectorsDelivered) {
     EXPECT_EQ(read.BytesRead(3000, 5000), 72u);  // past the area counts as not read
     EXPECT_EQ(read.BytesRead(7, 7), 0u);
 }
+
+struct WindowsNameCase {
+    const char* what;
+    std::string name;
+    std::string written;
+};
+
+class WindowsName : public testing::TestWithParam<WindowsNameCase> {};
+
+TEST_P(WindowsName, HoldsNoForbiddenCharacterAndNamesNoDevice) {
+    EXPECT_EQ(WindowsFileName(GetParam().name), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WindowsName,
+    testing::Values(WindowsNameCase{"plain", "DATA.BIN", "DATA.BIN"},
+                    WindowsNameCase{"forbidden characters", "A<B>C\"D|E?F*.G:H", "A_B_C_D_E_F_.G_H"},
+                    WindowsNameCase{"control bytes", "\x01" "A\x1F.\x7F", "_A_.\x7F"},
+                    WindowsNameCase{"separators", "../x.", ".._x."},
+                    WindowsNameCase{"bytes above 0x7F kept", "\xB1\xB2.\xC3", "\xB1\xB2.\xC3"},
+                    WindowsNameCase{"device", "CON.", "_CON."},
+                    WindowsNameCase{"device with extension", "nul.txt", "_nul.txt"},
+                    WindowsNameCase{"device in mixed case", "Com7.BIN", "_Com7.BIN"},
+                    WindowsNameCase{"printer port", "LPT9.", "_LPT9."},
+                    WindowsNameCase{"device name only after the dot", "A.CON", "A.CON"},
+                    WindowsNameCase{"longer than a device", "CONS.", "CONS."},
+                    WindowsNameCase{"port without number", "COM.", "COM."},
+                    WindowsNameCase{"port zero", "LPT0.", "LPT0."}),
+    test_support::ByWhat());
 
 }  // namespace
