@@ -44,6 +44,20 @@ Bytes WithZeros(Bytes bytes, std::size_t from, std::size_t to) {
     return bytes;
 }
 
+using FileMap = std::map<std::string, Bytes>;
+
+// The name a listed file has in the folder: Windows drops a trailing dot.
+std::string Stored(std::string name) {
+    if (test_support::TargetIsWindows()) name.erase(name.find_last_not_of('.') + 1);
+    return name;
+}
+
+FileMap Stored(const FileMap& files) {
+    FileMap stored;
+    for (const auto& [name, bytes] : files) stored[Stored(name)] = bytes;
+    return stored;
+}
+
 // Every test runs the program in a fresh, empty folder "work"; the image lies beside it.
 class Tevigrab : public testing::Test {
 protected:
@@ -69,8 +83,8 @@ protected:
     }
 
     // The files the run left in the work folder.
-    std::map<std::string, Bytes> Written() const {
-        std::map<std::string, Bytes> written;
+    FileMap Written() const {
+        FileMap written;
         for (auto& [name, bytes] : top.Files()) {
             if (name != "image.d88") written[fs::path(name).lexically_relative("work").string()] = bytes;
         }
@@ -163,10 +177,10 @@ TEST_F(Tevigrab, ListsAndWritesEveryFile) {
                               kComplete);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 0);
-    const std::map<std::string, Bytes> expected = {
+    const FileMap expected = Stored(FileMap{
         {"DATA.BIN", kFiles[0].contents}, {"MYFILE.TXT", kFiles[1].contents},
         {"README.", kFiles[2].contents},  {"PROG.bin", kFiles[3].contents},
-        {"EMPTY.BIN", {}}};
+        {"EMPTY.BIN", {}}});
     EXPECT_EQ(Written(), expected);
 }
 
@@ -178,8 +192,8 @@ TEST_F(Tevigrab, ExtensionSelectsWithoutCaseAndKeepsNumbersAndOffsets) {
                               "005 EMPTY.BIN    0001184F-0001184F (0)\n" +
                               kComplete);
     EXPECT_EQ(result.exitStatus, 0);
-    const std::map<std::string, Bytes> expected = {
-        {"DATA.BIN", kFiles[0].contents}, {"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}};
+    const FileMap expected = Stored(FileMap{
+        {"DATA.BIN", kFiles[0].contents}, {"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}});
     EXPECT_EQ(Written(), expected);
 }
 
@@ -194,23 +208,69 @@ TEST_F(Tevigrab, LaterFileOfTheSameNameOverwritesTheEarlier) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(
         {{"SAME", "DAT", Pattern(10, 1)}, {"SAME", "DAT", Pattern(4, 9)}}));
     EXPECT_EQ(result.exitStatus, 0);
-    const std::map<std::string, Bytes> expected = {{"SAME.DAT", Pattern(4, 9)}};
+    const FileMap expected = Stored(FileMap{{"SAME.DAT", Pattern(4, 9)}});
     EXPECT_EQ(Written(), expected);
 }
 
 TEST_F(Tevigrab, HostileNamesStayInTheCurrentDirectory) {
     const auto result = RunOn(tevidos_writer::VolumeDisk({{"../x", "", Pattern(5, 1)},
                                                           {"/etc", "", Pattern(6, 2)},
-                                                          {"C:\\x", "", Pattern(7, 3)},
-                                                          {"..", "", Pattern(8, 4)}}));
+                                                          {"C:\\x", "", Pattern(7, 3)}}));
     EXPECT_EQ(result.out, kBanner + "\n" + Line(1, ".._x.", 0, 5) + Line(2, "_etc.", 5, 6) +
-                              Line(3, "C__x.", 11, 7) + Line(4, "...", 18, 8) + kComplete);
+                              Line(3, "C__x.", 11, 7) + kComplete);
     EXPECT_EQ(result.exitStatus, 0);
-    const std::map<std::string, Bytes> expected = {{".._x.", Pattern(5, 1)},
+    const FileMap expected = Stored(FileMap{{".._x.", Pattern(5, 1)},
                                                    {"_etc.", Pattern(6, 2)},
-                                                   {"C__x.", Pattern(7, 3)},
-                                                   {"...", Pattern(8, 4)}};
+                                                   {"C__x.", Pattern(7, 3)}});
     EXPECT_EQ(Written(), expected);  // and nothing beside the work folder
+}
+
+TEST_F(Tevigrab, NamesWindowsRefusesAreChangedOnlyThere) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk({{"A<B>C|D", "?*\"", Pattern(1, 1)},
+                                                          {"CON", "", Pattern(2, 2)},
+                                                          {"nul", "txt", Pattern(3, 3)},
+                                                          {"T\x01\x1F", "X", Pattern(4, 4)},
+                                                          {"CONSOLE", "", Pattern(5, 5)}}));
+    const bool windows = test_support::TargetIsWindows();
+    const std::vector<std::string> names =
+        windows ? std::vector<std::string>{"A_B_C_D.___", "_CON.", "_nul.txt", "T__.X", "CONSOLE."}
+                : std::vector<std::string>{"A<B>C|D.?*\"", "CON.", "nul.txt", "T\x01\x1F.X", "CONSOLE."};
+    std::string expected = kBanner + "\n";
+    FileMap files;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        expected += Line(static_cast<int>(i) + 1, names[i], i * (i + 1) / 2, i + 1);
+        files[names[i]] = Pattern(i + 1, static_cast<std::uint8_t>(i + 1));
+    }
+    EXPECT_EQ(result.out, expected + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), Stored(files));
+}
+
+TEST_F(Tevigrab, ImagePathWithAnyCharactersOpensAndIsShownAsGiven) {
+    const fs::path unicode = top / "ディスク №1 ä.d88";
+    test_support::WriteBytes(unicode, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    const auto listed = Run({unicode.string(), "TXT"});
+    EXPECT_EQ(listed.out, kBanner + "\n" + "002 MYFILE.TXT   00000100-000006DC (1500)\n" + kComplete);
+    EXPECT_EQ(listed.exitStatus, 0);
+
+    const std::string missing = (top / "無い ディスク.d88").string();
+    const auto failed = Run({missing});
+    EXPECT_EQ(failed.out, kBanner + "error: Can't open " + missing + "\n");
+    EXPECT_EQ(failed.exitStatus, 2);
+}
+
+TEST_F(Tevigrab, NameOfDotsOnlyNeverNamesAFolder) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk({{"..", "", Pattern(8, 4)}}));
+    if (test_support::TargetIsWindows()) {
+        // Windows reads "..." as the current folder, which cannot be written as a file.
+        EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "...", 0, 8) + "error: Can't create ...\n" + kComplete);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(Written().empty());
+    } else {
+        EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "...", 0, 8) + kComplete);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(Written(), (FileMap{{"...", Pattern(8, 4)}}));
+    }
 }
 
 TEST_F(Tevigrab, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
@@ -224,7 +284,7 @@ TEST_F(Tevigrab, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.exitStatus, 0);
     const Bytes data = Pattern(318 * 2);
-    EXPECT_EQ(Written()["LAST."], Bytes(data.end() - 2, data.end()));
+    EXPECT_EQ(Written()[Stored("LAST.")], Bytes(data.end() - 2, data.end()));
 }
 
 // Damaged sectors in the DataArea: the file across the damage is written with zeros in
@@ -242,9 +302,9 @@ TEST_F(Tevigrab, DamagedDataSectorsCostOnlyTheirOwnBytes) {
                               "written as zeros\n" +
                               Line(2, "AFTER.BIN", 5000, 20000) + kComplete);
     EXPECT_EQ(result.exitStatus, 1);
-    const std::map<std::string, Bytes> expected = {
+    const FileMap expected = Stored(FileMap{
         {"ACROSS.BIN", WithZeros(WithZeros(files[0].contents, 1024, 2048), 3048, 3072)},
-        {"AFTER.BIN", files[1].contents}};
+        {"AFTER.BIN", files[1].contents}});
     EXPECT_EQ(Written(), expected);
 }
 
@@ -260,7 +320,7 @@ TEST_F(Tevigrab, TruncatedImageWarnsOfTheBytesItLacks) {
                               "written as zeros\n" +
                               kComplete);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(Written()["TAIL.BIN"], WithZeros(files[1].contents, 4900, 5000));
+    EXPECT_EQ(Written()[Stored("TAIL.BIN")], WithZeros(files[1].contents, 4900, 5000));
 }
 
 TEST_F(Tevigrab, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
@@ -283,13 +343,13 @@ TEST_F(Tevigrab, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
                   "short after 0 bytes at the end of the data buffer\n" +
                   kComplete);
     EXPECT_EQ(result.exitStatus, 1);
-    std::map<std::string, Bytes> written = Written();
-    EXPECT_EQ(written["ON."], onDisk);
+    FileMap written = Written();
+    EXPECT_EQ(written[Stored("ON.")], onDisk);
     Bytes past(100000, 0);
     std::copy(onDisk.end(), onDisk.end(), past.begin());
-    EXPECT_EQ(written["PAST."], past);
-    EXPECT_EQ(written["CUT."], Bytes(kDataBufferSize - 1500000, 0));
-    EXPECT_EQ(written["OUT."], Bytes{});
+    EXPECT_EQ(written[Stored("PAST.")], past);
+    EXPECT_EQ(written[Stored("CUT.")], Bytes(kDataBufferSize - 1500000, 0));
+    EXPECT_EQ(written[Stored("OUT.")], Bytes{});
 }
 
 TEST_F(Tevigrab, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
@@ -315,8 +375,8 @@ TEST_F(Tevigrab, FileThatCannotBeCreatedIsReportedAndTheOthersAreWritten) {
                               "004 PROG.bin     000006DF-0001184F (70000)\n" +
                               "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
     EXPECT_EQ(result.exitStatus, 1);
-    const std::map<std::string, Bytes> expected = {{"PROG.bin", kFiles[3].contents},
-                                                   {"EMPTY.BIN", {}}};
+    const FileMap expected = Stored(FileMap{{"PROG.bin", kFiles[3].contents},
+                                                   {"EMPTY.BIN", {}}});
     EXPECT_EQ(Written(), expected);
 }
 
@@ -329,7 +389,7 @@ TEST_F(Tevigrab, FileThatCannotBeWrittenWholeIsReported) {
                               "error: Can't write PROG.bin\n" +
                               "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(Written()["DATA.BIN"], kFiles[0].contents);
+    EXPECT_EQ(Written()[Stored("DATA.BIN")], kFiles[0].contents);
 }
 
 TEST_F(Tevigrab, SampleImageExtracts) {

@@ -19,7 +19,13 @@ namespace {
 
 std::string ReadText(const std::filesystem::path& file) {
     const Bytes bytes = ReadBytes(file);
-    return std::string(bytes.begin(), bytes.end());
+    std::string text(bytes.begin(), bytes.end());
+    if (TargetIsWindows()) {
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+            text.erase(at, 1);
+        }
+    }
+    return text;
 }
 
 // In the child: puts the file at path on descriptor target, or ends the child.
@@ -30,6 +36,11 @@ void Redirect(const char* path, int flags, int target) {
 }
 
 }  // namespace
+
+bool TargetIsWindows() {
+    const char* system = std::getenv("TEST_TARGET_SYSTEM");
+    return system != nullptr && std::string(system) == "Windows";
+}
 
 std::vector<std::string> ProgramCommand(const char* variable, const char* builtPath) {
     const char* program = std::getenv(variable);

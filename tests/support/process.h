@@ -19,12 +19,16 @@ struct RunOptions {
     long fileSizeLimit = -1;  // bytes a written file may reach (RLIMIT_FSIZE); -1 none
 };
 
+// True when the programs under test are the Windows build (TEST_TARGET_SYSTEM=Windows).
+bool TargetIsWindows();
+
 // The command that starts a program under test: the path in the environment variable
 // variable if it is set, else builtPath; behind the runner prefix in TEST_RUNNER (such
 // as "wine"), if that is set.
 std::vector<std::string> ProgramCommand(const char* variable, const char* builtPath);
 
 // Runs command followed by arguments in workDir, with standard input empty, and waits.
+// The Windows programs write text lines ending in CR LF; they come back ending in LF.
 ProcessResult Run(std::vector<std::string> command, const std::vector<std::string>& arguments,
                   const std::filesystem::path& workDir, const RunOptions& options = {});
 

@@ -1,0 +1,26 @@
+// Console output on Windows: a console window shows any character through WriteConsoleW;
+// a pipe or file gets UTF-8.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "console.h"
+#include "win32_text.h"
+
+namespace console {
+
+void PrintUserText(const std::string& text) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(output, &mode)) {
+        std::fputs(text.c_str(), stdout);
+        return;
+    }
+    // What printf holds must reach the window first.
+    std::fflush(stdout);
+    const std::wstring wide = win32_text::Widen(text);
+    DWORD written = 0;
+    WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+}  // namespace console
