@@ -1,0 +1,119 @@
+// make_seeds: writes the fuzzers' seed images, laid out by the test image writer, into a
+// folder. They are small (a few tracks), so that every run of a fuzz target is quick.
+// Usage: make_seeds DIR
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "temp_dir.h"
+#include "tevidos_writer.h"
+
+namespace {
+
+using d88_writer::Bytes;
+using d88_writer::Disk;
+using tevidos_writer::File;
+using tevidos_writer::Pattern;
+using tevidos_writer::Record;
+
+// The disk without its tracks from trackCount on.
+Disk FirstTracks(Disk disk, int trackCount) {
+    disk.tracks.erase(disk.tracks.lower_bound(trackCount), disk.tracks.end());
+    return disk;
+}
+
+// A TEVI-DOS volume on tracks 0 to 3: the SystemArea and 27,648 bytes of DataArea.
+Disk SmallVolume(const std::vector<File>& files) {
+    return FirstTracks(tevidos_writer::VolumeDisk(files), 4);
+}
+
+Disk SmallVolume(const std::vector<Bytes>& records, const Bytes& data) {
+    return FirstTracks(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), data), 4);
+}
+
+const std::vector<File> kFiles = {
+    {"DATA", "BIN", Pattern(256, 1)}, {"MY FILE", "TXT", Pattern(1500, 2)},
+    {"README", "", Pattern(3, 3)},    {"PROG", "bin", Pattern(20000, 4)},
+    {"EMPTY", "BIN", {}},
+};
+
+// Missing and short sectors in both areas, a sector count of 0, a track past the disk.
+Disk DamagedVolume() {
+    std::vector<Bytes> records(100, Record("F", "", 300));
+    records.push_back(tevidos_writer::EndMarker());
+    Disk disk = SmallVolume(records, Pattern(27648, 7));
+    disk.tracks[0].erase(disk.tracks[0].begin() + 6);  // sector 7: SystemArea bytes 2048-3071
+    disk.tracks[1].erase(disk.tracks[1].begin() + 1);
+    d88_writer::SectorOf(disk, 2, 3).data.resize(1000);
+    d88_writer::SectorOf(disk, 2, 8).sectorCount = 0;
+    disk.trackOffsetOverrides[3] = 0x7FFFFFF0;
+    return disk;
+}
+
+// Sectors of every size code, one longer than its size, one after the counted sectors.
+Disk OddSectors() {
+    Disk disk;
+    auto& track = disk.tracks[0];
+    for (std::uint8_t n = 0; n < 4; ++n) {
+        track.push_back({0, 0, static_cast<std::uint8_t>(n + 1), n,
+                         Pattern(static_cast<std::size_t>(128) << n, n), std::nullopt});
+    }
+    track.push_back({0, 0, 5, 3, Pattern(1100, 5), std::nullopt});
+    track.push_back({0, 0, 6, 3, Pattern(1024, 6), std::uint16_t{5}});
+    disk.tracks[1] = {{0, 1, 1, 3, Pattern(1024, 8), std::nullopt}};
+    disk.tracks[163] = {{81, 1, 1, 3, Pattern(1024, 9), std::nullopt}};
+    return disk;
+}
+
+struct Seed {
+    const char* name;
+    Bytes image;
+};
+
+std::vector<Seed> Seeds() {
+    Disk sizeZero = OddSectors();
+    sizeZero.sizeOverride = 0;
+    Disk second = d88_writer::FormattedDisk(2);
+    second.name = "SECOND";
+    std::vector<Bytes> full(318, Record("F", "", 2));
+    Bytes truncated = d88_writer::ImageBytes({SmallVolume(kFiles)});
+    truncated.resize(truncated.size() - 100);
+
+    return {
+        {"volume.d88", d88_writer::ImageBytes({SmallVolume(kFiles)})},
+        {"damaged.d88", d88_writer::ImageBytes({DamagedVolume()})},
+        {"two_disks.d88", d88_writer::ImageBytes({SmallVolume(kFiles), second})},
+        {"truncated.d88", truncated},
+        {"no_end_marker.d88", d88_writer::ImageBytes({SmallVolume(full, Pattern(636))})},
+        {"hostile_names.d88",
+         d88_writer::ImageBytes({SmallVolume({{"../x", "", Pattern(5)}, {"C:\\x", "/", Pattern(6)}})})},
+        {"past_the_buffer.d88",
+         d88_writer::ImageBytes({SmallVolume({Record("BIG", "", 0xFFFFFF), Record("AFTER", "", 9),
+                                              tevidos_writer::EndMarker()},
+                                             Pattern(100))})},
+        {"odd_sectors.d88", d88_writer::ImageBytes({OddSectors(), second})},
+        {"size_zero.d88", d88_writer::ImageBytes({sizeZero})},
+        {"short.d88", Bytes(300, 0x41)},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path folder = argv[1];
+        std::filesystem::create_directories(folder);
+        for (const Seed& seed : Seeds()) test_support::WriteBytes(folder / seed.name, seed.image);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_seeds: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
