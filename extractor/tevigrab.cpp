@@ -1,5 +1,5 @@
-// The TEVIGRAB command: lists the files of the TEVI-DOS volume on disk 0 of a D88 image
-// and writes them into the current directory.
+// The TEVIGRAB command: lists the files of the TEVI-DOS volume on a disk of a D88 image
+// and writes them into the current directory or the one the user named.
 #include "tevigrab.h"
 
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include "area_reader.h"
 #include "console.h"
 #include "d88.h"
+#include "options.h"
+#include "output_files.h"
 #include "tevidos.h"
 
 namespace {
@@ -30,27 +32,37 @@ Buffer AllocateZeroed(std::size_t size) {
     return Buffer(static_cast<std::uint8_t*>(std::calloc(size, 1)));
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 void PrintUsage() { std::printf("Usage: TEVIGRAB <filename.d88>\n"); }
 
 void PrintHelp() {
     PrintUsage();
     std::printf(
+        "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
         "  An extension given after the image (without the dot) extracts only the files\n"
         "  with that extension, letters compared without regard to case.\n"
+        "  -l, --list           list the files without writing them\n"
+        "  -d, --disk N         read disk N of the image (0 to 63) instead of disk 0\n"
+        "  -C, --directory DIR  write the files into DIR instead of the current directory\n"
+        "  -h, --help           show this help\n"
+        "  --                   end the options (for an image path that begins with -)\n"
         "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
         "  incomplete, 2 stopped before the directory (usage, memory, open, format).\n");
 }
 
-// Tells what part of a file could not be read from the disk, if any.
-void WarnOfMissingBytes(const std::string& name, const tevidos::DirEntry& entry,
-                        const tevidos::AreaCoverage& dataRead) {
+// Prints an error line ending in a path the user gave.
+void PrintErrorWithPath(const char* text, const std::string& path) {
+    std::printf("error: %s", text);
+    console::PrintUserText(path);
+    std::printf("\n");
+}
+
+// Tells what part of a file could not be read from the disk, if any. True when every
+// byte of the file came from the disk.
+bool WarnIfIncomplete(const std::string& name, const tevidos::DirEntry& entry,
+                      const tevidos::AreaCoverage& dataRead) {
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const std::uint64_t missing = entry.size - dataRead.BytesRead(range.begin, range.end);
-    if (missing == 0) return;
+    if (missing == 0) return true;
     const std::uint64_t written = range.end - range.begin;
     std::printf("warning: %s: %llu of %lu bytes could not be read", name.c_str(),
                 static_cast<unsigned long long>(missing), static_cast<unsigned long>(entry.size));
@@ -60,25 +72,27 @@ void WarnOfMissingBytes(const std::string& name, const tevidos::DirEntry& entry,
     } else {
         std::printf(" and are written as zeros\n");
     }
+    return false;
 }
 
-// Lists one selected entry and writes its file. False when the file could not be
-// written or is incomplete.
-bool ExtractEntry(const tevidos::DirEntry& entry, const std::uint8_t* data,
-                  const tevidos::AreaCoverage& dataRead) {
+// Lists one selected entry and, unless only listing, writes its file. False when the
+// file is incomplete or could not be written.
+bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
+                    const tevidos::AreaCoverage& dataRead, const Options& options) {
     const std::string name = tevidos::OutputName(entry);
     std::printf("%03d %-12s %08llX-%08llX (%lu)\n", entry.number, name.c_str(),
                 static_cast<unsigned long long>(entry.start),
                 static_cast<unsigned long long>(entry.End()), static_cast<unsigned long>(entry.size));
+    if (options.listOnly) return WarnIfIncomplete(name, entry, dataRead);
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "wb"));
+    output_files::File file = output_files::Create(options.directory, name);
     if (!file) {
         std::printf("error: Can't create %s\n", name.c_str());
         return false;
     }
     // The whole file goes out in one write straight from the data buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    WarnOfMissingBytes(name, entry, dataRead);
+    const bool whole = WarnIfIncomplete(name, entry, dataRead);
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const auto count = static_cast<std::size_t>(range.end - range.begin);
     const bool wrote = std::fwrite(data + range.begin, 1, count, file.get()) == count;
@@ -87,40 +101,30 @@ bool ExtractEntry(const tevidos::DirEntry& entry, const std::uint8_t* data,
         std::printf("error: Can't write %s\n", name.c_str());
         return false;
     }
-    return count == entry.size && dataRead.BytesRead(range.begin, range.end) == entry.size;
+    return whole;
 }
 
-}  // namespace
-
-int Tevigrab(const std::vector<std::string>& arguments) {
+// Reads the volume on the chosen disk, lists it and writes its files.
+int Extract(const Options& options) {
     D88 disk;
-    std::printf("TEVI-DOS File Extractor 070111 Lomvard\n");
-    if (arguments.empty()) {
-        PrintUsage();
-        return kStopped;
-    }
-    const std::string& imagePath = arguments[0];
-    if (arguments.size() == 1 && (imagePath == "-h" || imagePath == "--help")) {
-        PrintHelp();
-        return kAllWritten;
-    }
-    const char* extension = arguments.size() > 1 ? arguments[1].c_str() : nullptr;
-
     const Buffer data = AllocateZeroed(tevidos::kDataBufferSize);
     const Buffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : nullptr;
     if (!system) {
         std::printf("error: Can't allocate memory\n");
         return kStopped;
     }
-    if (!disk.Open(imagePath.c_str())) {
-        std::printf("error: Can't open ");
-        console::PrintUserText(imagePath);
-        std::printf("\n");
+    if (!disk.Open(options.imagePath.c_str())) {
+        PrintErrorWithPath("Can't open ", options.imagePath);
         return kStopped;
     }
     std::printf("\n");
 
-    disk.SelectDisk(0);
+    // Without the option a missing disk 0 reads as no volume, as it always has.
+    if (!disk.SelectDisk(options.disk.value_or(0)) && options.disk) {
+        PrintErrorWithPath(("no disk " + std::to_string(*options.disk) + " in ").c_str(),
+                           options.imagePath);
+        return kStopped;
+    }
     disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
     const tevidos::AreaCoverage systemRead =
         ReadArea(disk, tevidos::kSystemAreaStart, system.get(), tevidos::kSystemAreaSize);
@@ -132,10 +136,10 @@ int Tevigrab(const std::vector<std::string>& arguments) {
         ReadArea(disk, tevidos::kDataAreaStart, data.get(), tevidos::kDataAreaSize);
 
     const tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead);
-    bool allWritten = directory.complete;
+    bool allWhole = directory.complete;
     for (const tevidos::DirEntry& entry : directory.entries) {
-        if (extension != nullptr && !tevidos::HasExtension(entry, extension)) continue;
-        allWritten = ExtractEntry(entry, data.get(), dataRead) && allWritten;
+        if (options.extension && !tevidos::HasExtension(entry, *options.extension)) continue;
+        allWhole = ListAndExtract(entry, data.get(), dataRead, options) && allWhole;
     }
     if (!directory.complete) {
         std::printf("warning: the directory is incomplete: record %zu could not be read\n",
@@ -143,5 +147,25 @@ int Tevigrab(const std::vector<std::string>& arguments) {
     }
     std::printf("\n");
     std::printf("complete.\n");
-    return allWritten ? kAllWritten : kIncomplete;
+    return allWhole ? kAllWritten : kIncomplete;
+}
+
+}  // namespace
+
+int Tevigrab(const std::vector<std::string>& arguments) {
+    std::printf("TEVI-DOS File Extractor 070111 Lomvard\n");
+    const std::optional<Options> options = ParseOptions(arguments);
+    if (!options) {
+        PrintUsage();
+        return kStopped;
+    }
+    if (options->help) {
+        PrintHelp();
+        return kAllWritten;
+    }
+    if (!options->directory.empty() && !output_files::IsDirectory(options->directory)) {
+        PrintErrorWithPath("no such directory ", options->directory);
+        return kStopped;
+    }
+    return Extract(*options);
 }

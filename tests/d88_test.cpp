@@ -144,6 +144,8 @@ struct UnreadableTrackCase {
     std::optional<std::uint32_t> storedOffset;
 };
 
+void PrintTo(const UnreadableTrackCase& testCase, std::ostream* os) { *os << testCase.what; }
+
 class UnreadableTrack : public D88Test, public testing::WithParamInterface<UnreadableTrackCase> {};
 
 TEST_P(UnreadableTrack, ReadsNothing) {

@@ -37,6 +37,8 @@ struct NameCase {
     std::string outputName;
 };
 
+void PrintTo(const NameCase& testCase, std::ostream* os) { *os << testCase.what; }
+
 class OutputName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(OutputName, IsNameDotExtensionWithoutSpacesAndSeparators) {
@@ -179,6 +181,8 @@ struct WindowsNameCase {
     std::string name;
     std::string written;
 };
+
+void PrintTo(const WindowsNameCase& testCase, std::ostream* os) { *os << testCase.what; }
 
 class WindowsName : public testing::TestWithParam<WindowsNameCase> {};
 

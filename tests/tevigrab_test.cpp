@@ -104,13 +104,19 @@ TEST_F(Tevigrab, WithoutArgumentsPrintsUsage) {
     EXPECT_TRUE(Written().empty());
 }
 
-TEST_F(Tevigrab, HelpPrintsUsageExtensionAndStatuses) {
+TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
     for (const char* option : {"-h", "--help"}) {
         const auto result = Run({option});
         EXPECT_EQ(result.out,
                   kBanner + kUsage +
+                      "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
                       "  An extension given after the image (without the dot) extracts only the files\n"
                       "  with that extension, letters compared without regard to case.\n"
+                      "  -l, --list           list the files without writing them\n"
+                      "  -d, --disk N         read disk N of the image (0 to 63) instead of disk 0\n"
+                      "  -C, --directory DIR  write the files into DIR instead of the current directory\n"
+                      "  -h, --help           show this help\n"
+                      "  --                   end the options (for an image path that begins with -)\n"
                       "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
                       "  incomplete, 2 stopped before the directory (usage, memory, open, format).\n");
         EXPECT_EQ(result.exitStatus, 0);
@@ -128,6 +134,8 @@ struct ForeignCase {
     const char* what;
     Bytes image;
 };
+
+void PrintTo(const ForeignCase& testCase, std::ostream* os) { *os << testCase.what; }
 
 class ForeignImage : public Tevigrab, public testing::WithParamInterface<ForeignCase> {};
 
@@ -401,6 +409,126 @@ TEST_F(Tevigrab, SampleImageExtracts) {
                               kComplete);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(Written().size(), 3u);
+}
+
+// Options: a run given an image of two disks, "IMG" in the arguments and the expected
+// output standing for the image's path.
+struct OptionCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string out;  // after the banner
+    int exitStatus;
+    FileMap files;    // left in the work folder afterwards, the image "-two.d88" included
+};
+
+void PrintTo(const OptionCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+const std::vector<File> kSecondDisk = {{"SECOND", "DAT", Pattern(300, 7)}};
+const std::string kFirstListing =
+    "001 DATA.BIN     00000000-00000100 (256)\n"
+    "002 MYFILE.TXT   00000100-000006DC (1500)\n"
+    "003 README.      000006DC-000006DF (3)\n"
+    "004 PROG.bin     000006DF-0001184F (70000)\n"
+    "005 EMPTY.BIN    0001184F-0001184F (0)\n";
+const std::string kSecondListing = "001 SECOND.DAT   00000000-0000012C (300)\n";
+
+FileMap FirstDiskFiles(const std::string& folder) {
+    return {{folder + "DATA.BIN", kFiles[0].contents}, {folder + "MYFILE.TXT", kFiles[1].contents},
+            {folder + "README.", kFiles[2].contents},  {folder + "PROG.bin", kFiles[3].contents},
+            {folder + "EMPTY.BIN", {}}};
+}
+
+FileMap With(FileMap files, const FileMap& more) {
+    files.insert(more.begin(), more.end());
+    return files;
+}
+
+class TevigrabOptions : public Tevigrab, public testing::WithParamInterface<OptionCase> {};
+
+TEST_P(TevigrabOptions, RunAsAsked) {
+    const OptionCase& test = GetParam();
+    const Bytes image = d88_writer::ImageBytes(
+        {tevidos_writer::VolumeDisk(kFiles), tevidos_writer::VolumeDisk(kSecondDisk)});
+    // The image lies in the work folder under a name that begins with '-'.
+    test_support::WriteBytes(workDir / "-two.d88", image);
+    fs::create_directory(workDir / "out");
+    test_support::WriteBytes(workDir / "plain", {});
+    const auto substitute = [](std::string text) {
+        for (std::size_t at = text.find("IMG"); at != std::string::npos; at = text.find("IMG", at)) {
+            text.replace(at, 3, "-two.d88");
+        }
+        return text;
+    };
+    std::vector<std::string> arguments;
+    for (const std::string& argument : test.arguments) arguments.push_back(substitute(argument));
+
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.out, kBanner + substitute(test.out));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, test.exitStatus);
+    EXPECT_EQ(Written(), Stored(With(test.files, {{"-two.d88", image}, {"plain", {}}})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TevigrabOptions,
+    testing::Values(
+        OptionCase{"list only", {"-l", "--", "IMG"}, "\n" + kFirstListing + kComplete, 0, {}},
+        OptionCase{"list only with an extension",
+                   {"--list", "--", "IMG", "txt"},
+                   "\n002 MYFILE.TXT   00000100-000006DC (1500)\n" + kComplete, 0, {}},
+        OptionCase{"second disk",
+                   {"-d", "1", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0,
+                   {{"SECOND.DAT", kSecondDisk[0].contents}}},
+        OptionCase{"second disk, value glued on",
+                   {"-d1", "-l", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0, {}},
+        OptionCase{"second disk, long form with equals",
+                   {"--disk=1", "--list", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0, {}},
+        OptionCase{"first disk named", {"--disk", "0", "-l", "--", "IMG"},
+                   "\n" + kFirstListing + kComplete, 0, {}},
+        OptionCase{"no such disk", {"-d", "2", "--", "IMG"}, "\nerror: no disk 2 in IMG\n", 2, {}},
+        OptionCase{"output folder", {"-C", "out", "--", "IMG"}, "\n" + kFirstListing + kComplete,
+                   0, FirstDiskFiles("out/")},
+        OptionCase{"output folder, long form, second disk",
+                   {"--directory=out", "--disk", "1", "--", "IMG", "DAT"},
+                   "\n" + kSecondListing + kComplete, 0, {{"out/SECOND.DAT", kSecondDisk[0].contents}}},
+        OptionCase{"missing output folder, checked before the image",
+                   {"-C", "nowhere", "--", "no-image.d88"}, "error: no such directory nowhere\n", 2, {}},
+        OptionCase{"output folder that is a file", {"--directory", "plain", "--", "IMG"},
+                   "error: no such directory plain\n", 2, {}},
+        OptionCase{"image after the options without --", {"-l", "-d", "1", "./-two.d88"},
+                   "\n" + kSecondListing + kComplete, 0, {}},
+        OptionCase{"unknown option", {"-x", "--", "IMG"}, kUsage, 2, {}},
+        OptionCase{"unknown long option", {"--lists", "IMG"}, kUsage, 2, {}},
+        OptionCase{"image path beginning with - without --", {"IMG"}, kUsage, 2, {}},
+        OptionCase{"value on an option that takes none", {"--list=yes", "--", "IMG"}, kUsage, 2, {}},
+        OptionCase{"disk without its number", {"-l", "-d"}, kUsage, 2, {}},
+        OptionCase{"folder without its name", {"-l", "-C"}, kUsage, 2, {}},
+        OptionCase{"option after the image is the extension", {"--", "IMG", "-C", "out"},
+                   "\n" + kComplete, 0, {}},
+        OptionCase{"empty folder name", {"-C", "", "--", "IMG"}, kUsage, 2, {}},
+        OptionCase{"disk number past the last", {"-d", "64", "--", "IMG"}, kUsage, 2, {}},
+        OptionCase{"negative disk number", {"-d", "-1", "--", "IMG"}, kUsage, 2, {}},
+        OptionCase{"disk number not whole", {"-d", "1.0", "--", "IMG"}, kUsage, 2, {}},
+        OptionCase{"disk number not a number", {"--disk=one", "--", "IMG"}, kUsage, 2, {}},
+        OptionCase{"options without an image", {"-l", "-d", "1"}, kUsage, 2, {}}),
+    test_support::ByWhat());
+
+TEST_F(Tevigrab, ListOnlyStillWarnsOfUnreadableBytes) {
+    Disk disk = tevidos_writer::VolumeDisk(kFiles);
+    disk.tracks[1].erase(disk.tracks[1].begin());  // the first 1,024 bytes of the data area
+    const auto result = RunOn(disk, {"BIN"});
+    test_support::TempDir other;
+    const auto listed = test_support::Run(
+        test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT), {"-l", imagePath.string(), "BIN"},
+        other.Path());
+    EXPECT_EQ(listed.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              "warning: DATA.BIN: 256 of 256 bytes could not be read and are written "
+                              "as zeros\n" +
+                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
+    EXPECT_EQ(listed.out, result.out);
+    EXPECT_EQ(listed.exitStatus, 1);
+    EXPECT_TRUE(other.Files().empty());
 }
 
 }  // namespace
