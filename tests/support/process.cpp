@@ -2,13 +2,16 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -33,6 +36,23 @@ void Redirect(const char* path, int flags, int target) {
     const int fd = open(path, flags, 0600);
     if (fd < 0 || dup2(fd, target) < 0) _exit(127);
     close(fd);
+}
+
+// In the child: ends it, saying why on its standard error.
+[[noreturn]] void ChildFails(const char* why) {
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "test_support::Run: %s\n", why);
+    // A write that fails here leaves nothing more to do.
+    if (write(STDERR_FILENO, line, static_cast<std::size_t>(length)) < 0) _exit(127);
+    _exit(127);
+}
+
+// In the child run as root: becomes the user and group nobody, whom permission bits bind.
+void BecomeNobody() {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+        ChildFails("cannot become the user nobody");
+    }
 }
 
 }  // namespace
@@ -71,7 +91,15 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
         Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
         Redirect(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         Redirect(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
-        if (chdir(workDir.c_str()) != 0) _exit(127);
+        int program = -1;
+        if (options.unprivileged && geteuid() == 0) {
+            // The program is opened first, as root: nobody may not be let into the folder
+            // it was built in. A command found on PATH lies where every user may run it.
+            const bool hasFolder = std::strchr(argv[0], '/') != nullptr;
+            if (hasFolder && (program = open(argv[0], O_RDONLY)) < 0) ChildFails("cannot open the program");
+            BecomeNobody();
+        }
+        if (chdir(workDir.c_str()) != 0) ChildFails("cannot enter the work folder");
         if (options.fileSizeLimit >= 0) {
             // A write past the limit then fails instead of ending the process.
             signal(SIGXFSZ, SIG_IGN);
@@ -79,8 +107,12 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
                                static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        execvp(argv[0], argv.data());
-        _exit(127);
+        if (program >= 0) {
+            fexecve(program, argv.data(), environ);
+        } else {
+            execvp(argv[0], argv.data());
+        }
+        ChildFails("cannot start the program");
     }
 
     int status = 0;

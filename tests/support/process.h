@@ -17,6 +17,10 @@ struct ProcessResult {
 // Limits and surroundings of a run beyond its arguments.
 struct RunOptions {
     long fileSizeLimit = -1;  // bytes a written file may reach (RLIMIT_FSIZE); -1 none
+    // When the tests run as root, whom permission bits do not stop, the child runs as the
+    // user nobody (65534) instead; the folders and files it must reach need permissions
+    // for that user (see TempDir::ShareWithAllUsers).
+    bool unprivileged = false;
 };
 
 // True when the programs under test are the Windows build (TEST_TARGET_SYSTEM=Windows).

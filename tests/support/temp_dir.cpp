@@ -28,6 +28,8 @@ TempDir::~TempDir() {
     fs::remove_all(path, error);
 }
 
+void TempDir::ShareWithAllUsers() const { fs::permissions(path, fs::perms::all); }
+
 std::map<std::string, Bytes> TempDir::Files() const {
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::recursive_directory_iterator(path)) {

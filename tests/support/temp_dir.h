@@ -22,6 +22,10 @@ public:
     const std::filesystem::path& Path() const { return path; }
     std::filesystem::path operator/(const std::string& name) const { return path / name; }
 
+    // Lets every user into the directory, to read and create files there: for programs
+    // run as another user (RunOptions::unprivileged). What it holds keeps its permissions.
+    void ShareWithAllUsers() const;
+
     // Every regular file below the directory, by its path relative to it, with its bytes.
     std::map<std::string, Bytes> Files() const;
 
