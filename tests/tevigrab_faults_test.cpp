@@ -1,0 +1,154 @@
+// TEVIGRAB end to end under the faults a user meets: an output folder that takes no new
+// files, a write that fails part-way, and an image that is a folder, empty or unreadable.
+// The program runs as a user whom permission bits bind, also when the tests run as root.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "case_name.h"
+#include "d88_writer.h"
+#include "process.h"
+#include "temp_dir.h"
+#include "tevidos_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Bytes;
+using tevidos_writer::File;
+using tevidos_writer::Pattern;
+
+const std::string kBanner = "TEVI-DOS File Extractor 070111 Lomvard\n";
+const std::string kComplete = "\ncomplete.\n";
+
+// What a folder held before a run, with the same bytes after it.
+const Bytes kOldBytes = Pattern(77, 9);
+
+// Every run works in the folder work as an unprivileged user; the image lies in a folder
+// of its own, which that user may read.
+class TevigrabFaults : public testing::Test {
+protected:
+    TevigrabFaults() {
+        work.ShareWithAllUsers();
+        images.ShareWithAllUsers();
+    }
+
+    test_support::ProcessResult Run(const std::string& image, test_support::RunOptions options = {}) {
+        options.unprivileged = true;
+        return test_support::Run(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT), {image},
+                                 work.Path(), options);
+    }
+
+    // Writes a volume holding files and runs the program on it.
+    test_support::ProcessResult RunOn(const std::vector<File>& files,
+                                      const test_support::RunOptions& options = {}) {
+        test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+        return Run(imagePath.string(), options);
+    }
+
+    test_support::TempDir work;
+    test_support::TempDir images;
+    fs::path imagePath = images / "image.d88";
+};
+
+const std::vector<File> kTwoFiles = {{"DATA", "BIN", Pattern(256, 1)}, {"NOTES", "TXT", Pattern(10, 2)}};
+
+TEST_F(TevigrabFaults, FolderThatTakesNoNewFilesIsReportedForEachFileAndKeepsWhatItHeld) {
+    test_support::WriteBytes(work / "OLD.TXT", kOldBytes);
+    fs::permissions(work.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const auto result = RunOn(kTwoFiles);
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 DATA.BIN     00000000-00000100 (256)\n"
+                              "error: Can't create DATA.BIN\n"
+                              "002 NOTES.TXT    00000100-0000010A (10)\n"
+                              "error: Can't create NOTES.TXT\n" +
+                              kComplete);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::map<std::string, Bytes> expected = {{"OLD.TXT", kOldBytes}};
+    EXPECT_EQ(work.Files(), expected);
+}
+
+TEST_F(TevigrabFaults, ReadOnlyFileInTheWayKeepsItsBytesAndTheOthersAreWritten) {
+    test_support::WriteBytes(work / "DATA.BIN", kOldBytes);
+    fs::permissions(work / "DATA.BIN", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto result = RunOn(kTwoFiles);
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 DATA.BIN     00000000-00000100 (256)\n"
+                              "error: Can't create DATA.BIN\n"
+                              "002 NOTES.TXT    00000100-0000010A (10)\n" +
+                              kComplete);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::map<std::string, Bytes> expected = {{"DATA.BIN", kOldBytes}, {"NOTES.TXT", kTwoFiles[1].contents}};
+    EXPECT_EQ(work.Files(), expected);
+}
+
+TEST_F(TevigrabFaults, WriteThatFailsPartWayIsReportedAndTheFilesBeforeAndAfterAreWhole) {
+    constexpr long kLimit = 256 * 1024;  // a quarter of BIG.BIN; the others fit
+    const std::vector<File> files = {{"FIRST", "BIN", Pattern(3000, 1)},
+                                     {"BIG", "BIN", Pattern(1000000, 2)},
+                                     {"LAST", "BIN", Pattern(500, 3)}};
+    test_support::WriteBytes(work / "KEEP.TXT", kOldBytes);
+    test_support::RunOptions limited;
+    limited.fileSizeLimit = kLimit;
+    const auto result = RunOn(files, limited);
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 FIRST.BIN    00000000-00000BB8 (3000)\n"
+                              "002 BIG.BIN      00000BB8-000F4DF8 (1000000)\n"
+                              "error: Can't write BIG.BIN\n"
+                              "003 LAST.BIN     000F4DF8-000F4FEC (500)\n" +
+                              kComplete);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 1);
+    // BIG.BIN holds its own first bytes up to the limit, and nothing else.
+    const std::map<std::string, Bytes> expected = {
+        {"FIRST.BIN", files[0].contents},
+        {"BIG.BIN", Bytes(files[1].contents.begin(), files[1].contents.begin() + kLimit)},
+        {"LAST.BIN", files[2].contents},
+        {"KEEP.TXT", kOldBytes}};
+    EXPECT_EQ(work.Files(), expected);
+}
+
+// An image the program cannot use, made at path.
+struct ImageFault {
+    const char* what;
+    void (*make)(const fs::path& path);
+    bool opens;  // the file opens, but holds no volume
+};
+
+void PrintTo(const ImageFault& fault, std::ostream* os) { *os << fault.what; }
+
+class BadImage : public TevigrabFaults, public testing::WithParamInterface<ImageFault> {};
+
+TEST_P(BadImage, StopsWithItsMessageAndWritesNothing) {
+    test_support::WriteBytes(work / "OLD.TXT", kOldBytes);
+    GetParam().make(imagePath);
+    const auto result = Run(imagePath.string());
+    EXPECT_EQ(result.out, kBanner + (GetParam().opens ? "\nerror: not TEVI-DOS format\n"
+                                                      : "error: Can't open " + imagePath.string() + "\n"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 2);
+    const std::map<std::string, Bytes> expected = {{"OLD.TXT", kOldBytes}};
+    EXPECT_EQ(work.Files(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, BadImage,
+    testing::Values(
+        ImageFault{"a folder", [](const fs::path& path) { fs::create_directory(path); }, false},
+        ImageFault{"an empty file", [](const fs::path& path) { test_support::WriteBytes(path, {}); }, true},
+        // A whole volume, so that only the permissions stop the program.
+        ImageFault{"a volume the user may not read",
+                   [](const fs::path& path) {
+                       test_support::WriteBytes(path, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kTwoFiles)}));
+                       fs::permissions(path, fs::perms::owner_write);
+                   },
+                   false}),
+    test_support::ByWhat());
+
+}  // namespace
