@@ -1,12 +1,15 @@
 // Fuzzes the TEVI-DOS walk: any image bytes, loaded as TEVIGRAB loads them, then the
 // listing, the names and the file ranges checked against what must always hold.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "area_reader.h"
 #include "d88.h"
+#include "file_name.h"
 #include "fuzz_support.h"
 #include "tevidos.h"
 
@@ -25,6 +28,15 @@ void CheckName(const tevidos::DirEntry& entry) {
     Require(name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos,
             "no output name holds a separator, a drive colon or a NUL");
     Require(tevidos::HasExtension(entry, entry.extension), "an extension matches itself");
+
+    // The Windows build's rules, which cannot be fuzzed there, on the same record.
+    const std::string windowsName = WindowsFileName(entry.name + '.' + entry.extension);
+    Require(std::none_of(windowsName.begin(), windowsName.end(),
+                         [](char c) {
+                             return static_cast<unsigned char>(c) < 0x20 ||
+                                    std::strchr("/\\:<>\"|?*", c) != nullptr;
+                         }),
+            "no Windows name holds a separator, a control byte or a character Windows refuses");
 }
 
 }  // namespace
