@@ -1,5 +1,5 @@
 // What KZ2_Flip asks of the system: a message box and one archive file. The argument
-// text reaches Main from each system's entry function (main_posix.cpp).
+// text reaches Main from each system's entry function (main_posix.cpp, main_win32.cpp).
 #pragma once
 
 #include <cstddef>

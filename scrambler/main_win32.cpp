@@ -1,0 +1,13 @@
+// The KZ2_Flip entry function on Windows: hands the raw command-line text after the
+// program's name to Main.
+#include <windows.h>
+
+#include "command_line.h"
+#include "modMain.h"
+#include "utf16_win32.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // The whole command line, not the one the runtime cut: the name is skipped by the
+    // rule in command_line.h, which the tests check.
+    return Main(ArgumentText(utf16::ToUtf8(GetCommandLineW())));
+}
