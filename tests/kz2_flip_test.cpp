@@ -1,5 +1,6 @@
 // KZ2_Flip run as a process on archives built in a fresh folder: its message, its exit
-// status and every file afterwards, byte for byte.
+// status and every file afterwards, byte for byte. The Windows build shows real message
+// boxes, which the runner reads and dismisses.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,11 +30,20 @@ constexpr char kNoTarget[] = "対象ファイルがないため処理を中止�
 constexpr char kFinished[] = "処理が終了しました";
 constexpr char kError[] = "なんかエラーがおきました・・・";
 
-// The whole standard output of a run that showed message.
-std::string Shown(const char* message) { return std::string("KZ2暗号化ツール\n") + message + "\n"; }
+// The one box with message under the program's title, as the runner reports boxes.
+std::string Box(const char* message) { return std::string("KZ2暗号化ツール\n") + message + "\n"; }
+
+// Everything the run showed: the POSIX program prints its box on standard output, the
+// runner reads the Windows program's boxes from the display. Either way nothing else may
+// appear, on standard error neither.
+void ExpectShown(const ProcessResult& result, const char* message) {
+    EXPECT_EQ(result.out + result.messageBoxes, Box(message));
+    EXPECT_EQ(result.err, "");
+}
 
 ProcessResult Flip(const std::vector<std::string>& arguments, const fs::path& folder,
-                   const test_support::RunOptions& options = {}) {
+                   test_support::RunOptions options = {}) {
+    options.showsMessageBoxes = true;
     return test_support::Run(test_support::ProgramCommand("KZ2FLIP_PROGRAM", KZ2FLIP_BUILT),
                              arguments, folder, options);
 }
@@ -89,6 +99,11 @@ const Bytes kSecondMarkerOnlyScrambled = Archive(1, 16, Entry(true, 0xFF, 0x05))
 const Bytes kFirstMarkerOnly = Archive(1, 16, Entry(false, 0x10, 0x00));
 const Bytes kFirstMarkerOnlyScrambled = Archive(1, 16, Entry(true, 0xEF, 0xFF));
 
+// The systems a case holds on. The argument words reach the POSIX program as they are,
+// but the Windows one as a command line that wine builds from them: each word with a blank
+// (or none at all) in double quotes, each double quote in a word escaped with a backslash.
+enum class On { kBoth, kPosix, kWindows };
+
 struct FlipCase {
     const char* name;
     Files before;  // the folder's files before the first run
@@ -97,6 +112,7 @@ struct FlipCase {
     const char* message;  // shown by every run
     int exitStatus;
     Files after;  // every file in the folder after the last run
+    On on = On::kBoth;
 };
 
 // Names the case in test listings in place of its bytes.
@@ -106,21 +122,26 @@ class Kz2FlipTest : public ::testing::TestWithParam<FlipCase> {};
 
 TEST_P(Kz2FlipTest, ShowsOneMessageAndRewritesOnlyTheDirectory) {
     const FlipCase& c = GetParam();
+    if (c.on == On::kPosix && test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "about argument words, which reach a Windows program quoted by wine";
+    }
+    if (c.on == On::kWindows && !test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "about the command line that wine builds for a Windows program";
+    }
     TempDir folder;
     for (const auto& [name, bytes] : c.before) test_support::WriteBytes(folder / name, bytes);
 
     for (int run = 1; run <= c.runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const ProcessResult result = Flip(c.arguments, folder.Path());
-        EXPECT_EQ(result.out, Shown(c.message));
+        ExpectShown(result, c.message);
         EXPECT_EQ(result.exitStatus, c.exitStatus);
-        EXPECT_EQ(result.err, "");
     }
     EXPECT_EQ(folder.Files(), c.after);
 }
 
 // One case in two lines: its name and the files before; the arguments, the number of runs,
-// the message, the exit status and the files after.
+// the message, the exit status, the files after and the systems, if not both.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Archives, Kz2FlipTest, ::testing::Values(
     FlipCase{"NoArgument", {{"archive.kz2", kTwoZeroEntries}},
@@ -130,17 +151,32 @@ INSTANTIATE_TEST_SUITE_P(Archives, Kz2FlipTest, ::testing::Values(
     FlipCase{"TwoZeroEntriesTwice", {{"archive.kz2", kTwoZeroEntries}},
              {"archive.kz2"}, 2, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}},
     FlipCase{"QuotedPath", {{"archive.kz2", kTwoZeroEntries}},
-             {"\"archive.kz2\""}, 1, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}},
+             {"\"archive.kz2\""}, 1, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}, On::kPosix},
     FlipCase{"SpacesAsSeveralWords", {{"my file.kz2", kTwoZeroEntries}},
              {"my", "file.kz2"}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}},
     FlipCase{"SpacesInOneQuotedWord", {{"my file.kz2", kTwoZeroEntries}},
-             {"\"my file.kz2\""}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}},
+             {"\"my file.kz2\""}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}, On::kPosix},
+    // On Windows the command line holds the path in double quotes, as Explorer passes it.
+    FlipCase{"SpacesInOneWord", {{"my file.kz2", kTwoZeroEntries}},
+             {"my file.kz2"}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}},
     FlipCase{"QuotesAcrossWords", {{"my file.kz2", kTwoZeroEntries}},
-             {"\"my", "fi\"le.kz2\""}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}},
+             {"\"my", "fi\"le.kz2\""}, 1, kFinished, 0, {{"my file.kz2", kTwoScrambledEntries}}, On::kPosix},
+    FlipCase{"BeyondAscii", {{"書庫 𝄞.kz2", kTwoZeroEntries}},
+             {"書庫 𝄞.kz2"}, 1, kFinished, 0, {{"書庫 𝄞.kz2", kTwoScrambledEntries}}},
     FlipCase{"MissingPathIsNotCreated", {},
              {"missing.kz2"}, 1, kWrongFile, 1, {}},
+    FlipCase{"MissingFolderIsNotCreated", {},
+             {"missing/archive.kz2"}, 1, kWrongFile, 1, {}},
+    FlipCase{"EmptyFile", {{"archive.kz2", {}}},
+             {"archive.kz2"}, 1, kWrongFile, 1, {{"archive.kz2", {}}}},
     FlipCase{"OnlyQuotes", {{"archive.kz2", kTwoZeroEntries}},
-             {"\"\"\""}, 1, kError, 1, {{"archive.kz2", kTwoZeroEntries}}},
+             {"\"\"\""}, 1, kError, 1, {{"archive.kz2", kTwoZeroEntries}}, On::kPosix},
+    // An empty word adds nothing to the POSIX argument text, but two double quotes to the
+    // Windows command line.
+    FlipCase{"EmptyWordIsNoText", {{"archive.kz2", kTwoZeroEntries}},
+             {""}, 1, kNoFile, 1, {{"archive.kz2", kTwoZeroEntries}}, On::kPosix},
+    FlipCase{"EmptyWordIsTwoQuotes", {{"archive.kz2", kTwoZeroEntries}},
+             {""}, 1, kError, 1, {{"archive.kz2", kTwoZeroEntries}}, On::kWindows},
     FlipCase{"PartialSignature", {{"archive.kz2", kPartialSignature}},
              {"archive.kz2"}, 1, kWrongFile, 1, {{"archive.kz2", kPartialSignature}}},
     FlipCase{"NoEntries", {{"archive.kz2", kNoEntries}},
@@ -166,9 +202,8 @@ class Kz2FlipFileTest : public ::testing::Test {
     // Runs the program on the archive and expects the error message and status 1.
     void ExpectError(const test_support::RunOptions& options = {}) {
         const ProcessResult result = Flip({"archive.kz2"}, folder.Path(), options);
-        EXPECT_EQ(result.out, Shown(kError));
+        ExpectShown(result, kError);
         EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(result.err, "");
     }
 
     TempDir folder;
@@ -227,9 +262,8 @@ TEST_F(Kz2FlipFileTest, ArchiveBeyondFourGiB) {
     fs::resize_file(archive, length);
 
     const ProcessResult result = Flip({"archive.kz2"}, folder.Path());
-    EXPECT_EQ(result.out, Shown(kFinished));
+    ExpectShown(result, kFinished);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.err, "");
     EXPECT_EQ(fs::file_size(archive), length);
     EXPECT_EQ(ReadPart(archive, 0, 64), Join({header, Filled(55, 0x00)}));
     EXPECT_EQ(ReadPart(archive, length - 64, 64), Join({Filled(24, 0x00), Filled(40, 0xFF)}));

@@ -1,4 +1,5 @@
-// Process runs with fork and exec; outputs go through files, so no pipe can fill up.
+// Process runs with fork and exec, bounded in time; outputs go through files, so no pipe can
+// fill up.
 #include "process.h"
 
 #include <fcntl.h>
@@ -9,12 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
+#include "message_boxes.h"
 #include "temp_dir.h"
 
 namespace test_support {
@@ -55,6 +60,34 @@ void BecomeNobody() {
     }
 }
 
+// A started process, killed and reaped if the run is left while it still runs.
+class Child {
+  public:
+    explicit Child(pid_t processId) : id(processId) {}
+    ~Child() {
+        if (!running) return;
+        kill(id, SIGKILL);
+        while (waitpid(id, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Reaps the process if it has ended: then true, with its wait status in status.
+    bool Ended(int& status) {
+        pid_t reaped = 0;
+        while ((reaped = waitpid(id, &status, WNOHANG)) < 0) {
+            if (errno != EINTR) throw std::runtime_error("waitpid failed");
+        }
+        running = reaped == 0;
+        return !running;
+    }
+
+  private:
+    pid_t id;
+    bool running = true;
+};
+
 }  // namespace
 
 bool TargetIsWindows() {
@@ -80,6 +113,9 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
+    // Read and dismissed while the program runs, since it waits for each box.
+    std::optional<MessageBoxDismisser> boxes;
+    if (options.showsMessageBoxes && TargetIsWindows()) boxes.emplace();
 
     TempDir outputs;
     const std::string outPath = (outputs / "out").string();
@@ -107,6 +143,7 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
                                static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (boxes) setenv("WINEDEBUG", kMessageBoxTrace, 1);
         if (program >= 0) {
             fexecve(program, argv.data(), environ);
         } else {
@@ -115,14 +152,23 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
         ChildFails("cannot start the program");
     }
 
+    Child running(child);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    while (!running.Ended(status)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error(command.front() + " did not end within " +
+                                     std::to_string(options.timeoutSeconds) + " s");
+        }
+        if (boxes) boxes->Poll(child);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ProcessResult result;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = ReadText(outPath);
     result.err = ReadText(errPath);
+    if (boxes) result.messageBoxes = boxes->Transcript(result.err);
     return result;
 }
 

@@ -11,7 +11,10 @@ namespace test_support {
 struct ProcessResult {
     int exitStatus = -1;  // the exit code, or 128 + the signal that ended it
     std::string out;      // all of standard output
-    std::string err;      // all of standard error
+    std::string err;      // all of standard error, but for wine's message-box trace
+    // The message boxes a Windows program showed, each as its title and its text on a line
+    // of their own (see RunOptions::showsMessageBoxes); empty elsewhere.
+    std::string messageBoxes;
 };
 
 // Limits and surroundings of a run beyond its arguments.
@@ -21,6 +24,11 @@ struct RunOptions {
     // user nobody (65534) instead; the folders and files it must reach need permissions
     // for that user (see TempDir::ShareWithAllUsers).
     bool unprivileged = false;
+    int timeoutSeconds = 60;  // a run still going after this is killed, and Run throws
+    // The program reports in message boxes. For the Windows build each box is read from the
+    // X display in DISPLAY and wine's trace, then dismissed with Return (message_boxes.h);
+    // elsewhere this changes nothing.
+    bool showsMessageBoxes = false;
 };
 
 // True when the programs under test are the Windows build (TEST_TARGET_SYSTEM=Windows).
