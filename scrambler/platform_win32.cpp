@@ -40,9 +40,8 @@ OpenResult File::Open(const std::string& path) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                   ? OpenResult::kMissing
-                   : OpenResult::kFailed;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenResult::kMissing
+                                                                              : OpenResult::kFailed;
     }
     handle = reinterpret_cast<std::intptr_t>(file);
     return OpenResult::kOpened;
@@ -65,8 +64,7 @@ bool File::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t si
     if (!Fits(offset, size)) return false;
     OVERLAPPED at = At(offset);
     DWORD count = 0;
-    return WriteFile(Handle(handle), data, static_cast<DWORD>(size), &count, &at) &&
-           count == size;
+    return WriteFile(Handle(handle), data, static_cast<DWORD>(size), &count, &at) && count == size;
 }
 
 std::optional<std::int64_t> File::Length() const {
