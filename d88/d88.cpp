@@ -36,6 +36,7 @@ D88::D88() = default;
 
 bool D88::Open(const char* path) {
     file.reset();
+    indexedTrack = -1;
     diskCount = 0;
     if (path == nullptr) {
         mediaType = -1;
@@ -60,6 +61,7 @@ void D88::IndexDisks() {
 }
 
 void D88::DeselectDisk() {
+    indexedTrack = -1;
     diskBase = -1;
     mediaType = -1;
     diskSize = 0;
@@ -90,28 +92,40 @@ void D88::SetSectorRange(int first, int last) {
     lastSector = last;
 }
 
+void D88::IndexTrack(int track) {
+    indexedTrack = track;
+    trackSectors.clear();
+    std::int64_t at = diskBase + trackOffset[static_cast<unsigned>(track)];
+    std::uint8_t header[kSectorHeaderSize];
+    // The count is taken afresh from every header, so the position may run past it; a
+    // header of count 0, the end of the file or the most headers any count can name
+    // ends the track then.
+    for (int position = 0; position < kMaxSectorHeaders; ++position) {
+        if (!ReadExactly(*file, at, header, sizeof header)) return;
+        at += kSectorHeaderSize;
+        const int sectorCount = le::Read16(header + kSectorCountAt);
+        const int dataLength = le::Read16(header + kDataLengthAt);
+        if (sectorCount == 0) return;
+        trackSectors.push_back({{header[0], header[1], header[2], header[3]}, at, dataLength});
+        at += dataLength;
+        if (sectorCount - 1 == position) return;
+    }
+}
+
 int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {
     if (!file || diskBase < 0 || track < 0 || track >= kTrackCount) return 0;
     const std::int32_t offset = trackOffset[static_cast<unsigned>(track)];
     if (offset == 0 || offset > diskSize) return 0;
 
-    std::int64_t at = diskBase + offset;
-    std::uint8_t header[kSectorHeaderSize];
-    // The count is taken afresh from every header, so the position may run past it;
-    // the end of the file ends the search then.
-    for (std::int64_t position = 0;; ++position) {
-        if (!ReadExactly(*file, at, header, sizeof header)) return 0;
-        at += kSectorHeaderSize;
-        const int sectorCount = le::Read16(header + kSectorCountAt);
-        const int dataLength = le::Read16(header + kDataLengthAt);
-        if (sectorCount == 0) return 0;
-        if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-            const int wanted = std::clamp(length, 0, dataLength);
-            return static_cast<int>(file->ReadAt(at, buffer, static_cast<std::size_t>(wanted)));
+    if (track != indexedTrack) IndexTrack(track);
+    for (const SectorPlace& sector : trackSectors) {
+        if (sector.id[0] == c && sector.id[1] == h && sector.id[2] == r && sector.id[3] == n) {
+            const int wanted = std::clamp(length, 0, sector.dataLength);
+            return static_cast<int>(
+                file->ReadAt(sector.dataAt, buffer, static_cast<std::size_t>(wanted)));
         }
-        at += dataLength;
-        if (sectorCount - 1 == position) return 0;
     }
+    return 0;
 }
 
 int D88::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "image_file.h"
 
@@ -16,6 +17,8 @@ public:
     static constexpr int kDiskHeaderSize = 688;
     static constexpr int kSectorHeaderSize = 16;
     static constexpr int kDiskNameLength = 16;
+    // A track's sector count is 16 bits, so a scan never looks at more headers than this.
+    static constexpr int kMaxSectorHeaders = 65536;
 
     // No file, no disk selected, sectors numbered 1 to 16.
     D88();
@@ -52,8 +55,17 @@ public:
     int LastSector() const { return lastSector; }
 
 private:
+    // Where one sector of the indexed track lies in the file.
+    struct SectorPlace {
+        std::uint8_t id[4];  // C, H, R, N
+        std::int64_t dataAt;
+        int dataLength;
+    };
+
     void IndexDisks();
     void DeselectDisk();
+    // Scans the track's sector headers from its first one into trackSectors.
+    void IndexTrack(int track);
 
     std::unique_ptr<ImageFile> file;
     std::int32_t diskCount = 0;
@@ -65,4 +77,9 @@ private:
     std::array<std::int32_t, kTrackCount> trackOffset{};  // from the selected disk's header
     std::int32_t mediaType = -1;
     std::array<char, kDiskNameLength + 1> diskName{};  // always NUL-terminated
+
+    // The sectors of the track scanned last, so that a run of reads in one track scans it
+    // once; -1 when none is indexed.
+    int indexedTrack = -1;
+    std::vector<SectorPlace> trackSectors;
 };

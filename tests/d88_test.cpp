@@ -15,6 +15,7 @@ namespace {
 using d88_writer::Bytes;
 using d88_writer::Disk;
 using d88_writer::Sector;
+using d88_writer::Track;
 using tevidos_writer::Pattern;
 
 // A sector of the given ID whose data is a pattern that tells sectors apart.
@@ -22,6 +23,15 @@ Sector MakeSector(int c, int h, int r, std::size_t length = 1024, int n = 3) {
     return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(r),
             static_cast<std::uint8_t>(n), Pattern(length, static_cast<std::uint8_t>(c * 40 + h * 20 + r)),
             std::nullopt};
+}
+
+// A disk whose tracks 0 to 2 hold sectors 1 to 9, each with its own pattern.
+Disk ThreeTrackDisk() {
+    Disk three;
+    for (int track = 0; track < 3; ++track) {
+        for (int r = 1; r <= 9; ++r) three.tracks[track].push_back(MakeSector(track / 2, track % 2, r));
+    }
+    return three;
 }
 
 class D88Test : public testing::Test {
@@ -195,6 +205,52 @@ TEST_F(D88Test, SectorAfterTheCountedSectorsIsNeverFound) {
     EXPECT_EQ(disk.ReadSector(0, 0, 0, 3, 3, buffer, 1024), 0);
 }
 
+TEST_F(D88Test, FirstOfTwoSectorsWithOneIdIsRead) {
+    Disk one;
+    one.tracks[0] = {MakeSector(0, 0, 1, 100), MakeSector(0, 0, 2), MakeSector(0, 0, 1, 200)};
+    one.tracks[0][2].data = Pattern(200, 99);
+    OpenDisk(one);
+    std::uint8_t buffer[1024];
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 1024), 100);
+    EXPECT_EQ(Bytes(buffer, buffer + 100), MakeSector(0, 0, 1, 100).data);
+}
+
+TEST_F(D88Test, ReadsStayRightAcrossTracksAndDisks) {
+    Disk first = ThreeTrackDisk();
+    Disk second;
+    second.tracks[0] = {MakeSector(7, 7, 7)};
+    OpenImage(d88_writer::ImageBytes({first, second}));
+    ASSERT_TRUE(disk.SelectDisk(0));
+    Bytes buffer(1024);
+    for (const int track : {1, 0, 1, 2, 0}) {
+        ASSERT_EQ(disk.ReadSector(track, track / 2, track % 2, 4, 3, buffer.data(), 1024), 1024);
+        EXPECT_EQ(buffer, MakeSector(track / 2, track % 2, 4).data) << track;
+    }
+    ASSERT_TRUE(disk.SelectDisk(1));
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 4, 3, buffer.data(), 1024), 0);  // disk 1's track 0
+    ASSERT_EQ(disk.ReadSector(0, 7, 7, 7, 3, buffer.data(), 1024), 1024);
+    EXPECT_EQ(buffer, MakeSector(7, 7, 7).data);
+}
+
+// A track of empty sectors whose counts never end it, with a last sector at position
+// target: only the first 65,536 headers of a track are ever looked at.
+class SectorHeaderLimit : public D88Test, public testing::WithParamInterface<int> {};
+
+TEST_P(SectorHeaderLimit, BoundsTheSearch) {
+    Disk many;
+    Track& track = many.tracks[0];
+    track.resize(static_cast<std::size_t>(GetParam()), Sector{0, 0, 0, 3, {}, std::uint16_t{1}});
+    track[0].sectorCount = 2;
+    track.push_back(MakeSector(0, 0, 1, 16));
+    track.back().sectorCount = 1;
+    OpenDisk(many);
+    std::uint8_t buffer[16];
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 16), GetParam() < D88::kMaxSectorHeaders ? 16 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SectorHeaderLimit,
+                         testing::Values(D88::kMaxSectorHeaders - 1, D88::kMaxSectorHeaders));
+
 TEST_F(D88Test, SectorCountOfZeroEndsTheSearch) {
     Disk one;
     one.tracks[0] = {MakeSector(0, 0, 1), MakeSector(0, 0, 2)};
@@ -214,15 +270,6 @@ TEST_F(D88Test, IdArgumentsOutsideOneByteNeverMatch) {
     EXPECT_EQ(disk.ReadSector(0, 0, 0, 257, 3, buffer, 1024), 0);
     EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3 + 256, buffer, 1024), 0);
     EXPECT_EQ(disk.ReadSectors(0, 0, 0, 1, 1000, buffer, 1024), 0);
-}
-
-// A disk whose tracks 0 to 2 hold sectors 1 to 9, each with its own pattern.
-Disk ThreeTrackDisk() {
-    Disk three;
-    for (int track = 0; track < 3; ++track) {
-        for (int r = 1; r <= 9; ++r) three.tracks[track].push_back(MakeSector(track / 2, track % 2, r));
-    }
-    return three;
 }
 
 TEST_F(D88Test, RunStepsThroughSectorsThenHeadsThenCylinders) {
