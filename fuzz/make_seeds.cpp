@@ -1,5 +1,6 @@
-// make_seeds: writes the fuzzers' seed images, laid out by the test image writer, into a
-// folder. They are small (a few tracks), so that every run of a fuzz target is quick.
+// make_seeds: writes the fuzzers' seeds into a folder: images laid out by the test image
+// writer into DIR/images, small enough (a few tracks) that every run is quick, and KZ2
+// archive directories into DIR/directories.
 // Usage: make_seeds DIR
 #include <cstdio>
 #include <exception>
@@ -73,6 +74,7 @@ struct Seed {
     Bytes image;
 };
 
+// The seed images.
 std::vector<Seed> Seeds() {
     Disk sizeZero = OddSectors();
     sizeZero.sizeOverride = 0;
@@ -100,6 +102,30 @@ std::vector<Seed> Seeds() {
     };
 }
 
+// Directories of whole entries in every marker state, and one with a stray tail.
+std::vector<Seed> DirectorySeeds() {
+    Bytes markers;
+    for (const auto& [first, second] : {std::pair<int, int>{0, 0}, {0, 5}, {0x10, 0}, {0xFF, 0}, {3, 4}}) {
+        Bytes entry = Pattern(20, static_cast<std::uint8_t>(first));
+        entry[18] = static_cast<std::uint8_t>(first);
+        entry[19] = static_cast<std::uint8_t>(second);
+        markers.insert(markers.end(), entry.begin(), entry.end());
+    }
+    Bytes tail = markers;
+    tail.resize(tail.size() + 7, 0x42);
+    return {
+        {"zero_entry", Bytes(20, 0)},
+        {"markers", markers},
+        {"with_tail", tail},
+        {"full", Pattern(255 * 20, 9)},
+    };
+}
+
+void WriteSeeds(const std::filesystem::path& folder, const std::vector<Seed>& seeds) {
+    std::filesystem::create_directories(folder);
+    for (const Seed& seed : seeds) test_support::WriteBytes(folder / seed.name, seed.image);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +135,8 @@ int main(int argc, char** argv) {
     }
     try {
         const std::filesystem::path folder = argv[1];
-        std::filesystem::create_directories(folder);
-        for (const Seed& seed : Seeds()) test_support::WriteBytes(folder / seed.name, seed.image);
+        WriteSeeds(folder / "images", Seeds());
+        WriteSeeds(folder / "directories", DirectorySeeds());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_seeds: %s\n", error.what());
         return 1;

@@ -12,10 +12,11 @@ cmake --workflow --preset fuzz
 build=$PWD/build/fuzz
 
 # Every target: its name, its seed folder under build/fuzz/seeds, its largest input in
-# bytes. The KZ2_Flip directory transform target joins this list.
+# bytes (a directory holds at most 255 entries of 20 bytes; a few more test the tail).
 targets=(
   "d88_fuzz images 65536"
   "tevidos_fuzz images 65536"
+  "kz2_directory_fuzz directories 5120"
 )
 
 for target in "${targets[@]}"; do
