@@ -100,8 +100,8 @@ const Bytes kFirstMarkerOnly = Archive(1, 16, Entry(false, 0x10, 0x00));
 const Bytes kFirstMarkerOnlyScrambled = Archive(1, 16, Entry(true, 0xEF, 0xFF));
 
 // The systems a case holds on. The argument words reach the POSIX program as they are,
-// but the Windows one as a command line that wine builds from them: each word with a blank
-// (or none at all) in double quotes, each double quote in a word escaped with a backslash.
+// but the Windows one as a command line that wine builds from them: each word that is empty
+// or holds a blank in double quotes, each double quote in a word escaped with a backslash.
 enum class On { kBoth, kPosix, kWindows };
 
 struct FlipCase {
