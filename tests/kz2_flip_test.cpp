@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kz2_writer.h"
 #include "process.h"
 #include "temp_dir.h"
 
@@ -23,6 +24,8 @@ using test_support::Bytes;
 using test_support::ProcessResult;
 using test_support::TempDir;
 using Files = std::map<std::string, Bytes>;
+using kz2_writer::Archive;
+using kz2_writer::Entry;
 
 constexpr char kNoFile[] = "ファイルが指定されていません";
 constexpr char kWrongFile[] = "ファイルが違います";
@@ -64,27 +67,6 @@ Bytes Complemented(Bytes bytes) {
 Bytes WithByte(Bytes bytes, std::size_t offset, std::uint8_t value) {
     bytes.at(offset) = value;
     return bytes;
-}
-
-// A KZ2 archive: the signature, five filler bytes, the entry count, bodySize bytes of
-// contents and the directory at the end.
-Bytes Archive(std::uint8_t entryCount, std::size_t bodySize, const Bytes& directory) {
-    Bytes body(bodySize);
-    for (std::size_t i = 0; i < bodySize; ++i) body[i] = static_cast<std::uint8_t>(0xA1 + i % 29);
-    return Join({{'K', 'Z', '2', 'a', 'b', 'c', 'd', 'e', entryCount}, body, directory});
-}
-
-// A directory entry with distinct bytes 0 to 17 (complemented when flipped) and the
-// given marker bytes 18 and 19.
-Bytes Entry(bool flipped, std::uint8_t marker18, std::uint8_t marker19) {
-    Bytes entry(20);
-    for (std::size_t i = 0; i < 18; ++i) {
-        const auto plain = static_cast<std::uint8_t>(0x31 + 7 * i);
-        entry[i] = flipped ? static_cast<std::uint8_t>(~plain) : plain;
-    }
-    entry[18] = marker18;
-    entry[19] = marker19;
-    return entry;
 }
 
 const Bytes kTwoZeroEntries = Archive(2, 16, Filled(40, 0x00));
@@ -219,14 +201,18 @@ TEST_F(Kz2FlipFileTest, FolderInPlaceOfTheArchive) {
 }
 
 TEST_F(Kz2FlipFileTest, ReadOnlyArchive) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root opens read-only files for writing; RefusedWrite and ShortWrite "
-                        "make the write fail for root too";
+    if (test_support::TargetIsWindows() && geteuid() == 0) {
+        GTEST_SKIP() << "wine run as root opens read-only files for writing, and its prefix "
+                        "serves no other user";
     }
     test_support::WriteBytes(archive, kTwoZeroEntries);
     fs::permissions(archive,
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ExpectError();
+    // Permission bits bind only a user other than root.
+    folder.ShareWithAllUsers();
+    test_support::RunOptions unprivileged;
+    unprivileged.unprivileged = true;
+    ExpectError(unprivileged);
     EXPECT_EQ(folder.Files(), (Files{{"archive.kz2", kTwoZeroEntries}}));
 }
 
