@@ -16,6 +16,7 @@ constexpr int kTrackTableAt = 32;     // 164 entries of 4 bytes
 
 // SectorHeader fields (offsets within the 16-byte header).
 constexpr int kSectorCountAt = 4;     // 2 bytes: sectors in this track
+constexpr int kStatusAt = 8;          // 1 byte: what the controller reported reading it
 constexpr int kDataLengthAt = 14;     // 2 bytes: data bytes after the header
 
 // Header fields are unsigned on disk; the reader keeps them as 32-bit signed values.
@@ -106,13 +107,15 @@ void D88::IndexTrack(int track) {
         const int sectorCount = le::Read16(header + kSectorCountAt);
         const int dataLength = le::Read16(header + kDataLengthAt);
         if (sectorCount == 0) return;
-        trackSectors.push_back({{header[0], header[1], header[2], header[3]}, at, dataLength});
+        trackSectors.push_back(
+            {{header[0], header[1], header[2], header[3]}, at, dataLength, header[kStatusAt]});
         at += dataLength;
         if (sectorCount - 1 == position) return;
     }
 }
 
 int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {
+    lastSectorStatus = -1;
     if (!file || diskBase < 0 || track < 0 || track >= kTrackCount) return 0;
     const std::int32_t offset = trackOffset[static_cast<unsigned>(track)];
     if (offset == 0 || offset > diskSize) return 0;
@@ -121,6 +124,7 @@ int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer,
     for (const SectorPlace& sector : trackSectors) {
         if (sector.id[0] == c && sector.id[1] == h && sector.id[2] == r && sector.id[3] == n) {
             const int wanted = std::clamp(length, 0, sector.dataLength);
+            lastSectorStatus = sector.status;
             return static_cast<int>(
                 file->ReadAt(sector.dataAt, buffer, static_cast<std::size_t>(wanted)));
         }

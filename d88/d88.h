@@ -20,6 +20,16 @@ public:
     // A track's sector count is 16 bits, so a scan never looks at more headers than this.
     static constexpr int kMaxSectorHeaders = 65536;
 
+    // Sector statuses (SectorHeader byte 8) of a sector the controller read without error.
+    static constexpr std::uint8_t kStatusNormal = 0x00;
+    static constexpr std::uint8_t kStatusDeletedData = 0x10;  // normal, with a deleted data mark
+
+    // True when the status says the controller met an error reading the sector (a CRC
+    // error, a missing mark, ...), so that the bytes it delivered may be wrong.
+    static constexpr bool IsDamaged(std::uint8_t status) {
+        return status != kStatusNormal && status != kStatusDeletedData;
+    }
+
     // No file, no disk selected, sectors numbered 1 to 16.
     D88();
 
@@ -43,6 +53,10 @@ public:
     // missing or short.
     int ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length);
 
+    // The status byte of the sector the last ReadSector (or the last step of ReadSectors)
+    // found, as the image records it; -1 when that read found no sector.
+    int LastSectorStatus() const { return lastSectorStatus; }
+
     bool IsOpen() const { return file != nullptr; }
     int DiskCount() const { return diskCount; }
     std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
@@ -60,6 +74,7 @@ private:
         std::uint8_t id[4];  // C, H, R, N
         std::int64_t dataAt;
         int dataLength;
+        std::uint8_t status;
     };
 
     void IndexDisks();
@@ -82,4 +97,5 @@ private:
     // once; -1 when none is indexed.
     int indexedTrack = -1;
     std::vector<SectorPlace> trackSectors;
+    int lastSectorStatus = -1;
 };

@@ -31,6 +31,9 @@ std::uint8_t* ExactBuffer(int length) {
 int ReadOne(D88& disk, int track, int r, int n, int length) {
     const int got = disk.ReadSector(track, track / 2, track % 2, r, n, ExactBuffer(length), length);
     Require(got >= 0 && got <= length, "ReadSector delivers 0 to length bytes");
+    const int status = disk.LastSectorStatus();
+    Require(status >= -1 && status <= 0xFF, "a status is a header byte, or -1 for no sector");
+    Require(got == 0 || status >= 0, "a read that delivered bytes found its sector");
     return got;
 }
 

@@ -324,4 +324,56 @@ TEST_F(D88Test, TruncatedImageDeliversOnlyTheBytesItHolds) {
     EXPECT_EQ(disk.ReadSectors(0, 0, 0, 1, 3, run.data(), 2048), 1024);
 }
 
+// The sector with ID (c, h, r), given status and deleted data mark.
+Sector MarkedSector(int c, int h, int r, std::uint8_t status, std::uint8_t deletedMark = 0) {
+    Sector sector = MakeSector(c, h, r);
+    sector.status = status;
+    sector.deletedMark = deletedMark;
+    return sector;
+}
+
+TEST_F(D88Test, ReadLeavesTheStatusOfTheSectorItFound) {
+    Disk marked;
+    marked.tracks[0] = {MarkedSector(0, 0, 1, 0x00), MarkedSector(0, 0, 2, 0x10, 0x10),
+                        MarkedSector(0, 0, 3, 0x00, 0x10), MarkedSector(0, 0, 4, 0xB0),
+                        MarkedSector(0, 0, 5, 0xA0)};
+    marked.tracks[0][4].data.resize(100);
+    marked.tracks[1] = {MarkedSector(0, 1, 1, 0xE0)};
+    OpenDisk(marked);
+    disk.SetSectorRange(1, 9);
+    Bytes buffer(5 * 1024);
+
+    // The status changes neither what is read nor how much.
+    const std::pair<int, int> expected[] = {{1, 0x00}, {2, 0x10}, {3, 0x00}, {4, 0xB0}};
+    for (const auto& [r, status] : expected) {
+        ASSERT_EQ(disk.ReadSector(0, 0, 0, r, 3, buffer.data(), 1024), 1024) << r;
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 1024), MakeSector(0, 0, r).data) << r;
+        EXPECT_EQ(disk.LastSectorStatus(), status) << r;
+    }
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 5, 3, buffer.data(), 1024), 100);
+    EXPECT_EQ(disk.LastSectorStatus(), 0xA0);
+    EXPECT_EQ(disk.ReadSector(1, 0, 1, 1, 3, buffer.data(), 1024), 1024);
+    EXPECT_EQ(disk.LastSectorStatus(), 0xE0);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 4, 3, buffer.data(), 1024), 1024);  // back to track 0
+    EXPECT_EQ(disk.LastSectorStatus(), 0xB0);
+
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 6, 3, buffer.data(), 1024), 0);
+    EXPECT_EQ(disk.LastSectorStatus(), -1);
+    EXPECT_EQ(disk.ReadSector(1, 0, 1, 1, 3, buffer.data(), 1024), 1024);
+    EXPECT_EQ(disk.ReadSector(2, 1, 0, 1, 3, buffer.data(), 1024), 0);  // no track 2
+    EXPECT_EQ(disk.LastSectorStatus(), -1);
+
+    // A run leaves the status of the sector it stopped at.
+    EXPECT_EQ(disk.ReadSectors(0, 0, 0, 1, 3, buffer.data(), 5 * 1024), 4 * 1024);
+    EXPECT_EQ(disk.LastSectorStatus(), 0xA0);
+}
+
+TEST(D88Status, DamagedIsEveryStatusButNormalAndDeletedData) {
+    EXPECT_FALSE(D88::IsDamaged(0x00));
+    EXPECT_FALSE(D88::IsDamaged(0x10));
+    for (const int status : {0xA0, 0xB0, 0xE0, 0xF0, 0x01, 0x20, 0xFF}) {
+        EXPECT_TRUE(D88::IsDamaged(static_cast<std::uint8_t>(status))) << status;
+    }
+}
+
 }  // namespace

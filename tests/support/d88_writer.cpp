@@ -29,6 +29,8 @@ void AppendSector(Bytes& bytes, const Sector& sector, std::size_t sectorsInTrack
     bytes[at + 2] = sector.r;
     bytes[at + 3] = sector.n;
     Put16(bytes, at + 4, sector.sectorCount.value_or(static_cast<std::uint16_t>(sectorsInTrack)));
+    bytes[at + 7] = sector.deletedMark;
+    bytes[at + 8] = sector.status;
     Put16(bytes, at + 14, static_cast<std::uint32_t>(sector.data.size()));
     std::copy(sector.data.begin(), sector.data.end(), bytes.begin() + static_cast<long>(at + 16));
 }

@@ -19,6 +19,8 @@ struct Sector {
     std::uint8_t n = 3;
     Bytes data;
     std::optional<std::uint16_t> sectorCount;  // header's sector count; default: the track's
+    std::uint8_t deletedMark = 0;  // header byte 7: 0x10 for a deleted data mark
+    std::uint8_t status = 0;       // header byte 8: what the controller reported reading it
 };
 
 using Track = std::vector<Sector>;
