@@ -50,6 +50,7 @@ Directory ReadDirectory(const std::uint8_t* systemArea, const AreaCoverage& read
             directory.complete = false;
             break;
         }
+        directory.bytesUsed = at + kRecordSize;
         const std::uint8_t* record = systemArea + at;
         if (record[0] == kEndMarker) break;
 

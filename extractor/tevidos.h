@@ -67,6 +67,9 @@ struct Directory {
     // False when the walk met a record that was not read from the disk before it met
     // the end marker.
     bool complete = true;
+    // The SystemArea bytes the directory comes from are [0, bytesUsed): the signature and
+    // every record the walk read, the end marker included.
+    std::size_t bytesUsed = kDirectoryOffset;
 };
 
 // Walks the directory of a loaded SystemArea. read tells which of its bytes came from

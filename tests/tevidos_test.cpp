@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "d88.h"
 #include "file_name.h"
 #include "tevidos_writer.h"
 
@@ -18,6 +19,19 @@ using tevidos_writer::EndMarker;
 using tevidos_writer::Record;
 
 const AreaCoverage kAllRead = AreaCoverage::Complete(tevidos::kSystemAreaSize, 1024);
+
+// One sector of an area read: the bytes it delivered and its status.
+struct SectorRead {
+    std::size_t delivered;
+    std::uint8_t status = D88::kStatusNormal;
+};
+
+// The record of an area read of 1,024-byte sectors.
+AreaCoverage Coverage(const std::vector<SectorRead>& sectors) {
+    AreaCoverage read(1024);
+    for (const SectorRead& sector : sectors) read.AddSector(sector.delivered, sector.status);
+    return read;
+}
 
 tevidos::Directory Walk(const std::vector<Bytes>& records, const AreaCoverage& read = kAllRead) {
     const Bytes area = tevidos_writer::SystemArea(records);
@@ -74,6 +88,7 @@ TEST(ReadDirectory, DecodesSizesAsTwentyFourBitsAndPlacesFilesBackToBack) {
         Walk({Record("DATA", "BIN", 0x000100), big, Record("NEXT", "", 3), EndMarker()});
     ASSERT_TRUE(directory.complete);
     ASSERT_EQ(directory.entries.size(), 3u);
+    EXPECT_EQ(directory.bytesUsed, 32u + 4 * 16);  // the end marker included
     const std::vector<std::uint32_t> sizes = {256, 0xFFFFFF, 3};
     const std::vector<std::uint64_t> starts = {0, 256, 256 + 0xFFFFFF};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -87,6 +102,7 @@ TEST(ReadDirectory, ImmediateEndMarkerMeansNoFiles) {
     const tevidos::Directory directory = Walk({EndMarker(), Record("AFTER", "", 1)});
     EXPECT_TRUE(directory.complete);
     EXPECT_TRUE(directory.entries.empty());
+    EXPECT_EQ(directory.bytesUsed, 48u);
 }
 
 TEST(ReadDirectory, WithoutEndMarkerStopsAfterTheLastRecordThatFits) {
@@ -95,32 +111,40 @@ TEST(ReadDirectory, WithoutEndMarkerStopsAfterTheLastRecordThatFits) {
     EXPECT_TRUE(directory.complete);
     ASSERT_EQ(directory.entries.size(), 318u);
     EXPECT_EQ(directory.entries.back().start, 317u * 2);
+    EXPECT_EQ(directory.bytesUsed, tevidos::kSystemAreaSize);
 }
 
 TEST(ReadDirectory, StopsAtTheFirstRecordNotReadFromTheDisk) {
     // Sectors 0 and 1 of the area read; sector 2 missing: records from offset 2048 on lie
     // in bytes that never came from the disk.
-    AreaCoverage read(1024);
-    read.AddSector(1024);
-    read.AddSector(1024);
-    read.AddSector(0);
-    read.AddSector(1024);
-    read.AddSector(1024);
+    const AreaCoverage read = Coverage({{1024}, {1024}, {0}, {1024}, {1024}});
     std::vector<Bytes> records(200, Record("F", "", 1));
     records.push_back(EndMarker());
 
     const tevidos::Directory directory = Walk(records, read);
     EXPECT_FALSE(directory.complete);
     EXPECT_EQ(directory.entries.size(), (2048u - 32u) / 16u);
+    EXPECT_EQ(directory.bytesUsed, 2048u);
+}
+
+TEST(ReadDirectory, UsesNoByteOfTheRecordAShortSectorCutsInTwo) {
+    // Sector 1 delivers 100 bytes: six records of it whole, the seventh only in part.
+    const AreaCoverage read = Coverage({{1024}, {100}, {1024}, {1024}, {1024}});
+    std::vector<Bytes> records(100, Record("F", "", 1));
+    records.push_back(EndMarker());
+
+    const tevidos::Directory directory = Walk(records, read);
+    EXPECT_FALSE(directory.complete);
+    EXPECT_EQ(directory.entries.size(), 62u + 6u);
+    EXPECT_EQ(directory.bytesUsed, 1024u + 6 * 16);
 }
 
 TEST(ReadDirectory, EndMarkerBeforeTheUnreadSectorsCompletesTheDirectory) {
-    AreaCoverage read(1024);
-    read.AddSector(1024);
-    read.AddSector(100);
-    const tevidos::Directory directory = Walk({Record("ONLY", "", 1), EndMarker()}, read);
+    const tevidos::Directory directory =
+        Walk({Record("ONLY", "", 1), EndMarker()}, Coverage({{1024}, {100}}));
     EXPECT_TRUE(directory.complete);
     EXPECT_EQ(directory.entries.size(), 1u);
+    EXPECT_EQ(directory.bytesUsed, 64u);
 }
 
 TEST(HasExtension, ComparesAsciiLettersWithoutCase) {
@@ -165,16 +189,54 @@ TEST(SectorAfter, StepsThroughSectorsOneToNineThenTheNextTrack) {
 }
 
 TEST(AreaCoverage, CountsOnlyTheBytesSectorsDelivered) {
-    AreaCoverage read(1024);
-    read.AddSector(1024);
-    read.AddSector(10);
-    read.AddSector(1024);
+    const AreaCoverage read = Coverage({{1024}, {10}, {1024}});
     EXPECT_EQ(read.BytesRead(0, 3072), 2058u);
     EXPECT_EQ(read.BytesRead(1000, 1040), 24u + 10u);
     EXPECT_EQ(read.BytesRead(1034, 2048), 0u);
     EXPECT_EQ(read.BytesRead(3000, 5000), 72u);  // past the area counts as not read
     EXPECT_EQ(read.BytesRead(7, 7), 0u);
 }
+
+// Ranges of an area read of six sectors: sound, data CRC error, ID CRC error and short,
+// data mark missing and nothing delivered, deleted data mark, address mark missing.
+const AreaCoverage kDamagedRead =
+    Coverage({{1024}, {1024, 0xB0}, {1000, 0xA0}, {0, 0xF0}, {1024, 0x10}, {1024, 0xE0}});
+
+struct DamageCase {
+    const char* what;
+    std::uint64_t begin;
+    std::uint64_t end;
+    std::uint64_t damagedBytes;
+    std::vector<std::uint8_t> statuses;
+    std::uint64_t bytesRead;
+};
+
+void PrintTo(const DamageCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class AreaDamage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(AreaDamage, CountsOnlyDeliveredBytesOfDamagedSectors) {
+    const DamageCase& test = GetParam();
+    const tevidos::Damage damage = kDamagedRead.DamageIn(test.begin, test.end);
+    EXPECT_EQ(damage.bytes, test.damagedBytes);
+    EXPECT_EQ(damage.statuses, test.statuses);
+    EXPECT_EQ(kDamagedRead.BytesRead(test.begin, test.end), test.bytesRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, AreaDamage,
+    testing::Values(
+        DamageCase{"inside one damaged sector", 1100, 1200, 100, {0xB0}, 100},
+        DamageCase{"from a sound sector into a damaged one", 1000, 1100, 76, {0xB0}, 100},
+        DamageCase{"first of two files meeting in a damaged sector", 0, 1500, 476, {0xB0}, 1500},
+        DamageCase{"second of two files meeting there", 1500, 2500, 1000, {0xA0, 0xB0}, 1000},
+        DamageCase{"short damaged sector", 2048, 3072, 1000, {0xA0}, 1000},
+        DamageCase{"damaged sector that delivered nothing", 3072, 4096, 0, {}, 0},
+        DamageCase{"deleted data mark", 4096, 5120, 0, {}, 1024},
+        DamageCase{"every sector, statuses ascending", 0, 6144, 3048, {0xA0, 0xB0, 0xE0}, 5096},
+        DamageCase{"past the area", 6000, 9000, 144, {0xE0}, 144},
+        DamageCase{"empty range", 1500, 1500, 0, {}, 0}),
+    test_support::ByWhat());
 
 struct WindowsNameCase {
     const char* what;
