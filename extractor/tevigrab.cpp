@@ -20,7 +20,7 @@ namespace {
 
 // Exit statuses.
 constexpr int kAllWritten = 0;  // every selected file written whole
-constexpr int kIncomplete = 1;  // the run completed, but a file is missing or incomplete
+constexpr int kIncomplete = 1;  // the run completed, but a file is missing, incomplete or damaged
 constexpr int kStopped = 2;     // the run stopped before the directory was walked
 
 struct FreeDeleter {
@@ -46,7 +46,8 @@ void PrintHelp() {
         "  -h, --help           show this help\n"
         "  --                   end the options (for an image path that begins with -)\n"
         "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
-        "  incomplete, 2 stopped before the directory (usage, memory, open, format).\n");
+        "  incomplete or damaged, 2 stopped before the directory (usage, memory, open,\n"
+        "  format).\n");
 }
 
 // Prints an error line ending in a path the user gave.
@@ -75,15 +76,60 @@ bool WarnIfIncomplete(const std::string& name, const tevidos::DirEntry& entry,
     return false;
 }
 
+// The statuses as the warnings show them: two upper-case hexadecimal digits each.
+std::string StatusList(const std::vector<std::uint8_t>& statuses) {
+    std::string list;
+    for (const std::uint8_t status : statuses) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", status);
+        list += (list.empty() ? "" : ", ") + std::string(digits);
+    }
+    return list;
+}
+
+// Tells how many bytes of a file came from sectors the image marks as damaged, if any.
+// True when none did.
+bool WarnIfDamaged(const std::string& name, const tevidos::DirEntry& entry,
+                   const tevidos::AreaCoverage& dataRead) {
+    const tevidos::BufferRange range = tevidos::FileRange(entry);
+    const tevidos::Damage damage = dataRead.DamageIn(range.begin, range.end);
+    if (damage.bytes == 0) return true;
+    std::printf(
+        "warning: %s: %llu of %lu bytes come from sectors the image marks as damaged (status %s)\n",
+        name.c_str(), static_cast<unsigned long long>(damage.bytes),
+        static_cast<unsigned long>(entry.size), StatusList(damage.statuses).c_str());
+    return false;
+}
+
+// Warns of the bytes of a file that could not be read, then of those that came from
+// damaged sectors. True when there are neither.
+bool WarnOfDoubtfulBytes(const std::string& name, const tevidos::DirEntry& entry,
+                         const tevidos::AreaCoverage& dataRead) {
+    const bool whole = WarnIfIncomplete(name, entry, dataRead);
+    return WarnIfDamaged(name, entry, dataRead) && whole;
+}
+
+// Tells when a system sector the directory came from is marked as damaged. True when
+// none is.
+bool WarnIfDirectoryDamaged(const tevidos::Directory& directory,
+                            const tevidos::AreaCoverage& systemRead) {
+    const tevidos::Damage damage = systemRead.DamageIn(0, directory.bytesUsed);
+    if (damage.bytes == 0) return true;
+    std::printf(
+        "warning: the directory comes from sectors the image marks as damaged (status %s)\n",
+        StatusList(damage.statuses).c_str());
+    return false;
+}
+
 // Lists one selected entry and, unless only listing, writes its file. False when the
-// file is incomplete or could not be written.
+// file is incomplete, holds damaged bytes or could not be written.
 bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
                     const tevidos::AreaCoverage& dataRead, const Options& options) {
     const std::string name = tevidos::OutputName(entry);
     std::printf("%03d %-12s %08llX-%08llX (%lu)\n", entry.number, name.c_str(),
                 static_cast<unsigned long long>(entry.start),
                 static_cast<unsigned long long>(entry.End()), static_cast<unsigned long>(entry.size));
-    if (options.listOnly) return WarnIfIncomplete(name, entry, dataRead);
+    if (options.listOnly) return WarnOfDoubtfulBytes(name, entry, dataRead);
 
     output_files::File file = output_files::Create(options.directory, name);
     if (!file) {
@@ -92,7 +138,7 @@ bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
     }
     // The whole file goes out in one write straight from the data buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    const bool whole = WarnIfIncomplete(name, entry, dataRead);
+    const bool whole = WarnOfDoubtfulBytes(name, entry, dataRead);
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const auto count = static_cast<std::size_t>(range.end - range.begin);
     const bool wrote = std::fwrite(data + range.begin, 1, count, file.get()) == count;
@@ -145,6 +191,7 @@ int Extract(const Options& options) {
         std::printf("warning: the directory is incomplete: record %zu could not be read\n",
                     directory.entries.size() + 1);
     }
+    allWhole = WarnIfDirectoryDamaged(directory, systemRead) && allWhole;
     std::printf("\n");
     std::printf("complete.\n");
     return allWhole ? kAllWritten : kIncomplete;
