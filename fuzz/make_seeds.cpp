@@ -54,6 +54,21 @@ Disk DamagedVolume() {
     return disk;
 }
 
+// Sectors of both areas with every kind of status: damaged (one of them also short, one
+// holding the signature), read with a deleted data mark, and normal.
+Disk MarkedVolume() {
+    Disk disk = SmallVolume(kFiles);
+    d88_writer::SectorOf(disk, 0, 5).status = 0xA0;
+    d88_writer::SectorOf(disk, 1, 2).status = 0xB0;
+    d88_writer::SectorOf(disk, 1, 2).data.resize(700);
+    d88_writer::SectorOf(disk, 1, 5).status = 0x10;
+    d88_writer::SectorOf(disk, 1, 5).deletedMark = 0x10;
+    d88_writer::SectorOf(disk, 2, 1).status = 0xE0;
+    d88_writer::SectorOf(disk, 2, 4).status = 0xF0;
+    d88_writer::SectorOf(disk, 3, 9).status = 0x01;
+    return disk;
+}
+
 // Sectors of every size code, one longer than its size, one after the counted sectors.
 Disk OddSectors() {
     Disk disk;
@@ -87,6 +102,7 @@ std::vector<Seed> Seeds() {
     return {
         {"volume.d88", d88_writer::ImageBytes({SmallVolume(kFiles)})},
         {"damaged.d88", d88_writer::ImageBytes({DamagedVolume()})},
+        {"marked.d88", d88_writer::ImageBytes({MarkedVolume()})},
         {"two_disks.d88", d88_writer::ImageBytes({SmallVolume(kFiles), second})},
         {"truncated.d88", truncated},
         {"no_end_marker.d88", d88_writer::ImageBytes({SmallVolume(full, Pattern(636))})},

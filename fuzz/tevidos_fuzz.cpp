@@ -1,9 +1,11 @@
 // Fuzzes the TEVI-DOS walk: any image bytes, loaded as TEVIGRAB loads them, then the
-// listing, the names and the file ranges checked against what must always hold.
+// listing, the names, the file ranges and their damaged bytes checked against what must
+// always hold.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,20 @@ void CheckName(const tevidos::DirEntry& entry) {
             "no Windows name holds a separator, a control byte or a character Windows refuses");
 }
 
+// The damage of a range: only bytes that came from the disk, and under every status it
+// names, each a damaged one, once, in ascending order.
+void CheckDamage(const tevidos::AreaCoverage& read, std::uint64_t begin, std::uint64_t end) {
+    const tevidos::Damage damage = read.DamageIn(begin, end);
+    Require(damage.bytes <= read.BytesRead(begin, end),
+            "no more damaged bytes than bytes that came from the disk");
+    Require(damage.statuses.empty() == (damage.bytes == 0), "damaged bytes name their statuses");
+    Require(std::all_of(damage.statuses.begin(), damage.statuses.end(), D88::IsDamaged),
+            "every status named is a damaged one");
+    Require(std::adjacent_find(damage.statuses.begin(), damage.statuses.end(),
+                               std::greater_equal<>()) == damage.statuses.end(),
+            "statuses are named once each, ascending");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(directory.entries.size() <= tevidos::kMaxRecords, "at most 318 records are walked");
     Require(directory.complete || directory.entries.size() < tevidos::kMaxRecords,
             "an incomplete directory names a record that fits");
+    // The records read: every one listed, and the end marker when the walk met it.
+    const std::size_t recordsRead =
+        directory.entries.size() +
+        (directory.complete && directory.entries.size() < tevidos::kMaxRecords);
+    Require(directory.bytesUsed == tevidos::kDirectoryOffset + recordsRead * tevidos::kRecordSize,
+            "the directory comes from the signature and the records the walk read");
+    CheckDamage(systemRead, 0, directory.bytesUsed);
     std::uint64_t previousEnd = 0;
     std::uint64_t written = 0;
     int number = 0;
@@ -75,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(range.end - range.begin <= entry.size, "no file is written longer than its size");
         Require(dataRead.BytesRead(range.begin, range.end) <= range.end - range.begin,
                 "no more bytes were read than the range holds");
+        CheckDamage(dataRead, range.begin, range.end);
         previousEnd = range.end;
         written += range.end - range.begin;
         // As the program writes it: ASan checks that the whole range may be read.
