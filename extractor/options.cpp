@@ -57,6 +57,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments) {
 
         if (name == "-h" || name == "--help") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
         } else if (name == "-l" || name == "--list") {
             options.listOnly = true;
         } else if (name == "-d" || name == "--disk") {
@@ -72,7 +74,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments) {
             return std::nullopt;
         }
     }
-    if (options.help) return options;
+    if (options.help || options.version) return options;
     if (at >= arguments.size()) return std::nullopt;
     options.imagePath = arguments[at];
     if (at + 1 < arguments.size()) options.extension = arguments[at + 1];

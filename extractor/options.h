@@ -8,6 +8,7 @@
 // What one run was asked to do.
 struct Options {
     bool help = false;
+    bool version = false;                  // --version: print the release number
     bool listOnly = false;                 // -l, --list: write no file
     std::optional<int> disk;               // -d N, --disk N: 0 to 63; disk 0 when absent
     std::string directory;                 // -C DIR, --directory DIR: empty for the current one

@@ -15,6 +15,7 @@
 #include "options.h"
 #include "output_files.h"
 #include "tevidos.h"
+#include "version.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void PrintHelp() {
         "  -d, --disk N         read disk N of the image (0 to 63) instead of disk 0\n"
         "  -C, --directory DIR  write the files into DIR instead of the current directory\n"
         "  -h, --help           show this help\n"
+        "      --version        show the version\n"
         "  --                   end the options (for an image path that begins with -)\n"
         "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
         "  incomplete or damaged, 2 stopped before the directory (usage, memory, open,\n"
@@ -208,6 +210,10 @@ int Tevigrab(const std::vector<std::string>& arguments) {
     }
     if (options->help) {
         PrintHelp();
+        return kAllWritten;
+    }
+    if (options->version) {
+        std::printf("TEVIGRAB %s\n", release::kVersion);
         return kAllWritten;
     }
     if (!options->directory.empty() && !output_files::IsDirectory(options->directory)) {

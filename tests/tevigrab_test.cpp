@@ -116,11 +116,26 @@ TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
                       "  -d, --disk N         read disk N of the image (0 to 63) instead of disk 0\n"
                       "  -C, --directory DIR  write the files into DIR instead of the current directory\n"
                       "  -h, --help           show this help\n"
+                      "      --version        show the version\n"
                       "  --                   end the options (for an image path that begins with -)\n"
                       "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
                       "  incomplete or damaged, 2 stopped before the directory (usage, memory, open,\n"
                       "  format).\n");
         EXPECT_EQ(result.exitStatus, 0);
+    }
+}
+
+TEST_F(Tevigrab, VersionIsTheProjectsAndAllTheRunDoes) {
+    // Given before an image, it still writes nothing.
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(
+                                            {{"DATA", "BIN", Pattern(256)}})}));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"}, {"--version", imagePath.string()}}) {
+        const auto result = Run(arguments);
+        EXPECT_EQ(result.out, kBanner + "TEVIGRAB " PROJECT_VERSION "\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(Written().empty());
     }
 }
 
