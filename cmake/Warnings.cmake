@@ -1,9 +1,10 @@
-# Strict warnings, set per target so that third-party code is not affected.
+# Strict warnings, set per target so that third-party code is not affected, and for C++
+# alone: the resource compiler takes none of them.
 function(tevi_warnings target)
   if(MSVC)
-    target_compile_options(${target} PRIVATE /W4)
+    set(warnings /W4)
   else()
-    target_compile_options(${target} PRIVATE
-      -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
+    set(warnings -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
   endif()
+  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${warnings}>")
 endfunction()

@@ -12,3 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Each program runs on a bare Windows with no runtime DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Release programs ship without symbols: stripped as they are linked.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
