@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Builds the release packages (the package and windows-package workflows) and checks what a
+# user gets from each: the Debian package's fields and files, its programs and manual pages
+# unpacked into a scratch root, the .tar.gz's tree, and the Windows .zip's one folder, its
+# programs under wine and the resources Windows reads from them.
+# Usage: packaging/check_packages.sh   (needs dpkg-dev, mandoc, groff, unzip, wine, python3;
+# .ci/run installs them)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source=$PWD
+
+fail() {
+  echo "check_packages: $*" >&2
+  exit 1
+}
+
+# Says which check runs, and shows what is checked.
+step() { printf '\n== %s\n' "$*"; }
+
+# Fails unless the text in $2 equals the text in $3; $1 says what was compared.
+expect_equal() {
+  [[ $2 == "$3" ]] || fail "$1: expected
+$3
+but got
+$2"
+}
+
+version=$(sed -n 's/^project(TeviTools VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[[ -n $version ]] || fail "no project version in CMakeLists.txt"
+architecture=$(dpkg --print-architecture)
+banner="TEVI-DOS File Extractor 070111 Lomvard"
+
+cmake --workflow --preset package
+cmake --workflow --preset windows-package
+
+deb=build/package/tevitools_${version}_${architecture}.deb
+tgz=build/package/tevitools-${version}-linux-$(uname -m).tar.gz
+zip_top=tevitools-${version}-win64
+zip=build/windows/${zip_top}.zip
+sample_image=$source/build/package/sample/sample.d88
+for package in "$deb" "$tgz" "$zip"; do
+  [[ -f $package ]] || fail "$package was not made"
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Extracts the sample image with the TEVIGRAB command in "$@" into a fresh folder and checks
+# the listing, the status and that the files are those the image was made from.
+check_sample_extraction() {
+  local out=$scratch/extracted-$1
+  shift
+  mkdir "$out"
+  local listing status=0
+  listing=$(cd "$out" && "$@" "$sample_image" </dev/null | tr -d '\r') || status=$?
+  printf '%s\n' "$listing"
+  expect_equal "status of the sample extraction" "$status" 0
+  [[ $listing == "$banner"* && $listing == *complete. ]] || fail "unexpected listing"
+  diff -r "$source/tests/sample" "$out" || fail "the extracted files differ from tests/sample"
+}
+
+step "Debian package $deb"
+dpkg-deb -I "$deb"
+field() { dpkg-deb -f "$deb" "$1"; }
+expect_equal Package "$(field Package)" tevitools
+expect_equal Version "$(field Version)" "$version"
+expect_equal Architecture "$(field Architecture)" "$architecture"
+expect_equal Section "$(field Section)" utils
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+(($(field Description | wc -l) >= 2)) || fail "no long description"
+[[ $(field Depends) == *"libc6 (>="* && $(field Depends) == *libstdc++6* ]] ||
+  fail "Depends does not name the libraries the programs link: $(field Depends)"
+apt-get install --simulate -qq "./$deb" >/dev/null || fail "apt cannot install $deb here"
+
+dpkg-deb -c "$deb"
+expect_equal "files of the Debian package" "$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort)" \
+  "$(sort <<'EOF'
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/KZ2_Flip
+-rwxr-xr-x root/root ./usr/bin/TEVIGRAB
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/tevitools/
+-rw-r--r-- root/root ./usr/share/doc/tevitools/CHANGELOG.md
+-rw-r--r-- root/root ./usr/share/doc/tevitools/README.md
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/KZ2_Flip.1
+-rw-r--r-- root/root ./usr/share/man/man1/TEVIGRAB.1
+EOF
+)"
+
+step "Programs and manual pages unpacked from the Debian package"
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+for program in TEVIGRAB KZ2_Flip; do
+  ! readelf -S "$root/usr/bin/$program" | grep -q '\.symtab' || fail "$program is not stripped"
+done
+expect_equal "TEVIGRAB --version" "$("$root/usr/bin/TEVIGRAB" --version)" "$banner
+TEVIGRAB $version"
+status=0
+shown=$("$root/usr/bin/KZ2_Flip" </dev/null) || status=$?
+expect_equal "KZ2_Flip without an archive" "$shown (status $status)" "KZ2暗号化ツール
+ファイルが指定されていません (status 1)"
+check_sample_extraction deb "$root/usr/bin/TEVIGRAB"
+
+for page in "$root"/usr/share/man/man1/*.1; do
+  name=$(basename "$page" .1)
+  grep -q "^\.Os TeviTools $version\$" "$page" || fail "$name.1 does not carry version $version"
+  lint=$(mandoc -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint on $name.1: $lint"
+  [[ -z $lint ]] || fail "mandoc -Tlint on $name.1: $lint"
+  warnings=$(groff -k -mandoc -ww -z -Tutf8 "$page" 2>&1)
+  [[ -z $warnings ]] || fail "groff on $name.1: $warnings"
+  warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "man -l on $name.1: $warnings"
+  echo "$name.1: renders without warnings (mandoc -Tlint, groff -ww, man -l)"
+done
+# Every long option the program lists in its help has its place in the page.
+page_text=$(mandoc -Tascii "$root/usr/share/man/man1/TEVIGRAB.1" | sed 's/.\x08//g')
+for option in $("$root/usr/bin/TEVIGRAB" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  [[ $page_text == *"$option"* ]] || fail "TEVIGRAB.1 does not describe $option"
+done
+
+step "Archive $tgz"
+tar -tzvf "$tgz"
+mkdir "$scratch/tgz"
+tar -xzf "$tgz" -C "$scratch/tgz"
+expect_equal "top folder of $tgz" "$(ls -A "$scratch/tgz")" "$(basename "$tgz" .tar.gz)"
+diff -r "$root/usr" "$scratch/tgz/$(basename "$tgz" .tar.gz)" ||
+  fail "the .tar.gz holds another tree than the Debian package"
+echo "the same tree as the Debian package"
+
+step "Windows archive $zip"
+unzip -l "$zip"
+mkdir "$scratch/zip"
+unzip -q "$zip" -d "$scratch/zip"
+expect_equal "top folder of $zip" "$(ls -A "$scratch/zip")" "$zip_top"
+top=$scratch/zip/$zip_top
+expect_equal "files in $zip_top" "$(ls -A "$top")" "KZ2_Flip.exe
+README.txt
+TEVIGRAB.exe"
+
+readme=$top/README.txt
+expect_equal "start of README.txt" "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" efbbbf
+iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null || fail "README.txt is not UTF-8"
+expect_equal "README.txt lines ending in CR LF" "$(grep -c $'\r$' "$readme")" "$(wc -l <"$readme")"
+grep -q "TeviTools $version for Windows" "$readme" || fail "README.txt does not name version $version"
+for message in 処理が終了しました ファイルが指定されていません ファイルが違います \
+  対象ファイルがないため処理を中止しました なんかエラーがおきました・・・; do
+  grep -qF "$message" "$readme" || fail "README.txt lacks the message $message"
+done
+echo "README.txt: UTF-8 with a byte-order mark and CR LF line ends, version $version"
+
+python3 packaging/check_windows_resources.py "$version" "$top/TEVIGRAB.exe" "$top/KZ2_Flip.exe"
+
+step "TEVIGRAB.exe from the .zip under wine"
+export WINEPREFIX=${WINEPREFIX:-$source/build/wineprefix} WINEDEBUG=-all
+if [[ ! -d $WINEPREFIX ]]; then
+  wineboot -i
+  wineserver -w
+fi
+expect_equal "TEVIGRAB.exe --version" "$(wine "$top/TEVIGRAB.exe" --version </dev/null | tr -d '\r')" \
+  "$banner
+TEVIGRAB $version"
+check_sample_extraction zip wine "$top/TEVIGRAB.exe"
+# No wine session may outlive the checks: a later one would start on its display.
+wineserver -w
+
+step "All package checks passed: $deb, $tgz, $zip"
