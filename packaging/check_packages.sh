@@ -116,10 +116,12 @@ for page in "$root"/usr/share/man/man1/*.1; do
   [[ -z $warnings ]] || fail "man -l on $name.1: $warnings"
   echo "$name.1: renders without warnings (mandoc -Tlint, groff -ww, man -l)"
 done
-# Every long option the program lists in its help has its place in the page.
+# Every long option the program lists in its help heads an entry of the page's option list
+# ("-l, --list", "-d N, --disk N", "--version").
 page_text=$(mandoc -Tascii "$root/usr/share/man/man1/TEVIGRAB.1" | sed 's/.\x08//g')
 for option in $("$root/usr/bin/TEVIGRAB" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-  [[ $page_text == *"$option"* ]] || fail "TEVIGRAB.1 does not describe $option"
+  grep -qE -- "^     (-[A-Za-z]( [A-Za-z]+)?, )?$option( |\$)" <<<"$page_text" ||
+    fail "TEVIGRAB.1 does not describe $option"
 done
 
 step "Archive $tgz"
