@@ -39,8 +39,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Two small tools for people who keep old Japanese personal computers alive."
   "TEVIGRAB lists the files of the TEVI-DOS volume on a D88 floppy disk image"
   "and copies them out into a folder, naming every file it could not read"
-  "whole. KZ2_Flip scrambles the trailing directory of a KZ2 archive in place"
-  "and reports the outcome in one message.")
+  "whole or that comes from sectors the image marks as damaged. KZ2_Flip"
+  "scrambles the trailing directory of a KZ2 archive in place and reports the"
+  "outcome in one message.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 
