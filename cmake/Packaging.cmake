@@ -23,7 +23,7 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
   install(TARGETS TEVIGRAB KZ2_Flip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # Each manual page lies beside its program's sources; the release number goes in here.
+  # Each manual page lies beside its program's sources and is written here with the version.
   foreach(page extractor/TEVIGRAB.1 scrambler/KZ2_Flip.1)
     get_filename_component(page_name ${page} NAME)
     configure_file(${page}.in ${PROJECT_BINARY_DIR}/man/${page_name} @ONLY)

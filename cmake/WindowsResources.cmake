@@ -14,6 +14,5 @@ function(tevi_windows_resources target description)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/program.rc.in ${resources} @ONLY)
   target_sources(${target} PRIVATE ${resources})
   # The manifest is read by the resource compiler, not included as a header.
-  set_source_files_properties(${resources} TARGET_DIRECTORY ${target} PROPERTIES
-    OBJECT_DEPENDS ${PROGRAM_MANIFEST})
+  set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${PROGRAM_MANIFEST})
 endfunction()
