@@ -10,6 +10,7 @@
 namespace {
 
 // DiskHeader fields (offsets within the 688-byte header).
+constexpr int kWriteProtectAt = 26;   // 1 byte
 constexpr int kMediaTypeAt = 27;      // 1 byte
 constexpr int kDiskSizeAt = 28;       // 4 bytes, header included
 constexpr int kTrackTableAt = 32;     // 164 entries of 4 bytes
@@ -65,6 +66,7 @@ void D88::DeselectDisk() {
     indexedTrack = -1;
     diskBase = -1;
     mediaType = -1;
+    writeProtect = 0;
     diskSize = 0;
     diskName.fill('\0');
 }
@@ -82,6 +84,7 @@ bool D88::SelectDisk(int index) {
     }
     diskBase = base;
     mediaType = header[kMediaTypeAt];
+    writeProtect = header[kWriteProtectAt];
     diskSize = AsSigned32(le::Read32(header + kDiskSizeAt));
     const std::uint8_t* nameEnd = std::find(header, header + kDiskNameLength, std::uint8_t{0});
     std::memcpy(diskName.data(), header, static_cast<std::size_t>(nameEnd - header));

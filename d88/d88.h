@@ -64,6 +64,8 @@ public:
     std::int64_t DiskBase() const { return diskBase; }
     int TrackOffset(int track) const { return trackOffset.at(static_cast<unsigned>(track)); }
     int MediaType() const { return mediaType; }
+    // The write-protect flag (header byte 26) of the selected disk; 0 when none is selected.
+    int WriteProtect() const { return writeProtect; }
     const char* DiskName() const { return diskName.data(); }
     int FirstSector() const { return firstSector; }
     int LastSector() const { return lastSector; }
@@ -91,6 +93,7 @@ private:
     std::int64_t diskBase = -1;                        // file offset of the selected disk
     std::array<std::int32_t, kTrackCount> trackOffset{};  // from the selected disk's header
     std::int32_t mediaType = -1;
+    std::int32_t writeProtect = 0;  // write-protect flag of the selected disk
     std::array<char, kDiskNameLength + 1> diskName{};  // always NUL-terminated
 
     // The sectors of the track scanned last, so that a run of reads in one track scans it

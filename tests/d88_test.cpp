@@ -83,6 +83,7 @@ TEST_F(D88Test, IndexesDisksBackToBackAndSelectsEach) {
     Disk second;
     second.name = "SIXTEEN-LETTERS!";  // exactly 16: no NUL in the header field
     second.mediaType = 0x20;
+    second.writeProtect = 0x10;
     second.tracks[5] = {MakeSector(2, 1, 7, 256)};
     const Bytes firstBytes = d88_writer::DiskBytes(first);
     OpenImage(d88_writer::ImageBytes({first, second}));
@@ -94,6 +95,7 @@ TEST_F(D88Test, IndexesDisksBackToBackAndSelectsEach) {
     ASSERT_TRUE(disk.SelectDisk(1));
     EXPECT_STREQ(disk.DiskName(), "SIXTEEN-LETTERS!");
     EXPECT_EQ(disk.MediaType(), 0x20);
+    EXPECT_EQ(disk.WriteProtect(), 0x10);
     EXPECT_EQ(disk.DiskBase(), static_cast<std::int64_t>(firstBytes.size()));
     std::uint8_t buffer[256];
     ASSERT_EQ(disk.ReadSector(5, 2, 1, 7, 3, buffer, 256), 256);
@@ -102,6 +104,7 @@ TEST_F(D88Test, IndexesDisksBackToBackAndSelectsEach) {
 
     ASSERT_TRUE(disk.SelectDisk(0));
     EXPECT_STREQ(disk.DiskName(), "FIRST");
+    EXPECT_EQ(disk.WriteProtect(), 0);
     EXPECT_EQ(disk.DiskSize(), static_cast<int>(firstBytes.size()));
     EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 256), 256);
 }
@@ -109,6 +112,7 @@ TEST_F(D88Test, IndexesDisksBackToBackAndSelectsEach) {
 TEST_F(D88Test, SelectingAnIndexPastTheLastDiskFailsAndDeselects) {
     Disk one;
     one.name = "ONE";
+    one.writeProtect = 0xFF;
     one.tracks[0] = {MakeSector(0, 0, 1)};
     OpenDisk(one);
     EXPECT_FALSE(disk.SelectDisk(1));
@@ -116,6 +120,7 @@ TEST_F(D88Test, SelectingAnIndexPastTheLastDiskFailsAndDeselects) {
     EXPECT_EQ(disk.DiskBase(), -1);
     EXPECT_EQ(disk.DiskSize(), 0);
     EXPECT_EQ(disk.MediaType(), -1);
+    EXPECT_EQ(disk.WriteProtect(), 0);
     EXPECT_STREQ(disk.DiskName(), "");
     std::uint8_t buffer[1024];
     EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 1024), 0);

@@ -40,6 +40,7 @@ void AppendSector(Bytes& bytes, const Sector& sector, std::size_t sectorsInTrack
 Bytes DiskBytes(const Disk& disk) {
     Bytes bytes(kHeaderSize, 0);
     std::copy_n(disk.name.begin(), std::min<std::size_t>(disk.name.size(), 16), bytes.begin());
+    bytes[26] = disk.writeProtect;
     bytes[27] = disk.mediaType;
     for (const auto& [index, track] : disk.tracks) {
         if (index < 0 || index >= kTrackCount) throw std::out_of_range("track index");

@@ -28,6 +28,7 @@ using Track = std::vector<Sector>;
 // One disk of an image.
 struct Disk {
     std::string name;
+    std::uint8_t writeProtect = 0;  // header byte 26
     std::uint8_t mediaType = 0x20;
     std::map<int, Track> tracks;                   // by track index; the others are absent
     std::map<int, std::uint32_t> trackOffsetOverrides;  // stored instead of the real offset
