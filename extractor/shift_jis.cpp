@@ -1,0 +1,85 @@
+// Shift_JIS decoding one character at a time, so that the replacement of bytes that do
+// not decode is the same on every system.
+#include "shift_jis.h"
+
+namespace shift_jis {
+namespace {
+
+constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
+
+// The code point of the UTF-8 sequence at text[at], moving at past it; a byte that
+// starts no sequence reads as kNoCodePoint.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) return lead;
+    if (lead < 0xC0) return kNoCodePoint;
+    const std::size_t following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    char32_t codePoint = lead & (0x3Fu >> following);
+    for (std::size_t i = 0; i < following && at < text.size(); ++i) {
+        codePoint = codePoint << 6 | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
+    }
+    return codePoint;
+}
+
+// The one code point utf8 holds, or kNoCodePoint when it holds none or several.
+char32_t OnlyCodePoint(std::string_view utf8) {
+    if (utf8.empty()) return kNoCodePoint;
+    std::size_t at = 0;
+    const char32_t codePoint = NextCodePoint(utf8, at);
+    return at == utf8.size() ? codePoint : kNoCodePoint;
+}
+
+// The characters code page 932 stores in one byte: ASCII and the half-width katakana.
+bool IsSingleByteCharacter(char32_t codePoint) {
+    return codePoint < 0x80 || (codePoint >= 0xFF61 && codePoint <= 0xFF9F);
+}
+
+// A character decoded, with the number of bytes it takes in Shift_JIS.
+struct Character {
+    std::string utf8;
+    std::size_t bytes;
+};
+
+// The character that starts at text[at]; nothing when the byte there does not decode.
+std::optional<Character> CharacterAt(std::string_view text, std::size_t at) {
+    // Converters differ on the few single bytes outside ASCII and the katakana (80h, A0h,
+    // FDh-FFh): those decode nowhere, so that a name reads the same on every system and
+    // keeps its width.
+    const std::optional<std::string> single = DecodeCharacter(text.substr(at, 1));
+    if (single && IsSingleByteCharacter(OnlyCodePoint(*single))) return Character{*single, 1};
+    if (at + 1 >= text.size()) return std::nullopt;
+    const std::optional<std::string> pair = DecodeCharacter(text.substr(at, 2));
+    if (!pair) return std::nullopt;
+    // A converter may take two bytes as two characters, which is no double-byte character.
+    const char32_t codePoint = OnlyCodePoint(*pair);
+    if (codePoint == kNoCodePoint || IsSingleByteCharacter(codePoint)) return std::nullopt;
+    return Character{*pair, 2};
+}
+
+}  // namespace
+
+std::string ToUtf8(std::string_view text) {
+    std::string decoded;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<Character> character = CharacterAt(text, at);
+        if (character) {
+            decoded += character->utf8;
+            at += character->bytes;
+        } else {
+            // The next byte starts afresh: a lead byte costs only itself.
+            decoded += '_';
+            at += 1;
+        }
+    }
+    return decoded;
+}
+
+std::size_t Columns(std::string_view utf8) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        columns += IsSingleByteCharacter(NextCodePoint(utf8, at)) ? 1u : 2u;
+    }
+    return columns;
+}
+
+}  // namespace shift_jis
