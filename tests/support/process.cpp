@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,16 +26,62 @@
 namespace test_support {
 namespace {
 
-std::string ReadText(const std::filesystem::path& file) {
-    const Bytes bytes = ReadBytes(file);
-    std::string text(bytes.begin(), bytes.end());
-    if (TargetIsWindows()) {
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-            text.erase(at, 1);
-        }
+std::string WithoutCarriageReturns(std::string text) {
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
     }
     return text;
 }
+
+std::string ReadText(const std::filesystem::path& file) {
+    const Bytes bytes = ReadBytes(file);
+    std::string text(bytes.begin(), bytes.end());
+    return TargetIsWindows() ? WithoutCarriageReturns(text) : text;
+}
+
+// A pseudo-terminal: the runner's side, and the side the program's streams are put on.
+class PseudoTerminal {
+  public:
+    PseudoTerminal() {
+        if (openpty(&runnerSide, &programSide, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        fcntl(runnerSide, F_SETFL, fcntl(runnerSide, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoTerminal() {
+        close(runnerSide);
+        CloseProgramSide();
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int ProgramSide() const { return programSide; }
+    int RunnerSide() const { return runnerSide; }
+
+    // In the runner once the program holds its side: the terminal then ends with it.
+    void CloseProgramSide() {
+        if (programSide >= 0) close(programSide);
+        programSide = -1;
+    }
+
+    // Adds what the terminal has shown since the last call to shown.
+    void Read(std::string& shown) const {
+        char bytes[4096];
+        for (ssize_t count; (count = read(runnerSide, bytes, sizeof bytes)) > 0;) {
+            shown.append(bytes, static_cast<std::size_t>(count));
+        }
+    }
+
+    void Type(const char* text) const {
+        if (write(runnerSide, text, std::strlen(text)) < 0) {
+            throw std::runtime_error("cannot type on the terminal");
+        }
+    }
+
+  private:
+    int runnerSide = -1;
+    int programSide = -1;
+};
 
 // In the child: puts the file at path on descriptor target, or ends the child.
 void Redirect(const char* path, int flags, int target) {
@@ -118,15 +165,36 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
     if (options.showsMessageBoxes && TargetIsWindows()) boxes.emplace();
 
     TempDir outputs;
-    const std::string outPath = (outputs / "out").string();
+    const std::string outPath =
+        options.outputPath.empty() ? (outputs / "out").string() : options.outputPath;
     const std::string errPath = (outputs / "err").string();
+    std::optional<PseudoTerminal> terminal;
+    if (options.terminal != Terminal::kNone) terminal.emplace();
 
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
-        Redirect(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+        if (terminal) {
+            if (dup2(terminal->ProgramSide(), STDIN_FILENO) < 0) _exit(127);
+        } else {
+            Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
+        }
+        if (options.terminal == Terminal::kInputAndOutput) {
+            if (dup2(terminal->ProgramSide(), STDOUT_FILENO) < 0) _exit(127);
+        } else if (options.outputToClosedPipe) {
+            int ends[2];
+            if (pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) {
+                _exit(127);
+            }
+            close(ends[1]);
+        } else {
+            Redirect(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+        }
         Redirect(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        if (terminal) {
+            close(terminal->RunnerSide());
+            terminal->CloseProgramSide();
+        }
         int program = -1;
         if (options.unprivileged && geteuid() == 0) {
             // The program is opened first, as root: nobody may not be let into the folder
@@ -153,20 +221,40 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
     }
 
     Child running(child);
+    if (terminal) terminal->CloseProgramSide();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    ProcessResult result;
+    std::string shown;  // on the terminal
+    std::optional<std::chrono::steady_clock::time_point> promptShown;
     int status = 0;
     while (!running.Ended(status)) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline) {
             throw std::runtime_error(command.front() + " did not end within " +
                                      std::to_string(options.timeoutSeconds) + " s");
         }
         if (boxes) boxes->Poll(child);
+        if (terminal) terminal->Read(shown);
+        if (!options.enterAfter.empty() && !result.waitedForEnter) {
+            const bool prompted =
+                WithoutCarriageReturns(shown).find(options.enterAfter) != std::string::npos;
+            if (!promptShown && prompted) promptShown = now;
+            // The pause shows that the program waits, not merely that it is slow to end.
+            if (promptShown && now - *promptShown > std::chrono::milliseconds(200)) {
+                terminal->Type("\r");
+                result.waitedForEnter = true;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ProcessResult result;
+    if (terminal) terminal->Read(shown);
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadText(outPath);
+    if (options.terminal == Terminal::kInputAndOutput) {
+        result.out = WithoutCarriageReturns(shown);
+    } else if (options.outputPath.empty() && !options.outputToClosedPipe) {
+        result.out = ReadText(outPath);
+    }
     result.err = ReadText(errPath);
     if (boxes) result.messageBoxes = boxes->Transcript(result.err);
     return result;

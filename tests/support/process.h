@@ -15,6 +15,15 @@ struct ProcessResult {
     // The message boxes a Windows program showed, each as its title and its text on a line
     // of their own (see RunOptions::showsMessageBoxes); empty elsewhere.
     std::string messageBoxes;
+    // Return was typed on the terminal (RunOptions::enterAfter) while the program still ran.
+    bool waitedForEnter = false;
+};
+
+// Which standard streams of a run are a terminal (a pseudo-terminal the runner holds).
+enum class Terminal {
+    kNone,            // standard input is empty, standard output a file
+    kInput,           // standard input is the terminal, standard output still a file
+    kInputAndOutput,  // both are the terminal: ProcessResult::out is what it showed
 };
 
 // Limits and surroundings of a run beyond its arguments.
@@ -29,6 +38,15 @@ struct RunOptions {
     // X display in DISPLAY and wine's trace, then dismissed with Return (message_boxes.h);
     // elsewhere this changes nothing.
     bool showsMessageBoxes = false;
+    // Standard output goes to this file (such as /dev/full) instead of into
+    // ProcessResult::out, when not empty.
+    std::string outputPath = {};
+    // Standard output is a pipe whose reader has already gone.
+    bool outputToClosedPipe = false;
+    Terminal terminal = Terminal::kNone;
+    // With a terminal: a moment (0.2 s) after it has shown this text, Return is typed on it,
+    // if the program still runs.
+    std::string enterAfter = {};
 };
 
 // True when the programs under test are the Windows build (TEST_TARGET_SYSTEM=Windows).
@@ -39,8 +57,9 @@ bool TargetIsWindows();
 // as "wine"), if that is set.
 std::vector<std::string> ProgramCommand(const char* variable, const char* builtPath);
 
-// Runs command followed by arguments in workDir, with standard input empty, and waits.
-// The Windows programs write text lines ending in CR LF; they come back ending in LF.
+// Runs command followed by arguments in workDir, with standard input empty (or the
+// terminal), and waits. The Windows programs write text lines ending in CR LF, and a
+// terminal shows every line so; they come back ending in LF.
 ProcessResult Run(std::vector<std::string> command, const std::vector<std::string>& arguments,
                   const std::filesystem::path& workDir, const RunOptions& options = {});
 
