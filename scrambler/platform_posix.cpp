@@ -1,5 +1,5 @@
-// The KZ2_Flip platform layer on POSIX systems: the message box on standard output, and
-// file access with open, pread, pwrite, fstat and fsync.
+// The KZ2_Flip platform layer on POSIX systems: the message box on standard output, held
+// until Enter at a terminal, and file access with open, pread, pwrite, fstat and fsync.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +13,9 @@
 namespace platform {
 namespace {
 
+// Told under the message when the program waits at a terminal: "press Enter to end".
+constexpr char kPressEnter[] = "Enterキーを押すと終了します";
+
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
 bool FitsOffset(std::int64_t offset) {
@@ -23,12 +26,15 @@ bool FitsOffset(std::int64_t offset) {
 
 void ShowMessage(const std::string& text, const std::string& title) {
     std::printf("%s\n%s\n", title.c_str(), text.c_str());
-    std::fflush(stdout);
-    // Enter is the OK button for someone at a terminal; scripts and redirected runs must
-    // never wait.
-    if (isatty(STDIN_FILENO) == 0) return;
-    for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+    // Enter is the OK button for someone at a terminal, who must see the message and be
+    // told: when either stream goes elsewhere (a script, a log file) nobody may be there.
+    if (isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0) {
+        std::printf("%s\n", kPressEnter);
+        std::fflush(stdout);
+        for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+        }
     }
+    std::fflush(stdout);
 }
 
 File::~File() {

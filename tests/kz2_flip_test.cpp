@@ -178,6 +178,47 @@ INSTANTIATE_TEST_SUITE_P(Archives, Kz2FlipTest, ::testing::Values(
     });
 // clang-format on
 
+// KZ2_Flip typed at a terminal on Linux: it waits for Enter only where someone can see
+// its message and the line that says so.
+class Kz2FlipTerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (test_support::TargetIsWindows()) {
+            GTEST_SKIP() << "the Windows program shows a message box, which waits for its OK button";
+        }
+        test_support::WriteBytes(folder / "archive.kz2", kTwoZeroEntries);
+    }
+
+    TempDir folder;
+};
+
+constexpr char kPressEnter[] = "Enterキーを押すと終了します\n";
+
+// "KZ2_Flip nope.kz2 > log.txt" at a terminal: the message goes to the file, and nobody
+// would know to press Enter.
+TEST_F(Kz2FlipTerminalTest, OutputElsewhereEndsAtOnce) {
+    test_support::RunOptions atTerminal;
+    atTerminal.terminal = test_support::Terminal::kInput;
+    atTerminal.timeoutSeconds = 10;
+    const ProcessResult result = Flip({"nope.kz2"}, folder.Path(), atTerminal);
+    ExpectShown(result, kWrongFile);
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST_F(Kz2FlipTerminalTest, BothAtTheTerminalWaitForEnter) {
+    test_support::RunOptions atTerminal;
+    atTerminal.terminal = test_support::Terminal::kInputAndOutput;
+    atTerminal.enterAfter = kPressEnter;
+    atTerminal.timeoutSeconds = 10;
+    const ProcessResult result = Flip({"archive.kz2"}, folder.Path(), atTerminal);
+    EXPECT_TRUE(result.waitedForEnter);
+    // The terminal echoes the Enter typed.
+    EXPECT_EQ(result.out, Box(kFinished) + kPressEnter + "\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.Files(), (Files{{"archive.kz2", kTwoScrambledEntries}}));
+}
+
 // Archives the program opens, or tries to write, where the system says no.
 class Kz2FlipFileTest : public ::testing::Test {
   protected:
