@@ -23,4 +23,11 @@ void PrintUserText(const std::string& text) {
     WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
+bool ReaderHasGone(int) {
+    // The C runtime gives EINVAL for a write to a pipe without a reader, and the reason is
+    // gone by the final flush: printf writes at once. A write to a pipe waits for room and
+    // fails for no other cause.
+    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE;
+}
+
 }  // namespace console

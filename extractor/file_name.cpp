@@ -1,4 +1,5 @@
-// The rules that keep names from the disk inside the output directory.
+// The rules that keep names from the disk inside the output directory and away from the
+// terminal's controls.
 #include "file_name.h"
 
 #include <algorithm>
@@ -22,17 +23,24 @@ bool IsDeviceName(std::string_view stem) {
 
 }  // namespace
 
-std::string SeparatorFreeName(std::string name) {
+std::string ControlFreeText(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '_');
+    return text;
+}
+
+std::string PlainFileName(std::string name) {
+    name = ControlFreeText(std::move(name));
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '_');
     return name;
 }
 
 std::string WindowsFileName(std::string name) {
-    name = SeparatorFreeName(std::move(name));
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>\"|?*", c) != nullptr) c = '_';
-    }
+    name = PlainFileName(std::move(name));
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return std::strchr("<>\"|?*", c) != nullptr; }, '_');
     if (IsDeviceName(std::string_view(name).substr(0, name.find('.')))) name.insert(0, 1, '_');
     return name;
 }

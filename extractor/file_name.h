@@ -1,15 +1,20 @@
-// File names from the disk made safe to create in one directory of this system.
+// File names from the disk made safe to create in one directory of this system, and safe
+// to show on a terminal.
 #pragma once
 
 #include <string>
 
-// The name with every '/', '\' and ':' replaced by '_': nothing that reaches into another
-// directory or drive.
-std::string SeparatorFreeName(std::string name);
+// The text with every control byte (below 0x20, and 0x7F) replaced by '_': nothing that
+// drives a terminal.
+std::string ControlFreeText(std::string text);
 
-// The separator-free name with every other character Windows refuses in a file name
-// (< > " | ? * and the bytes 0x01 to 0x1F) replaced by '_', and a '_' in front when the
-// part before the first dot is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
+// The control-free name with every '/', '\' and ':' replaced by '_' as well: nothing that
+// reaches into another directory or drive. Names are plain like this on every system.
+std::string PlainFileName(std::string name);
+
+// The plain name with every other character Windows refuses in a file name (< > " | ? *)
+// replaced by '_', and a '_' in front when the part before the first dot is a device
+// name (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
 std::string WindowsFileName(std::string name);
 
 // The name as this system's rules need it: one of the two above.

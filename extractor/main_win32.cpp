@@ -1,5 +1,5 @@
-// TEVIGRAB's entry point on Windows: Unicode arguments, and a console window of its own
-// held open until a key is pressed.
+// TEVIGRAB's entry point on Windows: Unicode arguments, "/?" for help, and a console window
+// of its own held open until a key is pressed.
 #include <conio.h>
 #include <windows.h>
 
@@ -24,6 +24,8 @@ bool OwnsConsoleWindow() {
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(win32_text::Narrow(argv[i]));
+    // The way Windows commands are asked for their help.
+    if (!arguments.empty() && arguments[0] == "/?") arguments[0] = "--help";
     const int status = Tevigrab(arguments);
     if (OwnsConsoleWindow()) {
         std::printf("\nPress any key to close this window.\n");

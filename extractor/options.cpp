@@ -1,7 +1,9 @@
-// Command-line parsing in the usual style: "-d N", "-dN", "--disk N", "--disk=N", and "--"
-// to end the options so that an image path may begin with '-'.
+// Command-line parsing in the usual style: short options alone or bundled ("-lj"), their
+// values glued on or next ("-d1", "-d 1"), long options spelled out whole ("--disk 1",
+// "--disk=1"), and "--" to end the options so that an image path may begin with '-'.
 #include "options.h"
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -9,74 +11,170 @@ namespace {
 
 constexpr int kMaxDisk = 63;
 
+enum class Option { kHelp, kVersion, kList, kDisks, kDisk, kDirectory, kShiftJis };
+
+// One option's spellings; valueName names the value it takes, or is null when it takes none.
+struct OptionName {
+    Option option;
+    char shortName;  // 0: none
+    std::string_view longName;
+    const char* valueName;
+};
+
+constexpr std::array<OptionName, 7> kOptions = {{
+    {Option::kHelp, 'h', "help", nullptr},
+    {Option::kVersion, 0, "version", nullptr},
+    {Option::kList, 'l', "list", nullptr},
+    {Option::kDisks, 0, "disks", nullptr},
+    {Option::kDisk, 'd', "disk", "a disk number"},
+    {Option::kDirectory, 'C', "directory", "a directory name"},
+    {Option::kShiftJis, 'j', "sjis", nullptr},
+}};
+
+const OptionName* FindShort(char name) {
+    for (const OptionName& option : kOptions) {
+        if (option.shortName != 0 && option.shortName == name) return &option;
+    }
+    return nullptr;
+}
+
+const OptionName* FindLong(std::string_view name) {
+    for (const OptionName& option : kOptions) {
+        if (option.longName == name) return &option;
+    }
+    return nullptr;
+}
+
 // The disk number text as a whole number from 0 to 63.
 std::optional<int> DiskNumber(std::string_view text) {
-    if (text.empty() || text.size() > 2) return std::nullopt;
+    if (text.empty()) return std::nullopt;
     int number = 0;
     for (const char digit : text) {
         if (digit < '0' || digit > '9') return std::nullopt;
         number = number * 10 + (digit - '0');
+        if (number > kMaxDisk) return std::nullopt;
     }
-    if (number > kMaxDisk) return std::nullopt;
     return number;
 }
 
-// The value of an option that takes one: glued on ("-dN", "--disk=N") or the next argument.
-std::optional<std::string> OptionValue(const std::vector<std::string>& arguments, std::size_t& at,
-                                       std::string_view glued) {
-    if (!glued.empty()) return std::string(glued);
-    if (at + 1 >= arguments.size()) return std::nullopt;
-    return arguments[++at];
-}
+// Reads the arguments one by one into options, up to the image.
+class Parser {
+  public:
+    explicit Parser(const std::vector<std::string>& words) : arguments(words) {}
+
+    ParsedOptions Parse() {
+        for (; at < arguments.size() && error.empty(); ++at) {
+            const std::string_view argument = arguments[at];
+            if (argument == "--") {
+                ++at;
+                break;
+            }
+            if (argument.size() < 2 || argument[0] != '-') break;
+            if (argument[1] == '-') {
+                ReadLong(argument);
+            } else {
+                ReadShorts(argument);
+            }
+        }
+        if (!error.empty()) return {std::nullopt, error};
+        if (options.help || options.version) return {options, {}};
+        if (at >= arguments.size())
+            return {std::nullopt, arguments.empty() ? "" : "no image given"};
+        options.imagePath = arguments[at];
+        if (at + 1 < arguments.size()) options.extension = arguments[at + 1];
+        return {options, {}};
+    }
+
+  private:
+    // "--name" or "--name=value".
+    void ReadLong(std::string_view argument) {
+        const std::size_t equals = argument.find('=');
+        const std::string_view spelled = argument.substr(0, equals);
+        const OptionName* option = FindLong(spelled.substr(2));
+        if (option == nullptr) {
+            error = "unknown option " + std::string(spelled);
+        } else if (equals == std::string_view::npos) {
+            Apply(*option, spelled, NextValue(*option, spelled));
+        } else if (option->valueName == nullptr) {
+            error = "option " + std::string(spelled) + " takes no value";
+        } else {
+            Apply(*option, spelled, std::string(argument.substr(equals + 1)));
+        }
+    }
+
+    // "-l", "-lj", "-d1", "-ld 1": letters, the last of them perhaps with its value.
+    void ReadShorts(std::string_view argument) {
+        for (std::size_t letter = 1; letter < argument.size(); ++letter) {
+            const OptionName* option = FindShort(argument[letter]);
+            if (option == nullptr) {
+                // From the unknown letter on, which is the whole argument when it comes first.
+                error = "unknown option -" + std::string(argument.substr(letter));
+                return;
+            }
+            const std::string spelled = {'-', argument[letter]};
+            if (option->valueName == nullptr) {
+                Apply(*option, spelled, {});
+                continue;
+            }
+            const std::string_view glued = argument.substr(letter + 1);
+            Apply(*option, spelled,
+                  glued.empty() ? NextValue(*option, spelled) : std::string(glued));
+            return;
+        }
+    }
+
+    // The argument after the option, for an option that takes a value; nothing for one that
+    // takes none.
+    std::optional<std::string> NextValue(const OptionName& option, std::string_view spelled) {
+        if (option.valueName == nullptr) return std::nullopt;
+        if (at + 1 >= arguments.size()) {
+            error = "option " + std::string(spelled) + " needs " + option.valueName;
+            return std::nullopt;
+        }
+        return arguments[++at];
+    }
+
+    void Apply(const OptionName& option, std::string_view spelled,
+               const std::optional<std::string>& value) {
+        if (!error.empty()) return;
+        if (option.valueName != nullptr && value->empty()) {
+            error = "option " + std::string(spelled) + " needs " + option.valueName;
+            return;
+        }
+        switch (option.option) {
+            case Option::kHelp:
+                options.help = true;
+                break;
+            case Option::kVersion:
+                options.version = true;
+                break;
+            case Option::kList:
+                options.listOnly = true;
+                break;
+            case Option::kDisks:
+                options.listDisks = true;
+                break;
+            case Option::kShiftJis:
+                options.names = NameEncoding::kShiftJis;
+                break;
+            case Option::kDisk:
+                options.disk = DiskNumber(*value);
+                if (!options.disk) error = "the disk number must be 0 to 63: " + *value;
+                break;
+            case Option::kDirectory:
+                options.directory = *value;
+                break;
+        }
+    }
+
+    const std::vector<std::string>& arguments;
+    std::size_t at = 0;
+    Options options;
+    std::string error;
+};
 
 }  // namespace
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments) {
-    Options options;
-    std::size_t at = 0;
-    for (; at < arguments.size(); ++at) {
-        const std::string_view argument = arguments[at];
-        if (argument == "--") {
-            ++at;
-            break;
-        }
-        if (argument.size() < 2 || argument[0] != '-') break;
-
-        // Split "--name=value" and "-xvalue" into the option and its glued value.
-        const bool isLong = argument[1] == '-';
-        const std::size_t equals = argument.find('=');
-        const std::string_view name =
-            isLong ? argument.substr(0, equals) : argument.substr(0, 2);
-        const std::string_view glued =
-            isLong ? (equals == std::string_view::npos ? "" : argument.substr(equals + 1))
-                   : argument.substr(2);
-        const bool takesValue = name == "-d" || name == "--disk" || name == "-C" || name == "--directory";
-        if (!takesValue && (!glued.empty() || (isLong && equals != std::string_view::npos))) {
-            return std::nullopt;
-        }
-
-        if (name == "-h" || name == "--help") {
-            options.help = true;
-        } else if (name == "--version") {
-            options.version = true;
-        } else if (name == "-l" || name == "--list") {
-            options.listOnly = true;
-        } else if (name == "-d" || name == "--disk") {
-            const std::optional<std::string> value = OptionValue(arguments, at, glued);
-            if (!value) return std::nullopt;
-            options.disk = DiskNumber(*value);
-            if (!options.disk) return std::nullopt;
-        } else if (name == "-C" || name == "--directory") {
-            const std::optional<std::string> value = OptionValue(arguments, at, glued);
-            if (!value || value->empty()) return std::nullopt;
-            options.directory = *value;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (options.help || options.version) return options;
-    if (at >= arguments.size()) return std::nullopt;
-    options.imagePath = arguments[at];
-    if (at + 1 < arguments.size()) options.extension = arguments[at + 1];
-    return options;
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+    return Parser(arguments).Parse();
 }

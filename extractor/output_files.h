@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "name_encoding.h"
+
 namespace output_files {
 
 struct Closer {
@@ -15,8 +17,9 @@ using File = std::unique_ptr<std::FILE, Closer>;
 // True when path (UTF-8) names an existing directory.
 bool IsDirectory(const std::string& path);
 
-// Creates (or empties) the file called name, a name from the disk that holds no
-// separator, in directory (UTF-8; empty for the current directory), for binary writing.
-File Create(const std::string& directory, const std::string& name);
+// Creates (or empties) the file called name, a name from the disk read in encoding that
+// holds no separator, in directory (UTF-8; empty for the current directory), for binary
+// writing.
+File Create(const std::string& directory, const std::string& name, NameEncoding encoding);
 
 }  // namespace output_files

@@ -1,5 +1,6 @@
-// Output files on Windows: names from the disk are in the system's ANSI code page, the
-// directory the user named may hold any Unicode character.
+// Output files on Windows: names from the disk are in the system's ANSI code page, or
+// UTF-8 when decoded from Shift_JIS; the directory the user named may hold any Unicode
+// character.
 #include <windows.h>
 
 #include "output_files.h"
@@ -8,7 +9,10 @@
 namespace output_files {
 namespace {
 
-std::wstring FromAnsi(const std::string& name) {
+// The system's name for a name from the disk: stored bytes are text in the ANSI code
+// page, decoded names UTF-8.
+std::wstring WideName(const std::string& name, NameEncoding encoding) {
+    if (encoding == NameEncoding::kShiftJis) return win32_text::Widen(name);
     if (name.empty()) return {};
     const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
@@ -23,9 +27,10 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-File Create(const std::string& directory, const std::string& name) {
+File Create(const std::string& directory, const std::string& name, NameEncoding encoding) {
+    const std::wstring wideName = WideName(name, encoding);
     const std::wstring path =
-        directory.empty() ? FromAnsi(name) : win32_text::Widen(directory) + L'\\' + FromAnsi(name);
+        directory.empty() ? wideName : win32_text::Widen(directory) + L'\\' + wideName;
     return File(_wfopen(path.c_str(), L"wb"));
 }
 

@@ -66,6 +66,13 @@ Directory ReadDirectory(const std::uint8_t* systemArea, const AreaCoverage& read
     return directory;
 }
 
+void DecodeNames(Directory& directory, NameEncoding encoding) {
+    for (DirEntry& entry : directory.entries) {
+        entry.name = NameText(entry.name, encoding);
+        entry.extension = NameText(entry.extension, encoding);
+    }
+}
+
 std::string OutputName(const DirEntry& entry) {
     return SafeFileName(entry.name + '.' + entry.extension);
 }

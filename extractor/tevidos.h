@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "area_coverage.h"
+#include "name_encoding.h"
 
 namespace tevidos {
 
@@ -53,7 +54,7 @@ bool HasSignature(const std::uint8_t* systemArea);
 // One file of the directory, decoded from its 16-byte record.
 struct DirEntry {
     int number = 0;           // position in the whole directory, from 1
-    std::string name;         // bytes 0-7, spaces dropped, up to a NUL
+    std::string name;         // bytes 0-7, spaces dropped, up to a NUL (see DecodeNames)
     std::string extension;    // bytes 8-10, likewise
     std::uint32_t size = 0;   // bytes 12-14, 24-bit little-endian
     std::uint64_t start = 0;  // DataArea offset: the sizes of all records before, summed
@@ -76,6 +77,10 @@ struct Directory {
 // the disk; the walk stops at the end marker, at the first record not wholly read, or
 // after the last record that fits.
 Directory ReadDirectory(const std::uint8_t* systemArea, const AreaCoverage& read);
+
+// Reads every name and extension of the directory in encoding; with kShiftJis they hold
+// UTF-8 afterwards. Each is decoded on its own, with its spaces already dropped.
+void DecodeNames(Directory& directory, NameEncoding encoding);
 
 // The name a file is written under: name, a dot, extension (the dot also when the
 // extension is empty), made safe to create in the current directory.

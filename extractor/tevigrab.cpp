@@ -2,8 +2,10 @@
 // and writes them into the current directory or the one the user named.
 #include "tevigrab.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,16 +14,22 @@
 #include "area_reader.h"
 #include "console.h"
 #include "d88.h"
+#include "disk_list.h"
 #include "options.h"
 #include "output_files.h"
+#include "shift_jis.h"
 #include "tevidos.h"
 #include "version.h"
 
 namespace {
 
+// Names are listed left-aligned in this many columns.
+constexpr std::size_t kNameColumns = 12;
+
 // Exit statuses.
 constexpr int kAllWritten = 0;  // every selected file written whole
-constexpr int kIncomplete = 1;  // the run completed, but a file is missing, incomplete or damaged
+constexpr int kIncomplete = 1;  // the run completed, but a file is missing, incomplete or
+                                // damaged, or the listing could not be written
 constexpr int kStopped = 2;     // the run stopped before the directory was walked
 
 struct FreeDeleter {
@@ -44,31 +52,42 @@ void PrintHelp() {
         "  -l, --list           list the files without writing them\n"
         "  -d, --disk N         read disk N of the image (0 to 63) instead of disk 0\n"
         "  -C, --directory DIR  write the files into DIR instead of the current directory\n"
+        "  -j, --sjis           read the names on the disk as Shift_JIS and write them\n"
+        "                       as Unicode\n"
+        "      --disks          list the disks of the image instead, one line each: its\n"
+        "                       number for --disk, its name, its media (2D, 2DD, 2HD or\n"
+        "                       the byte in hex), write-protected yes or no, TEVI-DOS\n"
+        "                       volume yes or no\n"
         "  -h, --help           show this help\n"
         "      --version        show the version\n"
         "  --                   end the options (for an image path that begins with -)\n"
         "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
-        "  incomplete or damaged, 2 stopped before the directory (usage, memory, open,\n"
-        "  format).\n");
+        "  incomplete or damaged, or the listing could not be written, 2 stopped before\n"
+        "  the directory (command line, memory, open, format).\n");
 }
 
-// Prints an error line ending in a path the user gave.
-void PrintErrorWithPath(const char* text, const std::string& path) {
+// Prints an error line whose text (UTF-8) may hold what the user gave.
+void PrintError(const std::string& text) { console::PrintUserText("error: " + text + "\n"); }
+
+// Prints an error line that ends in the name of a file from the disk.
+void PrintFileError(const char* text, const std::string& name, NameEncoding encoding) {
     std::printf("error: %s", text);
-    console::PrintUserText(path);
+    console::PrintName(name, encoding);
     std::printf("\n");
 }
 
 // Tells what part of a file could not be read from the disk, if any. True when every
 // byte of the file came from the disk.
-bool WarnIfIncomplete(const std::string& name, const tevidos::DirEntry& entry,
-                      const tevidos::AreaCoverage& dataRead) {
+bool WarnIfIncomplete(const std::string& name, NameEncoding encoding,
+                      const tevidos::DirEntry& entry, const tevidos::AreaCoverage& dataRead) {
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const std::uint64_t missing = entry.size - dataRead.BytesRead(range.begin, range.end);
     if (missing == 0) return true;
     const std::uint64_t written = range.end - range.begin;
-    std::printf("warning: %s: %llu of %lu bytes could not be read", name.c_str(),
-                static_cast<unsigned long long>(missing), static_cast<unsigned long>(entry.size));
+    std::printf("warning: ");
+    console::PrintName(name, encoding);
+    std::printf(": %llu of %lu bytes could not be read", static_cast<unsigned long long>(missing),
+                static_cast<unsigned long>(entry.size));
     if (written < entry.size) {
         std::printf(", the file is cut short after %llu bytes at the end of the data buffer\n",
                     static_cast<unsigned long long>(written));
@@ -91,24 +110,25 @@ std::string StatusList(const std::vector<std::uint8_t>& statuses) {
 
 // Tells how many bytes of a file came from sectors the image marks as damaged, if any.
 // True when none did.
-bool WarnIfDamaged(const std::string& name, const tevidos::DirEntry& entry,
+bool WarnIfDamaged(const std::string& name, NameEncoding encoding, const tevidos::DirEntry& entry,
                    const tevidos::AreaCoverage& dataRead) {
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const tevidos::Damage damage = dataRead.DamageIn(range.begin, range.end);
     if (damage.bytes == 0) return true;
-    std::printf(
-        "warning: %s: %llu of %lu bytes come from sectors the image marks as damaged (status %s)\n",
-        name.c_str(), static_cast<unsigned long long>(damage.bytes),
-        static_cast<unsigned long>(entry.size), StatusList(damage.statuses).c_str());
+    std::printf("warning: ");
+    console::PrintName(name, encoding);
+    std::printf(": %llu of %lu bytes come from sectors the image marks as damaged (status %s)\n",
+                static_cast<unsigned long long>(damage.bytes),
+                static_cast<unsigned long>(entry.size), StatusList(damage.statuses).c_str());
     return false;
 }
 
 // Warns of the bytes of a file that could not be read, then of those that came from
 // damaged sectors. True when there are neither.
-bool WarnOfDoubtfulBytes(const std::string& name, const tevidos::DirEntry& entry,
-                         const tevidos::AreaCoverage& dataRead) {
-    const bool whole = WarnIfIncomplete(name, entry, dataRead);
-    return WarnIfDamaged(name, entry, dataRead) && whole;
+bool WarnOfDoubtfulBytes(const std::string& name, NameEncoding encoding,
+                         const tevidos::DirEntry& entry, const tevidos::AreaCoverage& dataRead) {
+    const bool whole = WarnIfIncomplete(name, encoding, entry, dataRead);
+    return WarnIfDamaged(name, encoding, entry, dataRead) && whole;
 }
 
 // Tells when a system sector the directory came from is marked as damaged. True when
@@ -128,28 +148,40 @@ bool WarnIfDirectoryDamaged(const tevidos::Directory& directory,
 bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
                     const tevidos::AreaCoverage& dataRead, const Options& options) {
     const std::string name = tevidos::OutputName(entry);
-    std::printf("%03d %-12s %08llX-%08llX (%lu)\n", entry.number, name.c_str(),
-                static_cast<unsigned long long>(entry.start),
+    std::printf("%03d ", entry.number);
+    console::PrintPadded(name, options.names, kNameColumns);
+    std::printf(" %08llX-%08llX (%lu)\n", static_cast<unsigned long long>(entry.start),
                 static_cast<unsigned long long>(entry.End()), static_cast<unsigned long>(entry.size));
-    if (options.listOnly) return WarnOfDoubtfulBytes(name, entry, dataRead);
+    if (options.listOnly) return WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
 
-    output_files::File file = output_files::Create(options.directory, name);
+    output_files::File file = output_files::Create(options.directory, name, options.names);
     if (!file) {
-        std::printf("error: Can't create %s\n", name.c_str());
+        PrintFileError("Can't create ", name, options.names);
         return false;
     }
     // The whole file goes out in one write straight from the data buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    const bool whole = WarnOfDoubtfulBytes(name, entry, dataRead);
+    const bool whole = WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const auto count = static_cast<std::size_t>(range.end - range.begin);
     const bool wrote = std::fwrite(data + range.begin, 1, count, file.get()) == count;
     const bool closed = std::fclose(file.release()) == 0;
     if (!wrote || !closed) {
-        std::printf("error: Can't write %s\n", name.c_str());
+        PrintFileError("Can't write ", name, options.names);
         return false;
     }
     return whole;
+}
+
+// Opens the image, or says why it cannot. After an open, an empty line sets the report
+// apart from the banner.
+bool OpenImage(D88& disk, const std::string& path) {
+    if (!disk.Open(path.c_str())) {
+        PrintError("Can't open " + path);
+        return false;
+    }
+    std::printf("\n");
+    return true;
 }
 
 // Reads the volume on the chosen disk, lists it and writes its files.
@@ -161,16 +193,11 @@ int Extract(const Options& options) {
         std::printf("error: Can't allocate memory\n");
         return kStopped;
     }
-    if (!disk.Open(options.imagePath.c_str())) {
-        PrintErrorWithPath("Can't open ", options.imagePath);
-        return kStopped;
-    }
-    std::printf("\n");
+    if (!OpenImage(disk, options.imagePath)) return kStopped;
 
     // Without the option a missing disk 0 reads as no volume, as it always has.
     if (!disk.SelectDisk(options.disk.value_or(0)) && options.disk) {
-        PrintErrorWithPath(("no disk " + std::to_string(*options.disk) + " in ").c_str(),
-                           options.imagePath);
+        PrintError("no disk " + std::to_string(*options.disk) + " in " + options.imagePath);
         return kStopped;
     }
     disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
@@ -183,11 +210,14 @@ int Extract(const Options& options) {
     const tevidos::AreaCoverage dataRead =
         ReadArea(disk, tevidos::kDataAreaStart, data.get(), tevidos::kDataAreaSize);
 
-    const tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead);
+    tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead);
+    tevidos::DecodeNames(directory, options.names);
     bool allWhole = directory.complete;
     for (const tevidos::DirEntry& entry : directory.entries) {
         if (options.extension && !tevidos::HasExtension(entry, *options.extension)) continue;
         allWhole = ListAndExtract(entry, data.get(), dataRead, options) && allWhole;
+        // A listing that cannot be shown is all a list-only run makes.
+        if (options.listOnly && console::OutputFailed()) break;
     }
     if (!directory.complete) {
         std::printf("warning: the directory is incomplete: record %zu could not be read\n",
@@ -199,26 +229,60 @@ int Extract(const Options& options) {
     return allWhole ? kAllWritten : kIncomplete;
 }
 
-}  // namespace
+// Lists the disks of the image.
+int ListDisks(const Options& options) {
+    D88 disk;
+    const Buffer system = AllocateZeroed(tevidos::kSystemAreaSize);
+    if (!system) {
+        std::printf("error: Can't allocate memory\n");
+        return kStopped;
+    }
+    if (!OpenImage(disk, options.imagePath)) return kStopped;
+    const bool allRead = PrintDiskList(disk, options.imagePath, system.get(), options.names);
+    return allRead ? kAllWritten : kIncomplete;
+}
 
-int Tevigrab(const std::vector<std::string>& arguments) {
+// The run the arguments ask for, with its report on standard output; returns its status.
+int RunCommand(const std::vector<std::string>& arguments) {
     std::printf("TEVI-DOS File Extractor 070111 Lomvard\n");
-    const std::optional<Options> options = ParseOptions(arguments);
-    if (!options) {
+    const ParsedOptions parsed = ParseOptions(arguments);
+    if (!parsed.options) {
+        if (!parsed.error.empty()) PrintError(parsed.error);
         PrintUsage();
         return kStopped;
     }
-    if (options->help) {
+    const Options& options = *parsed.options;
+    if (options.help) {
         PrintHelp();
         return kAllWritten;
     }
-    if (options->version) {
+    if (options.version) {
         std::printf("TEVIGRAB %s\n", release::kVersion);
         return kAllWritten;
     }
-    if (!options->directory.empty() && !output_files::IsDirectory(options->directory)) {
-        PrintErrorWithPath("no such directory ", options->directory);
+    if (options.names == NameEncoding::kShiftJis && !shift_jis::IsAvailable()) {
+        std::printf("error: this system cannot decode Shift_JIS names\n");
         return kStopped;
     }
-    return Extract(*options);
+    if (options.listDisks) return ListDisks(options);
+    if (!options.directory.empty() && !output_files::IsDirectory(options.directory)) {
+        PrintError("no such directory " + options.directory);
+        return kStopped;
+    }
+    return Extract(options);
+}
+
+}  // namespace
+
+int Tevigrab(const std::vector<std::string>& arguments) {
+    const int status = RunCommand(arguments);
+    const console::OutputResult output = console::FinishOutput();
+    if (output.written) return status;
+    // Like other tools, a run whose reader has gone away ends quietly.
+    if (!output.brokenPipe) {
+        std::fprintf(stderr, "TEVIGRAB: error: the listing could not be written%s%s\n",
+                     output.errorNumber != 0 ? ": " : "",
+                     output.errorNumber != 0 ? std::strerror(output.errorNumber) : "");
+    }
+    return std::max(status, kIncomplete);
 }

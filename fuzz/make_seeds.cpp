@@ -108,6 +108,12 @@ std::vector<Seed> Seeds() {
         {"no_end_marker.d88", d88_writer::ImageBytes({SmallVolume(full, Pattern(636))})},
         {"hostile_names.d88",
          d88_writer::ImageBytes({SmallVolume({{"../x", "", Pattern(5)}, {"C:\\x", "/", Pattern(6)}})})},
+        // Katakana, double-byte characters with the second byte 5Ch, bytes that do not
+        // decode, a control sequence.
+        {"shift_jis_names.d88",
+         d88_writer::ImageBytes({SmallVolume({{"\xB1\xB2\xB3", "TXT", Pattern(5)},
+                                              {"\x83\x5C\x95\x5C", "\x81", Pattern(6)},
+                                              {"A\x80\x85\x40\xFD", "\x1B[7", Pattern(7)}})})},
         {"past_the_buffer.d88",
          d88_writer::ImageBytes({SmallVolume({Record("BIG", "", 0xFFFFFF), Record("AFTER", "", 9),
                                               tevidos_writer::EndMarker()},

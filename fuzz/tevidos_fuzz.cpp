@@ -1,10 +1,9 @@
 // Fuzzes the TEVI-DOS walk: any image bytes, loaded as TEVIGRAB loads them, then the
-// listing, the names, the file ranges and their damaged bytes checked against what must
-// always hold.
+// listing, the names (as stored and read as Shift_JIS), the file ranges and their damaged
+// bytes checked against what must always hold.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +12,8 @@
 #include "d88.h"
 #include "file_name.h"
 #include "fuzz_support.h"
+#include "name_encoding.h"
+#include "shift_jis.h"
 #include "tevidos.h"
 
 namespace {
@@ -24,20 +25,24 @@ std::unique_ptr<std::uint8_t[]> ZeroedBuffer(std::size_t size) {
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]());
 }
 
+// True when text holds a control byte, which could drive the terminal the listing is on.
+bool HasControlByte(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 void CheckName(const tevidos::DirEntry& entry) {
     const std::string name = tevidos::OutputName(entry);
     Require(!name.empty(), "every output name names something");
-    Require(name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos,
-            "no output name holds a separator, a drive colon or a NUL");
+    Require(name.find_first_of("/\\:") == std::string::npos,
+            "no output name holds a separator or a drive colon");
+    Require(!HasControlByte(name), "no output name holds a control byte or a NUL");
     Require(tevidos::HasExtension(entry, entry.extension), "an extension matches itself");
 
     // The Windows build's rules, which cannot be fuzzed there, on the same record.
     const std::string windowsName = WindowsFileName(entry.name + '.' + entry.extension);
-    Require(std::none_of(windowsName.begin(), windowsName.end(),
-                         [](char c) {
-                             return static_cast<unsigned char>(c) < 0x20 ||
-                                    std::strchr("/\\:<>\"|?*", c) != nullptr;
-                         }),
+    Require(!HasControlByte(windowsName) &&
+                windowsName.find_first_of("/\\:<>\"|?*") == std::string::npos,
             "no Windows name holds a separator, a control byte or a character Windows refuses");
 }
 
@@ -53,6 +58,24 @@ void CheckDamage(const tevidos::AreaCoverage& read, std::uint64_t begin, std::ui
     Require(std::adjacent_find(damage.statuses.begin(), damage.statuses.end(),
                                std::greater_equal<>()) == damage.statuses.end(),
             "statuses are named once each, ascending");
+}
+
+// The names read as Shift_JIS: decoded byte for byte into as many columns, then held to
+// the same rules.
+void CheckShiftJisNames(const tevidos::Directory& stored) {
+    tevidos::Directory decoded = stored;
+    tevidos::DecodeNames(decoded, NameEncoding::kShiftJis);
+    for (std::size_t i = 0; i < decoded.entries.size(); ++i) {
+        const tevidos::DirEntry& before = stored.entries[i];
+        const tevidos::DirEntry& after = decoded.entries[i];
+        Require(shift_jis::Columns(after.name) == before.name.size() &&
+                    shift_jis::Columns(after.extension) == before.extension.size(),
+                "a decoded name takes one column for each of its bytes on the disk");
+        CheckName(after);
+        const std::size_t width = before.name.size() + 1 + before.extension.size();
+        Require(shift_jis::Columns(tevidos::OutputName(after)) == width,
+                "the output name keeps the width of the name, the dot and the extension");
+    }
 }
 
 }  // namespace
@@ -106,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(std::fwrite(buffer.get() + range.begin, 1, count, sink) == count, "writing to /dev/null");
     }
     Require(written <= tevidos::kDataBufferSize, "all files together fit in the data buffer");
+    CheckShiftJisNames(directory);
     return 0;
 }

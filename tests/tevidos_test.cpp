@@ -9,6 +9,7 @@
 #include "case_name.h"
 #include "d88.h"
 #include "file_name.h"
+#include "name_encoding.h"
 #include "tevidos_writer.h"
 
 namespace {
@@ -49,17 +50,22 @@ struct NameCase {
     const char* what;
     Bytes record;
     std::string outputName;
+    NameEncoding encoding = NameEncoding::kStored;
 };
 
 void PrintTo(const NameCase& testCase, std::ostream* os) { *os << testCase.what; }
 
 class OutputName : public testing::TestWithParam<NameCase> {};
 
-TEST_P(OutputName, IsNameDotExtensionWithoutSpacesAndSeparators) {
-    const tevidos::Directory directory = Walk({GetParam().record, EndMarker()});
+// Names read as stored, or decoded from Shift_JIS before the name rules apply.
+TEST_P(OutputName, IsNameDotExtensionWithoutSpacesSeparatorsAndControls) {
+    tevidos::Directory directory = Walk({GetParam().record, EndMarker()});
+    tevidos::DecodeNames(directory, GetParam().encoding);
     ASSERT_EQ(directory.entries.size(), 1u);
     EXPECT_EQ(tevidos::OutputName(directory.entries[0]), GetParam().outputName);
 }
+
+constexpr NameEncoding kShiftJis = NameEncoding::kShiftJis;
 
 INSTANTIATE_TEST_SUITE_P(
     Records, OutputName,
@@ -75,7 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"parent reference", Record("../x", "", 1), ".._x."},
         NameCase{"absolute path", Record("/etc", "", 1), "_etc."},
         NameCase{"drive and backslash", Record("C:\\x", "", 1), "C__x."},
-        NameCase{"separator in the extension", Record("A", "/\\:", 1), "A.___"}),
+        NameCase{"separator in the extension", Record("A", "/\\:", 1), "A.___"},
+        NameCase{"control bytes", Record("\x1B[7m\x01", "\x7F\x1F", 1), "_[7m_.__"},
+        NameCase{"second byte 5Ch is a separator as stored", Record("\x83\x5C", "TXT", 1), "\x83_.TXT"},
+        NameCase{"Shift_JIS katakana", Record("\xC3\xDE\xB0\xC0", "\xCA\xDE\xDD", 1), "ﾃﾞｰﾀ.ﾊﾞﾝ", kShiftJis},
+        NameCase{"Shift_JIS second byte 5Ch is no separator", Record("\x83\x5C\x95\x5C", "TXT", 1), "ソ表.TXT",
+                 kShiftJis},
+        NameCase{"Shift_JIS decoded after the spaces go", RawRecord("\x83 \x5C     TXT"), "ソ.TXT", kShiftJis},
+        NameCase{"Shift_JIS name and extension decoded apart", RawRecord("ABCDEFG\x83\x5C  "), "ABCDEFG_._",
+                 kShiftJis},
+        NameCase{"Shift_JIS separators and controls still replaced", Record("\xB1/\x1B", "\\:", 1), "ｱ__.__",
+                 kShiftJis},
+        NameCase{"Shift_JIS bytes that do not decode", Record("A\x80\x85\x40", "\x83", 1), "A__@._", kShiftJis}),
     test_support::ByWhat());
 
 TEST(ReadDirectory, DecodesSizesAsTwentyFourBitsAndPlacesFilesBackToBack) {
@@ -256,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, WindowsName,
     testing::Values(WindowsNameCase{"plain", "DATA.BIN", "DATA.BIN"},
                     WindowsNameCase{"forbidden characters", "A<B>C\"D|E?F*.G:H", "A_B_C_D_E_F_.G_H"},
-                    WindowsNameCase{"control bytes", "\x01" "A\x1F.\x7F", "_A_.\x7F"},
+                    WindowsNameCase{"control bytes", "\x01" "A\x1F.\x7F", "_A_._"},
                     WindowsNameCase{"separators", "../x.", ".._x."},
                     WindowsNameCase{"bytes above 0x7F kept", "\xB1\xB2.\xC3", "\xB1\xB2.\xC3"},
                     WindowsNameCase{"device", "CON.", "_CON."},

@@ -2,6 +2,7 @@
 // its whole output, exit status and every file it wrote compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -115,12 +116,18 @@ TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
                       "  -l, --list           list the files without writing them\n"
                       "  -d, --disk N         read disk N of the image (0 to 63) instead of disk 0\n"
                       "  -C, --directory DIR  write the files into DIR instead of the current directory\n"
+                      "  -j, --sjis           read the names on the disk as Shift_JIS and write them\n"
+                      "                       as Unicode\n"
+                      "      --disks          list the disks of the image instead, one line each: its\n"
+                      "                       number for --disk, its name, its media (2D, 2DD, 2HD or\n"
+                      "                       the byte in hex), write-protected yes or no, TEVI-DOS\n"
+                      "                       volume yes or no\n"
                       "  -h, --help           show this help\n"
                       "      --version        show the version\n"
                       "  --                   end the options (for an image path that begins with -)\n"
                       "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
-                      "  incomplete or damaged, 2 stopped before the directory (usage, memory, open,\n"
-                      "  format).\n");
+                      "  incomplete or damaged, or the listing could not be written, 2 stopped before\n"
+                      "  the directory (command line, memory, open, format).\n");
         EXPECT_EQ(result.exitStatus, 0);
     }
 }
@@ -136,6 +143,18 @@ TEST_F(Tevigrab, VersionIsTheProjectsAndAllTheRunDoes) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_TRUE(Written().empty());
+    }
+}
+
+TEST_F(Tevigrab, SlashQuestionMarkIsHelpOnWindowsOnly) {
+    const auto help = Run({"--help"});
+    const auto result = Run({"/?"});
+    if (test_support::TargetIsWindows()) {
+        EXPECT_EQ(result.out, help.out);
+        EXPECT_EQ(result.exitStatus, 0);
+    } else {
+        EXPECT_EQ(result.out, kBanner + "error: Can't open /?\n");
+        EXPECT_EQ(result.exitStatus, 2);
     }
 }
 
@@ -264,12 +283,12 @@ TEST_F(Tevigrab, NamesWindowsRefusesAreChangedOnlyThere) {
     const auto result = RunOn(tevidos_writer::VolumeDisk({{"A<B>C|D", "?*\"", Pattern(1, 1)},
                                                           {"CON", "", Pattern(2, 2)},
                                                           {"nul", "txt", Pattern(3, 3)},
-                                                          {"T\x01\x1F", "X", Pattern(4, 4)},
+                                                          {"T<\x7F", "X", Pattern(4, 4)},
                                                           {"CONSOLE", "", Pattern(5, 5)}}));
     const bool windows = test_support::TargetIsWindows();
     const std::vector<std::string> names =
         windows ? std::vector<std::string>{"A_B_C_D.___", "_CON.", "_nul.txt", "T__.X", "CONSOLE."}
-                : std::vector<std::string>{"A<B>C|D.?*\"", "CON.", "nul.txt", "T\x01\x1F.X", "CONSOLE."};
+                : std::vector<std::string>{"A<B>C|D.?*\"", "CON.", "nul.txt", "T<_.X", "CONSOLE."};
     std::string expected = kBanner + "\n";
     FileMap files;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -279,6 +298,73 @@ TEST_F(Tevigrab, NamesWindowsRefusesAreChangedOnlyThere) {
     EXPECT_EQ(result.out, expected + kComplete);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(Written(), Stored(files));
+}
+
+// A name that would switch the terminal to reverse video, and one that would ring it.
+TEST_F(Tevigrab, ControlBytesInNamesNeverReachTheTerminal) {
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(
+                                            {{"\x1B[7mX", "\x07", Pattern(5, 1)}})}));
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j"}}) {
+        test_support::TempDir other;
+        std::vector<std::string> arguments = options;
+        arguments.push_back(imagePath.string());
+        const auto result = test_support::Run(
+            test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT), arguments, other.Path());
+        EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "_[7mX._", 0, 5) + kComplete);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(other.Files(), (FileMap{{"_[7mX._", Pattern(5, 1)}}));
+    }
+}
+
+// Names as Japanese disks hold them: half-width katakana, double-byte characters whose
+// second byte is 5Ch, bytes that are no character.
+const std::vector<File> kShiftJisFiles = {
+    {"\xB1\xB2\xB3", "TXT", Pattern(10, 1)},         // ｱｲｳ
+    {"\x83\x5C\x95\x5C", "DAT", Pattern(20, 2)},     // ソ表
+    {"A\x80\x85\x40", "\x83", Pattern(30, 3)},       // a byte and a code with no character, a lone lead byte
+    {"\xB6/", "\xC3\xB7\xBD", Pattern(40, 4)},       // ｶ, a separator; the extension ﾃｷｽ
+};
+
+TEST_F(Tevigrab, ShiftJisNamesAreDecodedListedInColumnsAndWrittenAsUnicode) {
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kShiftJisFiles)}));
+    const auto result = Run({"--sjis", imagePath.string()});
+    // Padded by the names' bytes on the disk: a katakana takes one column, a double-byte
+    // character two.
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 ｱｲｳ.TXT      00000000-0000000A (10)\n"
+                              "002 ソ表.DAT     0000000A-0000001E (20)\n"
+                              "003 A__@._       0000001E-0000003C (30)\n"
+                              "004 ｶ_.ﾃｷｽ       0000003C-00000064 (40)\n" +
+                              kComplete);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    // Under wine, too: Windows' Unicode names are UTF-8 on the Linux side.
+    EXPECT_EQ(Written(), (FileMap{{"ｱｲｳ.TXT", Pattern(10, 1)},
+                                  {"ソ表.DAT", Pattern(20, 2)},
+                                  {"A__@._", Pattern(30, 3)},
+                                  {"ｶ_.ﾃｷｽ", Pattern(40, 4)}}));
+
+    // The extension is compared as it is listed.
+    const auto filtered = Run({"-lj", imagePath.string(), "ﾃｷｽ"});
+    EXPECT_EQ(filtered.out, kBanner + "\n" + "004 ｶ_.ﾃｷｽ       0000003C-00000064 (40)\n" + kComplete);
+    EXPECT_EQ(filtered.exitStatus, 0);
+}
+
+TEST_F(Tevigrab, ShiftJisNamesWithoutTheOptionAreTheStoredBytes) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kShiftJisFiles));
+    // The second byte 5Ch is taken for a backslash here.
+    const std::vector<std::string> names = {"\xB1\xB2\xB3.TXT", "\x83_\x95_.DAT", "A\x80\x85@.\x83",
+                                            "\xB6_.\xC3\xB7\xBD"};
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, names[0], 0, 10) + Line(2, names[1], 10, 20) +
+                              Line(3, names[2], 30, 30) + Line(4, names[3], 60, 40) + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the names are text in the ANSI code page wine was started with";
+    }
+    EXPECT_EQ(Written(), (FileMap{{names[0], Pattern(10, 1)},
+                                  {names[1], Pattern(20, 2)},
+                                  {names[2], Pattern(30, 3)},
+                                  {names[3], Pattern(40, 4)}}));
 }
 
 TEST_F(Tevigrab, ImagePathWithAnyCharactersOpensAndIsShownAsGiven) {
@@ -458,6 +544,7 @@ const std::string kFirstListing =
     "004 PROG.bin     000006DF-0001184F (70000)\n"
     "005 EMPTY.BIN    0001184F-0001184F (0)\n";
 const std::string kSecondListing = "001 SECOND.DAT   00000000-0000012C (300)\n";
+const std::string kDiskHeader = "disk name             media protected TEVI-DOS\n";
 
 FileMap FirstDiskFiles(const std::string& folder) {
     return {{folder + "DATA.BIN", kFiles[0].contents}, {folder + "MYFILE.TXT", kFiles[1].contents},
@@ -524,21 +611,114 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: no such directory plain\n", 2, {}},
         OptionCase{"image after the options without --", {"-l", "-d", "1", "./-two.d88"},
                    "\n" + kSecondListing + kComplete, 0, {}},
-        OptionCase{"unknown option", {"-x", "--", "IMG"}, kUsage, 2, {}},
-        OptionCase{"unknown long option", {"--lists", "IMG"}, kUsage, 2, {}},
-        OptionCase{"image path beginning with - without --", {"IMG"}, kUsage, 2, {}},
-        OptionCase{"value on an option that takes none", {"--list=yes", "--", "IMG"}, kUsage, 2, {}},
-        OptionCase{"disk without its number", {"-l", "-d"}, kUsage, 2, {}},
-        OptionCase{"folder without its name", {"-l", "-C"}, kUsage, 2, {}},
+        OptionCase{"short options bundled", {"-ld1", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0, {}},
+        OptionCase{"disks of the image",
+                   {"--disks", "--", "IMG"},
+                   "\n" + kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
+                       "   1 TEVI-DOS         2HD   no        yes\n",
+                   0, {}},
+        OptionCase{"unknown option", {"-x", "--", "IMG"}, "error: unknown option -x\n" + kUsage, 2, {}},
+        OptionCase{"unknown letter among short options", {"-lx", "--", "IMG"},
+                   "error: unknown option -x\n" + kUsage, 2, {}},
+        OptionCase{"unknown long option", {"--lists", "IMG"}, "error: unknown option --lists\n" + kUsage, 2, {}},
+        OptionCase{"long option cut short", {"--li", "--", "IMG"}, "error: unknown option --li\n" + kUsage, 2, {}},
+        OptionCase{"image path beginning with - without --", {"IMG"},
+                   "error: unknown option -two.d88\n" + kUsage, 2, {}},
+        OptionCase{"value on an option that takes none", {"--list=yes", "--", "IMG"},
+                   "error: option --list takes no value\n" + kUsage, 2, {}},
+        OptionCase{"disk without its number", {"-l", "-d"}, "error: option -d needs a disk number\n" + kUsage, 2, {}},
+        OptionCase{"long disk option without its number", {"--disk="},
+                   "error: option --disk needs a disk number\n" + kUsage, 2, {}},
+        OptionCase{"folder without its name", {"-l", "-C"},
+                   "error: option -C needs a directory name\n" + kUsage, 2, {}},
         OptionCase{"option after the image is the extension", {"--", "IMG", "-C", "out"},
                    "\n" + kComplete, 0, {}},
-        OptionCase{"empty folder name", {"-C", "", "--", "IMG"}, kUsage, 2, {}},
-        OptionCase{"disk number past the last", {"-d", "64", "--", "IMG"}, kUsage, 2, {}},
-        OptionCase{"negative disk number", {"-d", "-1", "--", "IMG"}, kUsage, 2, {}},
-        OptionCase{"disk number not whole", {"-d", "1.0", "--", "IMG"}, kUsage, 2, {}},
-        OptionCase{"disk number not a number", {"--disk=one", "--", "IMG"}, kUsage, 2, {}},
-        OptionCase{"options without an image", {"-l", "-d", "1"}, kUsage, 2, {}}),
+        OptionCase{"empty folder name", {"-C", "", "--", "IMG"},
+                   "error: option -C needs a directory name\n" + kUsage, 2, {}},
+        OptionCase{"disk number past the last", {"-d", "64", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: 64\n" + kUsage, 2, {}},
+        OptionCase{"negative disk number", {"-d", "-1", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: -1\n" + kUsage, 2, {}},
+        OptionCase{"disk number not whole", {"-d", "1.0", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: 1.0\n" + kUsage, 2, {}},
+        OptionCase{"disk number not a number", {"-dx", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: x\n" + kUsage, 2, {}},
+        OptionCase{"disk number quoted as given", {"--disk=ディスク", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: ディスク\n" + kUsage, 2, {}},
+        OptionCase{"options without an image", {"-l", "-d", "1"}, "error: no image given\n" + kUsage, 2, {}}),
     test_support::ByWhat());
+
+// Disks of every kind: each read afresh, so that no disk shows what the one before it held.
+TEST_F(Tevigrab, DisksListsEachDiskOfTheImage) {
+    Disk noSystem = WithoutTrack(tevidos_writer::VolumeDisk(kSecondDisk), 0);
+    noSystem.name = "NO SYSTEM";
+    noSystem.mediaType = 0x00;
+    noSystem.writeProtect = 0x10;
+    Disk odd = d88_writer::FormattedDisk(2);
+    odd.name = "\x1B[7mODD";
+    odd.mediaType = 0x30;
+    Disk katakana = tevidos_writer::VolumeDisk(kSecondDisk);
+    katakana.name = "\xB9\xDE\xB0\xD1 2";  // ｹﾞｰﾑ 2
+    katakana.mediaType = 0x10;
+    katakana.writeProtect = 0xFF;
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles), noSystem,
+                                                                odd, katakana}));
+    const std::string firstRows = kDiskHeader +
+                                  "   0 TEVI-DOS         2HD   no        yes\n"
+                                  "   1 NO SYSTEM        2D    yes       no\n"
+                                  "   2 _[7mODD          30h   no        no\n";
+
+    const auto stored = Run({"--disks", imagePath.string()});
+    EXPECT_EQ(stored.out, kBanner + "\n" + firstRows + "   3 \xB9\xDE\xB0\xD1 2           2DD   yes       yes\n");
+    EXPECT_EQ(stored.err, "");
+    EXPECT_EQ(stored.exitStatus, 0);
+    const auto decoded = Run({"--disks", "-j", imagePath.string()});
+    EXPECT_EQ(decoded.out, kBanner + "\n" + firstRows + "   3 ｹﾞｰﾑ 2           2DD   yes       yes\n");
+    EXPECT_EQ(decoded.exitStatus, 0);
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(Tevigrab, DisksOfAnImageWithoutDisksOrWithoutImage) {
+    test_support::WriteBytes(imagePath, Bytes(687, 0));  // less than one disk header
+    const auto none = Run({"--disks", imagePath.string()});
+    EXPECT_EQ(none.out, kBanner + "\nno disks in " + imagePath.string() + "\n");
+    EXPECT_EQ(none.exitStatus, 0);
+    const std::string missing = (top / "missing.d88").string();
+    const auto failed = Run({"--disks", missing});
+    EXPECT_EQ(failed.out, kBanner + "error: Can't open " + missing + "\n");
+    EXPECT_EQ(failed.exitStatus, 2);
+}
+
+// Every kind of run with standard output on a full device: one line on standard error,
+// a status of at least 1, and the files still written.
+TEST_F(Tevigrab, ListingThatCannotBeWrittenIsReportedOnStandardError) {
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    const std::string image = imagePath.string();
+    test_support::RunOptions full;
+    full.outputPath = "/dev/full";
+    // The Windows C runtime writes each line at once and keeps no reason for the end.
+    const std::string reason = test_support::TargetIsWindows() ? "" : ": No space left on device";
+    const std::string message = "TEVIGRAB: error: the listing could not be written" + reason + "\n";
+    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+        {{"-l", image}, 1}, {{"--disks", image}, 1}, {{"--help"}, 1}, {{"-x", image}, 2}, {{image}, 1}};
+    for (const auto& [arguments, exitStatus] : runs) {
+        SCOPED_TRACE(arguments.front());
+        const auto result = Run(arguments, full);
+        EXPECT_EQ(result.err, message);
+        EXPECT_EQ(result.exitStatus, exitStatus);
+    }
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));
+}
+
+TEST_F(Tevigrab, ReaderThatHasGoneEndsTheRunQuietly) {
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::RunOptions closed;
+    closed.outputToClosedPipe = true;
+    const auto result = Run({"-l", imagePath.string()}, closed);
+    EXPECT_EQ(result.err, "");
+    // Windows has no SIGPIPE: the run ends as for any output that could not be written.
+    EXPECT_EQ(result.exitStatus, test_support::TargetIsWindows() ? 1 : 128 + SIGPIPE);
+}
 
 TEST_F(Tevigrab, ListOnlyStillWarnsOfUnreadableBytes) {
     Disk disk = tevidos_writer::VolumeDisk(kFiles);

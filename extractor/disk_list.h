@@ -1,0 +1,16 @@
+// The --disks listing: what each disk of a D88 image is, one line for each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "d88.h"
+#include "name_encoding.h"
+
+// Prints a header line, then one line for each disk of the open image: its number (as
+// --disk takes it), its name read in encoding, its media type, whether it is write-
+// protected and whether it holds a TEVI-DOS volume; or one line saying that imagePath
+// holds no disk. systemArea (tevidos::kSystemAreaSize bytes) receives each disk's
+// SystemArea in turn. False when a disk header could not be read.
+bool PrintDiskList(D88& image, const std::string& imagePath, std::uint8_t* systemArea,
+                   NameEncoding encoding);
