@@ -58,6 +58,8 @@ public:
     int LastSectorStatus() const { return lastSectorStatus; }
 
     bool IsOpen() const { return file != nullptr; }
+    // Which file the open image is, so that nothing replaces it; unknown with no file.
+    FileIdentity ImageIdentity() const { return file ? file->Identity() : FileIdentity{}; }
     int DiskCount() const { return diskCount; }
     std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
     int DiskSize() const { return diskSize; }

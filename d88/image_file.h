@@ -1,12 +1,22 @@
 // An image file open for reading at byte offsets, through a window that keeps the
-// reader's many small, nearby reads from each costing a seek and a system call.
+// reader's many small, nearby reads from each costing a system call.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <vector>
+
+// Which file a path reaches: the same for every name, link and spelling of one file.
+struct FileIdentity {
+    std::uint64_t volume = 0;  // the device; on Windows the volume serial number
+    std::uint64_t file = 0;    // the inode; on Windows the file index
+    bool known = false;        // false when the system could not tell
+
+    bool IsSameFile(const FileIdentity& other) const {
+        return known && other.known && volume == other.volume && file == other.file;
+    }
+};
 
 // A file opened for binary reading; reads are served from a window of its bytes.
 class ImageFile {
@@ -18,7 +28,10 @@ public:
     // Copies up to count bytes from offset on into bytes; returns how many the file held.
     std::size_t ReadAt(std::int64_t offset, std::uint8_t* bytes, std::size_t count);
 
-private:
+    // Which file is open.
+    FileIdentity Identity() const { return IdentityOf(stream.get()); }
+
+  private:
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
@@ -26,15 +39,16 @@ private:
 
     explicit ImageFile(Stream opened);
 
-    // Reads count bytes from offset straight from the stream.
-    std::size_t ReadFromStream(std::int64_t offset, std::uint8_t* bytes, std::size_t count);
-
-    // The system's part: opening a stream and seeking it to a 64-bit offset.
+    // The system's part: opening a stream, reading count bytes at a 64-bit offset (as
+    // many as the file holds), and telling which file it is.
     static Stream OpenStream(const char* path);
-    static bool SeekTo(std::FILE* file, std::int64_t offset);
+    static std::size_t ReadFromStream(std::FILE* file, std::int64_t offset, std::uint8_t* bytes,
+                                      std::size_t count);
+    static FileIdentity IdentityOf(std::FILE* file);
 
     Stream stream;
-    std::vector<std::uint8_t> window;
+    // Left uninitialised: its pages are touched only by what the file puts there.
+    std::unique_ptr<std::uint8_t[]> window;
     std::int64_t windowStart = 0;
     std::size_t windowLength = 0;  // bytes of the window the file filled
 };

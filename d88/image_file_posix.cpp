@@ -1,7 +1,10 @@
-// Image file access on POSIX systems: fopen, refusing folders, and 64-bit fseeko.
+// Image file access on POSIX systems: fopen, refusing folders, 64-bit pread, and the
+// device and inode.
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 
 #include "image_file.h"
@@ -16,7 +19,26 @@ ImageFile::Stream ImageFile::OpenStream(const char* path) {
     return stream;
 }
 
-bool ImageFile::SeekTo(std::FILE* file, std::int64_t offset) {
-    if (offset < 0 || offset > std::numeric_limits<off_t>::max()) return false;
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+std::size_t ImageFile::ReadFromStream(std::FILE* file, std::int64_t offset, std::uint8_t* bytes,
+                                      std::size_t count) {
+    // The stream is unbuffered and only ever read here, so its descriptor serves alone:
+    // one call per read, with no seek before it.
+    const int descriptor = fileno(file);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::int64_t at = offset + static_cast<std::int64_t>(done);
+        if (at < 0 || at > std::numeric_limits<off_t>::max()) break;
+        const ssize_t got = pread(descriptor, bytes + done, count - done, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+FileIdentity ImageFile::IdentityOf(std::FILE* file) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0) return {};
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            true};
 }
