@@ -107,34 +107,6 @@ void BecomeNobody() {
     }
 }
 
-// A started process, killed and reaped if the run is left while it still runs.
-class Child {
-  public:
-    explicit Child(pid_t processId) : id(processId) {}
-    ~Child() {
-        if (!running) return;
-        kill(id, SIGKILL);
-        while (waitpid(id, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // Reaps the process if it has ended: then true, with its wait status in status.
-    bool Ended(int& status) {
-        pid_t reaped = 0;
-        while ((reaped = waitpid(id, &status, WNOHANG)) < 0) {
-            if (errno != EINTR) throw std::runtime_error("waitpid failed");
-        }
-        running = reaped == 0;
-        return !running;
-    }
-
-  private:
-    pid_t id;
-    bool running = true;
-};
-
 }  // namespace
 
 bool TargetIsWindows() {
@@ -154,22 +126,50 @@ std::vector<std::string> ProgramCommand(const char* variable, const char* builtP
     return command;
 }
 
-ProcessResult Run(std::vector<std::string> command, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& workDir, const RunOptions& options) {
+struct RunningProcess::State {
+    State(std::string program, const RunOptions& runOptions)
+        : name(std::move(program)),
+          options(runOptions),
+          outPath(options.outputPath.empty() ? (outputs / "out").string() : options.outputPath),
+          errPath((outputs / "err").string()),
+          deadline(std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds)) {
+        // Read and dismissed while the program runs, since it waits for each box.
+        if (options.showsMessageBoxes && TargetIsWindows()) boxes.emplace();
+        if (options.terminal != Terminal::kNone) terminal.emplace();
+    }
+
+    // Takes the wait status the process ended with; false while it runs (or stops).
+    bool Ended(int flags) {
+        int waited = 0;
+        pid_t reaped = 0;
+        while ((reaped = waitpid(id, &waited, flags)) < 0) {
+            if (errno != EINTR) throw std::runtime_error("waitpid failed");
+        }
+        if (reaped == 0 || WIFSTOPPED(waited)) return false;
+        status = waited;
+        return true;
+    }
+
+    std::string name;
+    RunOptions options;
+    TempDir outputs;
+    std::string outPath;
+    std::string errPath;
+    std::chrono::steady_clock::time_point deadline;
+    std::optional<MessageBoxDismisser> boxes;
+    std::optional<PseudoTerminal> terminal;
+    pid_t id = -1;
+    std::optional<int> status;  // the wait status, once the process has ended
+};
+
+RunningProcess Start(std::vector<std::string> command, const std::vector<std::string>& arguments,
+                     const std::filesystem::path& workDir, const RunOptions& options) {
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    // Read and dismissed while the program runs, since it waits for each box.
-    std::optional<MessageBoxDismisser> boxes;
-    if (options.showsMessageBoxes && TargetIsWindows()) boxes.emplace();
-
-    TempDir outputs;
-    const std::string outPath =
-        options.outputPath.empty() ? (outputs / "out").string() : options.outputPath;
-    const std::string errPath = (outputs / "err").string();
-    std::optional<PseudoTerminal> terminal;
-    if (options.terminal != Terminal::kNone) terminal.emplace();
+    auto state = std::make_unique<RunningProcess::State>(command.front(), options);
+    const std::optional<PseudoTerminal>& terminal = state->terminal;
 
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -188,12 +188,12 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
             }
             close(ends[1]);
         } else {
-            Redirect(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+            Redirect(state->outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         }
-        Redirect(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        Redirect(state->errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
         if (terminal) {
             close(terminal->RunnerSide());
-            terminal->CloseProgramSide();
+            state->terminal->CloseProgramSide();
         }
         int program = -1;
         if (options.unprivileged && geteuid() == 0) {
@@ -211,7 +211,7 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
                                static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (boxes) setenv("WINEDEBUG", kMessageBoxTrace, 1);
+        if (state->boxes) setenv("WINEDEBUG", kMessageBoxTrace, 1);
         if (program >= 0) {
             fexecve(program, argv.data(), environ);
         } else {
@@ -219,22 +219,49 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
         }
         ChildFails("cannot start the program");
     }
+    state->id = child;
+    if (state->terminal) state->terminal->CloseProgramSide();
+    return RunningProcess(std::move(state));
+}
 
-    Child running(child);
-    if (terminal) terminal->CloseProgramSide();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+RunningProcess::RunningProcess(std::unique_ptr<State> started) : state(std::move(started)) {}
+
+RunningProcess::RunningProcess(RunningProcess&&) noexcept = default;
+
+RunningProcess::~RunningProcess() {
+    if (!state || state->status) return;
+    kill(state->id, SIGKILL);
+    while (waitpid(state->id, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool RunningProcess::Pause() {
+    if (state->status) return false;
+    kill(state->id, SIGSTOP);
+    return !state->Ended(WUNTRACED);
+}
+
+void RunningProcess::Resume() {
+    if (!state->status) kill(state->id, SIGCONT);
+}
+
+void RunningProcess::Signal(int number) {
+    if (!state->status) kill(state->id, number);
+}
+
+ProcessResult RunningProcess::Finish() {
+    const RunOptions& options = state->options;
+    const std::optional<PseudoTerminal>& terminal = state->terminal;
     ProcessResult result;
     std::string shown;  // on the terminal
     std::optional<std::chrono::steady_clock::time_point> promptShown;
-    int status = 0;
-    while (!running.Ended(status)) {
+    while (!state->status && !state->Ended(WNOHANG)) {
         const auto now = std::chrono::steady_clock::now();
-        if (now > deadline) {
-            throw std::runtime_error(command.front() + " did not end within " +
+        if (now > state->deadline) {
+            throw std::runtime_error(state->name + " did not end within " +
                                      std::to_string(options.timeoutSeconds) + " s");
         }
-        if (boxes) boxes->Poll(child);
+        if (state->boxes) state->boxes->Poll(state->id);
         if (terminal) terminal->Read(shown);
         if (!options.enterAfter.empty() && !result.waitedForEnter) {
             const bool prompted =
@@ -249,15 +276,21 @@ ProcessResult Run(std::vector<std::string> command, const std::vector<std::strin
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (terminal) terminal->Read(shown);
+    const int status = *state->status;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (options.terminal == Terminal::kInputAndOutput) {
         result.out = WithoutCarriageReturns(shown);
     } else if (options.outputPath.empty() && !options.outputToClosedPipe) {
-        result.out = ReadText(outPath);
+        result.out = ReadText(state->outPath);
     }
-    result.err = ReadText(errPath);
-    if (boxes) result.messageBoxes = boxes->Transcript(result.err);
+    result.err = ReadText(state->errPath);
+    if (state->boxes) result.messageBoxes = state->boxes->Transcript(result.err);
     return result;
+}
+
+ProcessResult Run(std::vector<std::string> command, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& workDir, const RunOptions& options) {
+    return Start(std::move(command), arguments, workDir, options).Finish();
 }
 
 }  // namespace test_support

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,37 @@ bool TargetIsWindows();
 // variable if it is set, else builtPath; behind the runner prefix in TEST_RUNNER (such
 // as "wine"), if that is set.
 std::vector<std::string> ProgramCommand(const char* variable, const char* builtPath);
+
+// A program under test that the test watches and signals while it runs (see Start). When
+// it goes before Finish, a process still running is killed.
+class RunningProcess {
+  public:
+    struct State;  // what the runner keeps of the process it started
+    explicit RunningProcess(std::unique_ptr<State> started);
+    RunningProcess(RunningProcess&&) noexcept;
+    ~RunningProcess();
+
+    // Stops the process where it stands and waits until it has stopped: true then, false
+    // when it has ended instead.
+    bool Pause();
+
+    // Lets a paused process go on.
+    void Resume();
+
+    // Sends the signal number to the process.
+    void Signal(int number);
+
+    // Waits until the process ends and collects what it did, as Run does. Throws when it
+    // runs past the time limit of its options.
+    ProcessResult Finish();
+
+  private:
+    std::unique_ptr<State> state;
+};
+
+// Starts command followed by arguments in workDir, as Run does, and returns at once.
+RunningProcess Start(std::vector<std::string> command, const std::vector<std::string>& arguments,
+                     const std::filesystem::path& workDir, const RunOptions& options = {});
 
 // Runs command followed by arguments in workDir, with standard input empty (or the
 // terminal), and waits. The Windows programs write text lines ending in CR LF, and a
