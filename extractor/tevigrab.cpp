@@ -16,7 +16,7 @@
 #include "d88.h"
 #include "disk_list.h"
 #include "options.h"
-#include "output_files.h"
+#include "output_folder.h"
 #include "shift_jis.h"
 #include "tevidos.h"
 #include "version.h"
@@ -146,7 +146,8 @@ bool WarnIfDirectoryDamaged(const tevidos::Directory& directory,
 // Lists one selected entry and, unless only listing, writes its file. False when the
 // file is incomplete, holds damaged bytes or could not be written.
 bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
-                    const tevidos::AreaCoverage& dataRead, const Options& options) {
+                    const tevidos::AreaCoverage& dataRead, const Options& options,
+                    OutputFolder& folder) {
     const std::string name = tevidos::OutputName(entry);
     std::printf("%03d ", entry.number);
     console::PrintPadded(name, options.names, kNameColumns);
@@ -154,19 +155,15 @@ bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
                 static_cast<unsigned long long>(entry.End()), static_cast<unsigned long>(entry.size));
     if (options.listOnly) return WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
 
-    output_files::File file = output_files::Create(options.directory, name, options.names);
-    if (!file) {
+    const tevidos::BufferRange range = tevidos::FileRange(entry);
+    const PutResult put = folder.Put(name, options.names, data + range.begin,
+                                     static_cast<std::size_t>(range.end - range.begin));
+    if (put == PutResult::kCannotCreate) {
         PrintFileError("Can't create ", name, options.names);
         return false;
     }
-    // The whole file goes out in one write straight from the data buffer.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     const bool whole = WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
-    const tevidos::BufferRange range = tevidos::FileRange(entry);
-    const auto count = static_cast<std::size_t>(range.end - range.begin);
-    const bool wrote = std::fwrite(data + range.begin, 1, count, file.get()) == count;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!wrote || !closed) {
+    if (put == PutResult::kCannotWrite) {
         PrintFileError("Can't write ", name, options.names);
         return false;
     }
@@ -185,7 +182,7 @@ bool OpenImage(D88& disk, const std::string& path) {
 }
 
 // Reads the volume on the chosen disk, lists it and writes its files.
-int Extract(const Options& options) {
+int Extract(const Options& options, OutputFolder& folder) {
     D88 disk;
     const Buffer data = AllocateZeroed(tevidos::kDataBufferSize);
     const Buffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : nullptr;
@@ -194,6 +191,7 @@ int Extract(const Options& options) {
         return kStopped;
     }
     if (!OpenImage(disk, options.imagePath)) return kStopped;
+    folder.Protect(disk.ImageIdentity());
 
     // Without the option a missing disk 0 reads as no volume, as it always has.
     if (!disk.SelectDisk(options.disk.value_or(0)) && options.disk) {
@@ -215,7 +213,7 @@ int Extract(const Options& options) {
     bool allWhole = directory.complete;
     for (const tevidos::DirEntry& entry : directory.entries) {
         if (options.extension && !tevidos::HasExtension(entry, *options.extension)) continue;
-        allWhole = ListAndExtract(entry, data.get(), dataRead, options) && allWhole;
+        allWhole = ListAndExtract(entry, data.get(), dataRead, options, folder) && allWhole;
         // A listing that cannot be shown is all a list-only run makes.
         if (options.listOnly && console::OutputFailed()) break;
     }
@@ -265,11 +263,12 @@ int RunCommand(const std::vector<std::string>& arguments) {
         return kStopped;
     }
     if (options.listDisks) return ListDisks(options);
-    if (!options.directory.empty() && !output_files::IsDirectory(options.directory)) {
+    const std::unique_ptr<OutputFolder> folder = OutputFolder::Open(options.directory);
+    if (!folder) {
         PrintError("no such directory " + options.directory);
         return kStopped;
     }
-    return Extract(options);
+    return Extract(options, *folder);
 }
 
 }  // namespace

@@ -105,12 +105,9 @@ TEST_F(TevigrabFaults, WriteThatFailsPartWayIsReportedAndTheFilesBeforeAndAfterA
                               kComplete);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 1);
-    // BIG.BIN holds its own first bytes up to the limit, and nothing else.
+    // BIG.BIN is not left half written.
     const std::map<std::string, Bytes> expected = {
-        {"FIRST.BIN", files[0].contents},
-        {"BIG.BIN", Bytes(files[1].contents.begin(), files[1].contents.begin() + kLimit)},
-        {"LAST.BIN", files[2].contents},
-        {"KEEP.TXT", kOldBytes}};
+        {"FIRST.BIN", files[0].contents}, {"LAST.BIN", files[2].contents}, {"KEEP.TXT", kOldBytes}};
     EXPECT_EQ(work.Files(), expected);
 }
 

@@ -1,11 +1,17 @@
 // TEVIGRAB end to end: the built program run on images made by the test image writer,
 // its whole output, exit status and every file it wrote compared byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_name.h"
@@ -219,6 +225,22 @@ const std::vector<File> kFiles = {
     {"PROG", "bin", Pattern(70000, 4)},
     {"EMPTY", "BIN", {}},
 };
+
+// The listing of kFiles, and the files it writes into folder (with its slash).
+const std::string kFirstListing =
+    "001 DATA.BIN     00000000-00000100 (256)\n"
+    "002 MYFILE.TXT   00000100-000006DC (1500)\n"
+    "003 README.      000006DC-000006DF (3)\n"
+    "004 PROG.bin     000006DF-0001184F (70000)\n"
+    "005 EMPTY.BIN    0001184F-0001184F (0)\n";
+
+FileMap FirstDiskFiles(const std::string& folder) {
+    return {{folder + "DATA.BIN", kFiles[0].contents},
+            {folder + "MYFILE.TXT", kFiles[1].contents},
+            {folder + "README.", kFiles[2].contents},
+            {folder + "PROG.bin", kFiles[3].contents},
+            {folder + "EMPTY.BIN", {}}};
+}
 
 TEST_F(Tevigrab, ListsAndWritesEveryFile) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
@@ -501,17 +523,301 @@ TEST_F(Tevigrab, FileThatCannotBeCreatedIsReportedAndTheOthersAreWritten) {
     EXPECT_EQ(Written(), expected);
 }
 
-TEST_F(Tevigrab, FileThatCannotBeWrittenWholeIsReported) {
+// A write that fails part-way (a file size limit): the name keeps what it held, which is
+// nothing for a new file, and no other file is left behind.
+struct WriteFailureCase {
+    const char* what;
+    bool olderCopy;  // the folder holds an older PROG.bin
+};
+
+void PrintTo(const WriteFailureCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class FailedWrite : public Tevigrab, public testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(FailedWrite, IsReportedAndTheNameKeepsWhatItHeld) {
+    const Bytes older = Pattern(900, 8);
+    if (GetParam().olderCopy) test_support::WriteBytes(workDir / "PROG.bin", older);
     test_support::RunOptions limited;
-    limited.fileSizeLimit = 1000;  // PROG.bin is larger; the others fit
+    limited.fileSizeLimit = 1000;  // PROG.bin is larger; the others and the older copy fit
     const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"bin"}, limited);
     EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
                               "004 PROG.bin     000006DF-0001184F (70000)\n" +
                               "error: Can't write PROG.bin\n" +
                               "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(Written()[Stored("DATA.BIN")], kFiles[0].contents);
+    FileMap expected = {{"DATA.BIN", kFiles[0].contents}, {"EMPTY.BIN", {}}};
+    if (GetParam().olderCopy) expected["PROG.bin"] = older;
+    EXPECT_EQ(Written(), Stored(expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, FailedWrite,
+                         testing::Values(WriteFailureCase{"new file", false},
+                                         WriteFailureCase{"older copy in the folder", true}),
+                         test_support::ByWhat());
+
+// When a file was last changed, and which file a name reaches.
+struct FileStamp {
+    ino_t inode;
+    std::int64_t modified;  // seconds since the epoch
+};
+
+FileStamp StampOf(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path.string());
+    return {status.st_ino, status.st_mtime};
+}
+
+TEST_F(Tevigrab, ReExtractionReplacesOlderCopiesAndLeavesIdenticalFilesAlone) {
+    test_support::WriteBytes(workDir / "DATA.BIN", kFiles[0].contents);     // identical
+    test_support::WriteBytes(workDir / "MYFILE.TXT", Pattern(700, 5));      // shorter
+    test_support::WriteBytes(workDir / Stored("README."), Pattern(90, 6));  // longer
+    test_support::WriteBytes(workDir / "PROG.bin", Pattern(70000, 7));      // as long, other bytes
+    test_support::WriteBytes(workDir / "EMPTY.BIN", {});                    // identical, empty
+    // Long ago, so that a rewrite would show.
+    const auto longAgo = fs::last_write_time(workDir / "DATA.BIN") - std::chrono::hours(24 * 365);
+    fs::last_write_time(workDir / "DATA.BIN", longAgo);
+    const FileStamp identical = StampOf(workDir / "DATA.BIN");
+    // A file the user made private stays private.
+    fs::permissions(workDir / "MYFILE.TXT", fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
+    EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));  // and no other file beside them
+    const FileStamp after = StampOf(workDir / "DATA.BIN");
+    EXPECT_EQ(after.inode, identical.inode);
+    EXPECT_EQ(after.modified, identical.modified);
+    if (!test_support::TargetIsWindows()) {
+        // Windows files carry no permission bits; there the folder's permissions apply.
+        EXPECT_EQ(fs::status(workDir / "MYFILE.TXT").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+// Something other than a file at a name: replaced by the file, never followed or opened.
+struct InTheWayCase {
+    const char* what;
+    void (*make)(const fs::path& top);  // puts it at top/work/DATA.BIN
+    const char* notUnderWine;           // why the case cannot hold there, if it cannot
+};
+
+void PrintTo(const InTheWayCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class InTheWay : public Tevigrab, public testing::WithParamInterface<InTheWayCase> {};
+
+TEST_P(InTheWay, IsReplacedByTheFile) {
+    if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
+        GTEST_SKIP() << GetParam().notUnderWine;
+    }
+    const Bytes outside = Pattern(50, 9);
+    test_support::WriteBytes(top / "outside.bin", outside);
+    GetParam().make(top.Path());
+    const Bytes image = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)});
+    const auto result = RunOn(image, {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(fs::is_symlink(workDir / "DATA.BIN"));
+    EXPECT_EQ(Written(), Stored(FileMap{{"DATA.BIN", kFiles[0].contents},
+                                        {"PROG.bin", kFiles[3].contents},
+                                        {"EMPTY.BIN", {}},
+                                        {"../outside.bin", outside}}));
+    EXPECT_EQ(test_support::ReadBytes(imagePath), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, InTheWay,
+    testing::Values(
+        InTheWayCase{"link to a file outside the folder",
+                     [](const fs::path& top) {
+                         fs::create_symlink("../outside.bin", top / "work" / "DATA.BIN");
+                     },
+                     nullptr},
+        InTheWayCase{
+            "link to the image",
+            [](const fs::path& top) {
+                fs::create_symlink("../image.d88", top / "work" / "DATA.BIN");
+            },
+            "wine opens a link only through, so the link reads as the image itself and is left "
+            "alone (\"Can't create\")"},
+        InTheWayCase{"link to nothing",
+                     [](const fs::path& top) {
+                         fs::create_symlink("../nowhere", top / "work" / "DATA.BIN");
+                     },
+                     nullptr},
+        InTheWayCase{"named pipe",
+                     [](const fs::path& top) {
+                         if (mkfifo((top / "work" / "DATA.BIN").c_str(), 0600) != 0) {
+                             throw std::runtime_error("mkfifo failed");
+                         }
+                     },
+                     "Windows folders hold no named pipes"}),
+    test_support::ByWhat());
+
+// The image read is never replaced or written, whatever name the disk gives a file and
+// whatever names the image and the folder are reached by.
+struct OwnImageCase {
+    const char* what;
+    std::string fileName;                  // a file on the disk, one byte long
+    std::vector<std::string> arguments;    // the image path, as the run gives it, last
+    void (*prepare)(const fs::path& top);  // makes the names the run uses
+};
+
+void PrintTo(const OwnImageCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class OwnImage : public Tevigrab, public testing::WithParamInterface<OwnImageCase> {};
+
+TEST_P(OwnImage, IsLeftWithEveryByte) {
+    const OwnImageCase& test = GetParam();
+    const std::size_t dot = test.fileName.find('.');
+    const std::vector<File> files = {
+        {"FIRST", "BIN", Pattern(10, 1)},
+        {test.fileName.substr(0, dot), test.fileName.substr(dot + 1), Pattern(1, 2)},
+        {"LAST", "BIN", Pattern(10, 3)}};
+    const Bytes image = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)});
+    test_support::WriteBytes(workDir / "self.d88", image);
+    test.prepare(top.Path());
+    const auto result = Run(test.arguments);
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "FIRST.BIN", 0, 10) +
+                              Line(2, test.fileName, 10, 1) + "error: Can't create " +
+                              test.fileName + "\n" + Line(3, "LAST.BIN", 11, 10) + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(test_support::ReadBytes(workDir / "self.d88"), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OwnImage,
+    testing::Values(OwnImageCase{"disk file named like the image, run in its folder",
+                                 "self.d88",
+                                 {"self.d88"},
+                                 [](const fs::path&) {}},
+                    OwnImageCase{"hard link to the image under a disk file's name",
+                                 "LINKED.D88",
+                                 {"self.d88"},
+                                 [](const fs::path& top) {
+                                     fs::create_hard_link(top / "work" / "self.d88",
+                                                          top / "work" / "LINKED.D88");
+                                 }},
+                    OwnImageCase{"output folder named by another path",
+                                 "self.d88",
+                                 {"-C", "../again", "--", "self.d88"},
+                                 [](const fs::path& top) {
+                                     fs::create_directory_symlink("work", top / "again");
+                                 }}),
+    test_support::ByWhat());
+
+TEST_F(Tevigrab, ReadOnlyFileInTheWayIsLeftAlone) {
+    if (!test_support::TargetIsWindows() && geteuid() == 0) {
+        GTEST_SKIP() << "root may write any file: tevigrab_faults_test runs this as another user";
+    }
+    const Bytes older = Pattern(20, 8);
+    test_support::WriteBytes(workDir / "DATA.BIN", older);
+    fs::permissions(workDir / "DATA.BIN",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              "error: Can't create DATA.BIN\n" +
+                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(
+        Written(),
+        Stored(FileMap{{"DATA.BIN", older}, {"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}}));
+}
+
+// An interrupted run, into an empty folder or over older copies of every file: the program
+// is paused again and again until it is caught writing a file, then interrupted there.
+// Afterwards every name holds its new bytes whole, or what it held before; the files
+// finished before stay, and nothing else is left.
+class InterruptedRun : public Tevigrab, public testing::WithParamInterface<WriteFailureCase> {
+  protected:
+    // True while a file of the run is unfinished: a name the disk does not give, or a new
+    // file shorter than its bytes.
+    bool CaughtWriting(const FileMap& files) const {
+        for (const auto& entry : fs::directory_iterator(workDir)) {
+            const auto file = files.find(entry.path().filename().string());
+            if (file == files.end()) return true;
+            if (!GetParam().olderCopy && entry.file_size() < file->second.size()) return true;
+        }
+        return false;
+    }
+
+    // The files that hold their new bytes.
+    std::set<std::string> Finished(const FileMap& files) const {
+        std::set<std::string> finished;
+        for (const auto& [name, bytes] : Written()) {
+            if (files.count(name) != 0 && files.at(name) == bytes) finished.insert(name);
+        }
+        return finished;
+    }
+};
+
+TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
+    // A full directory of 317 files, so that a pause finds the program amid them.
+    std::vector<File> files;
+    FileMap newer;
+    FileMap older;
+    for (int i = 0; i < 317; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%03d", i);
+        files.push_back({name, "BIN", Pattern(4448, static_cast<std::uint8_t>(i))});
+        newer[std::string(name) + ".BIN"] = files.back().contents;
+        older[std::string(name) + ".BIN"] = Pattern(4000, static_cast<std::uint8_t>(i + 1));
+    }
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    // Windows ends a program at Ctrl+C with STATUS_CONTROL_C_EXIT; its exit status keeps the
+    // low byte.
+    const int interrupted = test_support::TargetIsWindows() ? 0xC000013A & 0xFF : 128 + SIGINT;
+
+    constexpr int kRuns = 20;
+    for (int run = 0; run < kRuns; ++run) {
+        fs::remove_all(workDir);
+        fs::create_directory(workDir);
+        if (GetParam().olderCopy) {
+            for (const auto& [name, bytes] : older) test_support::WriteBytes(workDir / name, bytes);
+        }
+        auto running =
+            test_support::Start(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
+                                {imagePath.string()}, workDir);
+        std::set<std::string> finished;
+        bool caught = false;
+        while (!caught && running.Pause()) {
+            caught = CaughtWriting(newer);
+            if (caught) {
+                finished = Finished(newer);
+                running.Signal(SIGINT);
+            }
+            running.Resume();
+            // Lets the program get on between two looks.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const auto result = running.Finish();
+        if (!caught) continue;  // the run ended between two pauses: another one
+
+        EXPECT_EQ(result.exitStatus, interrupted);
+        const FileMap left = Written();
+        for (const auto& [name, bytes] : left) {
+            EXPECT_TRUE(
+                newer.count(name) != 0 &&
+                (bytes == newer.at(name) || (GetParam().olderCopy && bytes == older.at(name))))
+                << name << " is neither its file nor what its name held";
+        }
+        for (const std::string& name : finished)
+            EXPECT_EQ(left.count(name), 1u) << name << " is gone";
+        if (GetParam().olderCopy) {
+            EXPECT_EQ(left.size(), newer.size());
+        }
+        return;
+    }
+    FAIL() << "no run out of " << kRuns << " was caught writing a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, InterruptedRun,
+                         testing::Values(WriteFailureCase{"into an empty folder", false},
+                                         WriteFailureCase{"over older copies", true}),
+                         test_support::ByWhat());
 
 TEST_F(Tevigrab, SampleImageExtracts) {
     const auto result = Run({SAMPLE_IMAGE});
@@ -537,20 +843,8 @@ struct OptionCase {
 void PrintTo(const OptionCase& testCase, std::ostream* os) { *os << testCase.what; }
 
 const std::vector<File> kSecondDisk = {{"SECOND", "DAT", Pattern(300, 7)}};
-const std::string kFirstListing =
-    "001 DATA.BIN     00000000-00000100 (256)\n"
-    "002 MYFILE.TXT   00000100-000006DC (1500)\n"
-    "003 README.      000006DC-000006DF (3)\n"
-    "004 PROG.bin     000006DF-0001184F (70000)\n"
-    "005 EMPTY.BIN    0001184F-0001184F (0)\n";
 const std::string kSecondListing = "001 SECOND.DAT   00000000-0000012C (300)\n";
 const std::string kDiskHeader = "disk name             media protected TEVI-DOS\n";
-
-FileMap FirstDiskFiles(const std::string& folder) {
-    return {{folder + "DATA.BIN", kFiles[0].contents}, {folder + "MYFILE.TXT", kFiles[1].contents},
-            {folder + "README.", kFiles[2].contents},  {folder + "PROG.bin", kFiles[3].contents},
-            {folder + "EMPTY.BIN", {}}};
-}
 
 FileMap With(FileMap files, const FileMap& more) {
     files.insert(more.begin(), more.end());

@@ -1,0 +1,86 @@
+// Removal of the unfinished file from a signal handler: the name waits in a static buffer,
+// relative to the output folder's descriptor, so the handler calls only unlinkat.
+#include "unfinished_file_posix.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace unfinished_file {
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+int folderDescriptor = -1;
+char recordedName[NAME_MAX + 1];
+volatile sig_atomic_t recorded = 0;
+// A step is under way; a signal that arrives meanwhile waits in deferredSignal. A flag
+// rather than the signal mask, which would cost two system calls for every step.
+volatile sig_atomic_t stepping = 0;
+volatile sig_atomic_t deferredSignal = 0;
+
+void RemoveAndEnd(int number) {
+    if (recorded) unlinkat(folderDescriptor, recordedName, 0);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(number, &byDefault, nullptr);
+    // Inside the handler the signal is blocked: raised again and let through, it ends the
+    // program as it would have without this handler.
+    raise(number);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void OnSignal(int number) {
+    if (stepping) {
+        deferredSignal = number;
+        return;
+    }
+    RemoveAndEnd(number);
+}
+
+}  // namespace
+
+void Install(int folder) {
+    folderDescriptor = folder;
+    struct sigaction handler {};
+    handler.sa_handler = OnSignal;
+    // A call that a held signal interrupts goes on, so that the step ends as it would have.
+    handler.sa_flags = SA_RESTART;
+    sigemptyset(&handler.sa_mask);
+    for (const int number : kEndingSignals) sigaddset(&handler.sa_mask, number);
+    for (const int number : kEndingSignals) {
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        sigaction(number, &handler, nullptr);
+    }
+}
+
+SignalsHeld::SignalsHeld() {
+    stepping = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+SignalsHeld::~SignalsHeld() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    stepping = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (deferredSignal) RemoveAndEnd(deferredSignal);
+}
+
+void Record(const char* name) {
+    std::strncpy(recordedName, name, NAME_MAX);
+    recordedName[NAME_MAX] = '\0';
+    recorded = 1;
+}
+
+void Forget() { recorded = 0; }
+
+}  // namespace unfinished_file
