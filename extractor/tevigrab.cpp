@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "shift_jis.h"
 #include "tevidos.h"
 #include "version.h"
+#include "work_buffer.h"
 
 namespace {
 
@@ -31,15 +31,6 @@ constexpr int kAllWritten = 0;  // every selected file written whole
 constexpr int kIncomplete = 1;  // the run completed, but a file is missing, incomplete or
                                 // damaged, or the listing could not be written
 constexpr int kStopped = 2;     // the run stopped before the directory was walked
-
-struct FreeDeleter {
-    void operator()(void* block) const { std::free(block); }
-};
-using Buffer = std::unique_ptr<std::uint8_t[], FreeDeleter>;
-
-Buffer AllocateZeroed(std::size_t size) {
-    return Buffer(static_cast<std::uint8_t*>(std::calloc(size, 1)));
-}
 
 void PrintUsage() { std::printf("Usage: TEVIGRAB <filename.d88>\n"); }
 
@@ -184,8 +175,8 @@ bool OpenImage(D88& disk, const std::string& path) {
 // Reads the volume on the chosen disk, lists it and writes its files.
 int Extract(const Options& options, OutputFolder& folder) {
     D88 disk;
-    const Buffer data = AllocateZeroed(tevidos::kDataBufferSize);
-    const Buffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : nullptr;
+    const WorkBuffer data = AllocateZeroed(tevidos::kDataBufferSize);
+    const WorkBuffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : WorkBuffer();
     if (!system) {
         std::printf("error: Can't allocate memory\n");
         return kStopped;
@@ -230,7 +221,7 @@ int Extract(const Options& options, OutputFolder& folder) {
 // Lists the disks of the image.
 int ListDisks(const Options& options) {
     D88 disk;
-    const Buffer system = AllocateZeroed(tevidos::kSystemAreaSize);
+    const WorkBuffer system = AllocateZeroed(tevidos::kSystemAreaSize);
     if (!system) {
         std::printf("error: Can't allocate memory\n");
         return kStopped;

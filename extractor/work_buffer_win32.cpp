@@ -1,0 +1,10 @@
+// Working buffers on Windows: from the C heap.
+#include <cstdlib>
+
+#include "work_buffer.h"
+
+void BlockReleaser::operator()(std::uint8_t* block) const { std::free(block); }
+
+WorkBuffer AllocateZeroed(std::size_t size) {
+    return WorkBuffer(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+}
