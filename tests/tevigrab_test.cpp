@@ -510,18 +510,6 @@ TEST_F(Tevigrab, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
     EXPECT_EQ(Written().size(), 1u);  // 62 records, all named F.
 }
 
-TEST_F(Tevigrab, FileThatCannotBeCreatedIsReportedAndTheOthersAreWritten) {
-    fs::create_directory(workDir / "DATA.BIN");  // takes the name of the first file
-    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
-    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
-                              "error: Can't create DATA.BIN\n" +
-                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
-                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
-    EXPECT_EQ(result.exitStatus, 1);
-    const FileMap expected = Stored(FileMap{{"PROG.bin", kFiles[3].contents},
-                                                   {"EMPTY.BIN", {}}});
-    EXPECT_EQ(Written(), expected);
-}
 
 // A write that fails part-way (a file size limit): the name keeps what it held, which is
 // nothing for a new file, and no other file is left behind.
@@ -707,24 +695,49 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     test_support::ByWhat());
 
-TEST_F(Tevigrab, ReadOnlyFileInTheWayIsLeftAlone) {
-    if (!test_support::TargetIsWindows() && geteuid() == 0) {
+// What stands under a file's name and is left as it is: the file cannot be created there,
+// and the others are written.
+struct LeftAloneCase {
+    const char* what;
+    void (*make)(const fs::path& work);  // puts it at work/DATA.BIN
+    bool rootMayWrite;                    // root passes where permission bits stop others
+    Bytes left;                           // DATA.BIN's bytes afterwards; empty for no file
+};
+
+void PrintTo(const LeftAloneCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class LeftAlone : public Tevigrab, public testing::WithParamInterface<LeftAloneCase> {};
+
+TEST_P(LeftAlone, CannotBeCreatedAndTheOthersAreWritten) {
+    if (GetParam().rootMayWrite && !test_support::TargetIsWindows() && geteuid() == 0) {
         GTEST_SKIP() << "root may write any file: tevigrab_faults_test runs this as another user";
     }
-    const Bytes older = Pattern(20, 8);
-    test_support::WriteBytes(workDir / "DATA.BIN", older);
-    fs::permissions(workDir / "DATA.BIN",
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    GetParam().make(workDir);
     const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
     EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
                               "error: Can't create DATA.BIN\n" +
                               "004 PROG.bin     000006DF-0001184F (70000)\n" +
                               "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(
-        Written(),
-        Stored(FileMap{{"DATA.BIN", older}, {"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}}));
+    FileMap expected = {{"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}};
+    if (!GetParam().left.empty()) expected["DATA.BIN"] = GetParam().left;
+    EXPECT_EQ(Written(), Stored(expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LeftAlone,
+    testing::Values(LeftAloneCase{"folder",
+                                  [](const fs::path& work) { fs::create_directory(work / "DATA.BIN"); },
+                                  false, {}},
+                    LeftAloneCase{"read-only file",
+                                  [](const fs::path& work) {
+                                      test_support::WriteBytes(work / "DATA.BIN", Pattern(20, 8));
+                                      fs::permissions(work / "DATA.BIN", fs::perms::owner_read |
+                                                                             fs::perms::group_read |
+                                                                             fs::perms::others_read);
+                                  },
+                                  true, Pattern(20, 8)}),
+    test_support::ByWhat());
 
 // An interrupted run, into an empty folder or over older copies of every file: the program
 // is paused again and again until it is caught writing a file, then interrupted there.
