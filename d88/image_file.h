@@ -31,7 +31,7 @@ public:
     // Which file is open.
     FileIdentity Identity() const { return IdentityOf(stream.get()); }
 
-  private:
+private:
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
