@@ -1,6 +1,7 @@
 // Command-line parsing in the usual style: short options alone or bundled ("-lj"), their
 // values glued on or next ("-d1", "-d 1"), long options spelled out whole ("--disk 1",
-// "--disk=1"), and "--" to end the options so that an image path may begin with '-'.
+// "--disk=1"), options before or after the image, and "--" to end the options so that an
+// image path or an extension may begin with '-'.
 #include "options.h"
 
 #include <array>
@@ -57,20 +58,24 @@ std::optional<int> DiskNumber(std::string_view text) {
     return number;
 }
 
-// Reads the arguments one by one into options, up to the image.
+// Reads the arguments one by one into options and the operands: the image, then the
+// extension.
 class Parser {
   public:
     explicit Parser(const std::vector<std::string>& words) : arguments(words) {}
 
     ParsedOptions Parse() {
+        // As GNU getopt reads a command line: options wherever they stand, and "--" making
+        // every word after it an operand.
+        std::vector<std::string_view> operands;
+        bool optionsEnded = false;
         for (; at < arguments.size() && error.empty(); ++at) {
             const std::string_view argument = arguments[at];
-            if (argument == "--") {
-                ++at;
-                break;
-            }
-            if (argument.size() < 2 || argument[0] != '-') break;
-            if (argument[1] == '-') {
+            if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+                operands.push_back(argument);
+            } else if (argument == "--") {
+                optionsEnded = true;
+            } else if (argument[1] == '-') {
                 ReadLong(argument);
             } else {
                 ReadShorts(argument);
@@ -78,10 +83,9 @@ class Parser {
         }
         if (!error.empty()) return {std::nullopt, error};
         if (options.help || options.version) return {options, {}};
-        if (at >= arguments.size())
-            return {std::nullopt, arguments.empty() ? "" : "no image given"};
-        options.imagePath = arguments[at];
-        if (at + 1 < arguments.size()) options.extension = arguments[at + 1];
+        if (operands.empty()) return {std::nullopt, arguments.empty() ? "" : "no image given"};
+        options.imagePath = operands[0];
+        if (operands.size() > 1) options.extension = operands[1];
         return {options, {}};
     }
 
@@ -94,7 +98,7 @@ class Parser {
         if (option == nullptr) {
             error = "unknown option " + std::string(spelled);
         } else if (equals == std::string_view::npos) {
-            Apply(*option, spelled, NextValue(*option, spelled));
+            Apply(*option, spelled, NextValue(*option));
         } else if (option->valueName == nullptr) {
             error = "option " + std::string(spelled) + " takes no value";
         } else {
@@ -117,26 +121,21 @@ class Parser {
                 continue;
             }
             const std::string_view glued = argument.substr(letter + 1);
-            Apply(*option, spelled,
-                  glued.empty() ? NextValue(*option, spelled) : std::string(glued));
+            Apply(*option, spelled, glued.empty() ? NextValue(*option) : std::string(glued));
             return;
         }
     }
 
-    // The argument after the option, for an option that takes a value; nothing for one that
-    // takes none.
-    std::optional<std::string> NextValue(const OptionName& option, std::string_view spelled) {
+    // The argument after the option, for an option that takes a value (empty when there is
+    // none); nothing for one that takes none.
+    std::optional<std::string> NextValue(const OptionName& option) {
         if (option.valueName == nullptr) return std::nullopt;
-        if (at + 1 >= arguments.size()) {
-            error = "option " + std::string(spelled) + " needs " + option.valueName;
-            return std::nullopt;
-        }
+        if (at + 1 >= arguments.size()) return std::string();
         return arguments[++at];
     }
 
     void Apply(const OptionName& option, std::string_view spelled,
                const std::optional<std::string>& value) {
-        if (!error.empty()) return;
         if (option.valueName != nullptr && value->empty()) {
             error = "option " + std::string(spelled) + " needs " + option.valueName;
             return;

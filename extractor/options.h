@@ -1,4 +1,4 @@
-// TEVIGRAB's command line: options first, then the image and an optional extension.
+// TEVIGRAB's command line: options, the image and an optional extension.
 #pragma once
 
 #include <optional>
@@ -17,7 +17,8 @@ struct Options {
     std::string directory;    // -C DIR, --directory DIR: empty for the current one
     NameEncoding names = NameEncoding::kStored;  // -j, --sjis: kShiftJis
     std::string imagePath;
-    std::optional<std::string> extension;  // the argument after the image; later ones ignored
+    // The operand after the image (an argument that is no option); later ones are ignored.
+    std::optional<std::string> extension;
 };
 
 // A command line read: the options, or what is wrong with it.

@@ -234,6 +234,12 @@ const std::string kFirstListing =
     "004 PROG.bin     000006DF-0001184F (70000)\n"
     "005 EMPTY.BIN    0001184F-0001184F (0)\n";
 
+// The lines of kFirstListing whose extension is BIN in any case.
+const std::string kBinListing =
+    "001 DATA.BIN     00000000-00000100 (256)\n"
+    "004 PROG.bin     000006DF-0001184F (70000)\n"
+    "005 EMPTY.BIN    0001184F-0001184F (0)\n";
+
 FileMap FirstDiskFiles(const std::string& folder) {
     return {{folder + "DATA.BIN", kFiles[0].contents},
             {folder + "MYFILE.TXT", kFiles[1].contents},
@@ -858,6 +864,8 @@ void PrintTo(const OptionCase& testCase, std::ostream* os) { *os << testCase.wha
 const std::vector<File> kSecondDisk = {{"SECOND", "DAT", Pattern(300, 7)}};
 const std::string kSecondListing = "001 SECOND.DAT   00000000-0000012C (300)\n";
 const std::string kDiskHeader = "disk name             media protected TEVI-DOS\n";
+const std::string kBothDisks = kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
+                               "   1 TEVI-DOS         2HD   no        yes\n";
 
 FileMap With(FileMap files, const FileMap& more) {
     files.insert(more.begin(), more.end());
@@ -919,11 +927,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"image after the options without --", {"-l", "-d", "1", "./-two.d88"},
                    "\n" + kSecondListing + kComplete, 0, {}},
         OptionCase{"short options bundled", {"-ld1", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0, {}},
-        OptionCase{"disks of the image",
-                   {"--disks", "--", "IMG"},
-                   "\n" + kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
-                       "   1 TEVI-DOS         2HD   no        yes\n",
-                   0, {}},
+        OptionCase{"disks of the image", {"--disks", "--", "IMG"}, "\n" + kBothDisks, 0, {}},
         OptionCase{"unknown option", {"-x", "--", "IMG"}, "error: unknown option -x\n" + kUsage, 2, {}},
         OptionCase{"unknown letter among short options", {"-lx", "--", "IMG"},
                    "error: unknown option -x\n" + kUsage, 2, {}},
@@ -938,7 +942,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: option --disk needs a disk number\n" + kUsage, 2, {}},
         OptionCase{"folder without its name", {"-l", "-C"},
                    "error: option -C needs a directory name\n" + kUsage, 2, {}},
-        OptionCase{"option after the image is the extension", {"--", "IMG", "-C", "out"},
+        OptionCase{"option after the image", {"./IMG", "-l"}, "\n" + kFirstListing + kComplete, 0, {}},
+        OptionCase{"option and its value after the extension",
+                   {"./IMG", "BIN", "-C", "out"},
+                   "\n" + kBinListing + kComplete,
+                   0,
+                   {{"out/DATA.BIN", kFiles[0].contents},
+                    {"out/PROG.bin", kFiles[3].contents},
+                    {"out/EMPTY.BIN", {}}}},
+        OptionCase{"disks asked for after the image", {"./IMG", "--disks"}, "\n" + kBothDisks, 0, {}},
+        OptionCase{"unknown option after the image", {"./IMG", "-x"},
+                   "error: unknown option -x\n" + kUsage, 2, {}},
+        OptionCase{"option after -- and the image is the extension", {"--", "IMG", "-l"},
+                   "\n" + kComplete, 0, {}},
+        OptionCase{"option after -- and the image is the extension, its value ignored",
+                   {"--", "IMG", "-C", "out"},
                    "\n" + kComplete, 0, {}},
         OptionCase{"empty folder name", {"-C", "", "--", "IMG"},
                    "error: option -C needs a directory name\n" + kUsage, 2, {}},
