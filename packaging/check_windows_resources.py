@@ -181,14 +181,17 @@ def check_manifest(pe):
     settings = root.find(f"{ASM_V3}application/{ASM_V3}windowsSettings")
     if settings is None:
         raise Fault("no windowsSettings in the manifest")
+    # Per-monitor (V2) DPI awareness, falling back to system-aware. Windows reads these
+    # values without regard to case.
     wanted = [
-        (SETTINGS_2005, "dpiAware", "true/pm"),
-        (SETTINGS_2016, "dpiAwareness", "PerMonitorV2, PerMonitor"),
+        (SETTINGS_2005, "dpiAware", "true"),
+        (SETTINGS_2016, "dpiAwareness", "permonitorv2, system"),
         (SETTINGS_2016, "longPathAware", "true"),
     ]
     for namespace, name, value in wanted:
-        if setting(settings, namespace, name) != value:
-            raise Fault(f"{name} is {setting(settings, namespace, name)!r}, not {value!r}")
+        found = setting(settings, namespace, name)
+        if found is None or found.lower() != value:
+            raise Fault(f"{name} is {found!r}, not {value!r}")
     # Names from the disk are taken in the system's ANSI code page, never UTF-8.
     if setting(settings, SETTINGS_2019, "activeCodePage") is not None:
         raise Fault("the manifest sets an activeCodePage")
@@ -213,7 +216,8 @@ def main(arguments):
         try:
             description = check(program, version)
             print(f"{program.name}: {version} \"{description}\"; manifest: asInvoker, "
-                  "Windows 7 to 10/11, Common Controls 6, PerMonitorV2, long paths; stripped")
+                  "Windows 7 to 10/11, Common Controls 6, PerMonitorV2 else system DPI, long paths; "
+                  "stripped")
         except (Fault, OSError, struct.error, ElementTree.ParseError) as fault:
             print(f"{program}: {fault}", file=sys.stderr)
             failed = True
