@@ -16,6 +16,7 @@
 #include "disk_list.h"
 #include "options.h"
 #include "output_folder.h"
+#include "salvage_report.h"
 #include "shift_jis.h"
 #include "tevidos.h"
 #include "version.h"
@@ -65,73 +66,6 @@ void PrintFileError(const char* text, const std::string& name, NameEncoding enco
     std::printf("error: %s", text);
     console::PrintName(name, encoding);
     std::printf("\n");
-}
-
-// Tells what part of a file could not be read from the disk, if any. True when every
-// byte of the file came from the disk.
-bool WarnIfIncomplete(const std::string& name, NameEncoding encoding,
-                      const tevidos::DirEntry& entry, const tevidos::AreaCoverage& dataRead) {
-    const tevidos::BufferRange range = tevidos::FileRange(entry);
-    const std::uint64_t missing = entry.size - dataRead.BytesRead(range.begin, range.end);
-    if (missing == 0) return true;
-    const std::uint64_t written = range.end - range.begin;
-    std::printf("warning: ");
-    console::PrintName(name, encoding);
-    std::printf(": %llu of %lu bytes could not be read", static_cast<unsigned long long>(missing),
-                static_cast<unsigned long>(entry.size));
-    if (written < entry.size) {
-        std::printf(", the file is cut short after %llu bytes at the end of the data buffer\n",
-                    static_cast<unsigned long long>(written));
-    } else {
-        std::printf(" and are written as zeros\n");
-    }
-    return false;
-}
-
-// The statuses as the warnings show them: two upper-case hexadecimal digits each.
-std::string StatusList(const std::vector<std::uint8_t>& statuses) {
-    std::string list;
-    for (const std::uint8_t status : statuses) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", status);
-        list += (list.empty() ? "" : ", ") + std::string(digits);
-    }
-    return list;
-}
-
-// Tells how many bytes of a file came from sectors the image marks as damaged, if any.
-// True when none did.
-bool WarnIfDamaged(const std::string& name, NameEncoding encoding, const tevidos::DirEntry& entry,
-                   const tevidos::AreaCoverage& dataRead) {
-    const tevidos::BufferRange range = tevidos::FileRange(entry);
-    const tevidos::Damage damage = dataRead.DamageIn(range.begin, range.end);
-    if (damage.bytes == 0) return true;
-    std::printf("warning: ");
-    console::PrintName(name, encoding);
-    std::printf(": %llu of %lu bytes come from sectors the image marks as damaged (status %s)\n",
-                static_cast<unsigned long long>(damage.bytes),
-                static_cast<unsigned long>(entry.size), StatusList(damage.statuses).c_str());
-    return false;
-}
-
-// Warns of the bytes of a file that could not be read, then of those that came from
-// damaged sectors. True when there are neither.
-bool WarnOfDoubtfulBytes(const std::string& name, NameEncoding encoding,
-                         const tevidos::DirEntry& entry, const tevidos::AreaCoverage& dataRead) {
-    const bool whole = WarnIfIncomplete(name, encoding, entry, dataRead);
-    return WarnIfDamaged(name, encoding, entry, dataRead) && whole;
-}
-
-// Tells when a system sector the directory came from is marked as damaged. True when
-// none is.
-bool WarnIfDirectoryDamaged(const tevidos::Directory& directory,
-                            const tevidos::AreaCoverage& systemRead) {
-    const tevidos::Damage damage = systemRead.DamageIn(0, directory.bytesUsed);
-    if (damage.bytes == 0) return true;
-    std::printf(
-        "warning: the directory comes from sectors the image marks as damaged (status %s)\n",
-        StatusList(damage.statuses).c_str());
-    return false;
 }
 
 // Lists one selected entry and, unless only listing, writes its file. False when the
@@ -201,17 +135,14 @@ int Extract(const Options& options, OutputFolder& folder) {
 
     tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead);
     tevidos::DecodeNames(directory, options.names);
-    bool allWhole = directory.complete;
+    bool allWhole = true;
     for (const tevidos::DirEntry& entry : directory.entries) {
         if (options.extension && !tevidos::HasExtension(entry, *options.extension)) continue;
         allWhole = ListAndExtract(entry, data.get(), dataRead, options, folder) && allWhole;
         // A listing that cannot be shown is all a list-only run makes.
         if (options.listOnly && console::OutputFailed()) break;
     }
-    if (!directory.complete) {
-        std::printf("warning: the directory is incomplete: record %zu could not be read\n",
-                    directory.entries.size() + 1);
-    }
+    allWhole = WarnIfDirectoryIncomplete(directory) && allWhole;
     allWhole = WarnIfDirectoryDamaged(directory, systemRead) && allWhole;
     std::printf("\n");
     std::printf("complete.\n");
