@@ -2,6 +2,7 @@
 #include "area_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uint8_t* buffer,
                                std::size_t length) {
@@ -19,4 +20,13 @@ tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uin
                            status < 0 ? D88::kStatusNormal : static_cast<std::uint8_t>(status));
     }
     return coverage;
+}
+
+SystemAreaRead ReadSystemArea(D88& disk, std::uint8_t* systemArea) {
+    // No byte of another disk read into the same buffer may stay.
+    std::fill(systemArea, systemArea + tevidos::kSystemAreaSize, std::uint8_t{0});
+    disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
+    tevidos::AreaCoverage coverage =
+        ReadArea(disk, tevidos::kSystemAreaStart, systemArea, tevidos::kSystemAreaSize);
+    return {std::move(coverage), tevidos::HasSignature(systemArea)};
 }

@@ -1,4 +1,5 @@
-// Loading a TEVI-DOS area from the selected disk of a D88 image.
+// Loading a TEVI-DOS area from the selected disk of a D88 image, and the SystemArea as every
+// run reads it.
 #pragma once
 
 #include <cstddef>
@@ -14,3 +15,14 @@
 // buffer's contents.
 tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uint8_t* buffer,
                                std::size_t length);
+
+// What reading a disk's SystemArea found.
+struct SystemAreaRead {
+    tevidos::AreaCoverage coverage;  // which bytes came from the disk, and their statuses
+    bool teviDos;                    // the area begins with the TEVI-DOS signature
+};
+
+// Reads the SystemArea of the selected disk into systemArea (tevidos::kSystemAreaSize
+// bytes), with the sectors numbered as TEVI-DOS numbers them; the bytes the disk does not
+// deliver are zero.
+SystemAreaRead ReadSystemArea(D88& disk, std::uint8_t* systemArea);

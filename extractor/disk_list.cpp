@@ -1,13 +1,11 @@
 // The --disks listing, from each disk's header and the start of its SystemArea.
 #include "disk_list.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "area_reader.h"
 #include "console.h"
 #include "file_name.h"
-#include "tevidos.h"
 
 namespace {
 
@@ -30,16 +28,6 @@ std::string MediaName(int mediaType) {
 
 const char* YesNo(bool yes) { return yes ? "yes" : "no"; }
 
-// True when the selected disk's SystemArea begins with the TEVI-DOS signature, read as an
-// extraction run reads it.
-bool HoldsTeviDos(D88& image, std::uint8_t* systemArea) {
-    // Bytes a disk does not deliver must not keep those of the disk before.
-    std::fill(systemArea, systemArea + tevidos::kSystemAreaSize, std::uint8_t{0});
-    image.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
-    ReadArea(image, tevidos::kSystemAreaStart, systemArea, tevidos::kSystemAreaSize);
-    return tevidos::HasSignature(systemArea);
-}
-
 }  // namespace
 
 bool PrintDiskList(D88& image, const std::string& imagePath, std::uint8_t* systemArea,
@@ -59,7 +47,7 @@ bool PrintDiskList(D88& image, const std::string& imagePath, std::uint8_t* syste
         const std::string name = ControlFreeText(NameText(image.DiskName(), encoding));
         const std::string media = MediaName(image.MediaType());
         const bool writeProtected = image.WriteProtect() != 0;
-        const bool teviDos = HoldsTeviDos(image, systemArea);
+        const bool teviDos = ReadSystemArea(image, systemArea).teviDos;
         std::printf("%4d ", index);
         console::PrintPadded(name, encoding, D88::kDiskNameLength);
         std::printf(" %-5s %-9s %s\n", media.c_str(), YesNo(writeProtected), YesNo(teviDos));

@@ -58,6 +58,9 @@ void PrintHelp() {
         "  the directory (command line, memory, open, format).\n");
 }
 
+// Says that the working buffers could not be allocated.
+void PrintNoMemory() { std::printf("error: Can't allocate memory\n"); }
+
 // Prints an error line whose text (UTF-8) may hold what the user gave.
 void PrintError(const std::string& text) { console::PrintUserText("error: " + text + "\n"); }
 
@@ -112,7 +115,7 @@ int Extract(const Options& options, OutputFolder& folder) {
     const WorkBuffer data = AllocateZeroed(tevidos::kDataBufferSize);
     const WorkBuffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : WorkBuffer();
     if (!system) {
-        std::printf("error: Can't allocate memory\n");
+        PrintNoMemory();
         return kStopped;
     }
     if (!OpenImage(disk, options.imagePath)) return kStopped;
@@ -123,17 +126,15 @@ int Extract(const Options& options, OutputFolder& folder) {
         PrintError("no disk " + std::to_string(*options.disk) + " in " + options.imagePath);
         return kStopped;
     }
-    disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
-    const tevidos::AreaCoverage systemRead =
-        ReadArea(disk, tevidos::kSystemAreaStart, system.get(), tevidos::kSystemAreaSize);
-    if (!tevidos::HasSignature(system.get())) {
+    const SystemAreaRead systemRead = ReadSystemArea(disk, system.get());
+    if (!systemRead.teviDos) {
         std::printf("error: not TEVI-DOS format\n");
         return kStopped;
     }
     const tevidos::AreaCoverage dataRead =
         ReadArea(disk, tevidos::kDataAreaStart, data.get(), tevidos::kDataAreaSize);
 
-    tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead);
+    tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead.coverage);
     tevidos::DecodeNames(directory, options.names);
     bool allWhole = true;
     for (const tevidos::DirEntry& entry : directory.entries) {
@@ -143,7 +144,7 @@ int Extract(const Options& options, OutputFolder& folder) {
         if (options.listOnly && console::OutputFailed()) break;
     }
     allWhole = WarnIfDirectoryIncomplete(directory) && allWhole;
-    allWhole = WarnIfDirectoryDamaged(directory, systemRead) && allWhole;
+    allWhole = WarnIfDirectoryDamaged(directory, systemRead.coverage) && allWhole;
     std::printf("\n");
     std::printf("complete.\n");
     return allWhole ? kAllWritten : kIncomplete;
@@ -154,7 +155,7 @@ int ListDisks(const Options& options) {
     D88 disk;
     const WorkBuffer system = AllocateZeroed(tevidos::kSystemAreaSize);
     if (!system) {
-        std::printf("error: Can't allocate memory\n");
+        PrintNoMemory();
         return kStopped;
     }
     if (!OpenImage(disk, options.imagePath)) return kStopped;

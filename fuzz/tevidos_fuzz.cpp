@@ -88,11 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     D88 disk;
     Require(disk.Open(input.Path()), "a regular file opens");
     disk.SelectDisk(0);
-    disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
     const auto system = ZeroedBuffer(tevidos::kSystemAreaSize);
-    const tevidos::AreaCoverage systemRead =
-        ReadArea(disk, tevidos::kSystemAreaStart, system.get(), tevidos::kSystemAreaSize);
-    if (!tevidos::HasSignature(system.get())) return 0;
+    const SystemAreaRead systemArea = ReadSystemArea(disk, system.get());
+    if (!systemArea.teviDos) return 0;
+    const tevidos::AreaCoverage& systemRead = systemArea.coverage;
     const auto buffer = ZeroedBuffer(tevidos::kDataBufferSize);
     const tevidos::AreaCoverage dataRead =
         ReadArea(disk, tevidos::kDataAreaStart, buffer.get(), tevidos::kDataAreaSize);
