@@ -1045,6 +1045,22 @@ TEST_F(Tevigrab, ReaderThatHasGoneEndsTheRunQuietly) {
     EXPECT_EQ(result.exitStatus, test_support::TargetIsWindows() ? 1 : 128 + SIGPIPE);
 }
 
+// A parent that had SIGPIPE ignored leaves it ignored: the writes fail with EPIPE instead,
+// here part-way through a listing longer than the output buffer, and the run still ends
+// without a word.
+TEST_F(Tevigrab, ReaderThatHasGoneWithSigpipeIgnoredEndsTheRunQuietly) {
+    std::vector<File> files;
+    for (int i = 0; i < 300; ++i) files.push_back({"F" + std::to_string(i), "BIN", Pattern(10)});
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    test_support::RunOptions closed;
+    closed.outputToClosedPipe = true;
+    closed.sigpipeIgnored = true;
+    const auto result = Run({"-l", imagePath.string()}, closed);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(Written().empty());
+}
+
 TEST_F(Tevigrab, ListOnlyStillWarnsOfUnreadableBytes) {
     Disk disk = tevidos_writer::VolumeDisk(kFiles);
     disk.tracks[1].erase(disk.tracks[1].begin());  // the first 1,024 bytes of the data area

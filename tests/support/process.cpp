@@ -211,6 +211,8 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
                                static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        // An ignored signal stays ignored across exec.
+        if (options.sigpipeIgnored) signal(SIGPIPE, SIG_IGN);
         if (state->boxes) setenv("WINEDEBUG", kMessageBoxTrace, 1);
         if (program >= 0) {
             fexecve(program, argv.data(), environ);

@@ -44,6 +44,9 @@ struct RunOptions {
     std::string outputPath = {};
     // Standard output is a pipe whose reader has already gone.
     bool outputToClosedPipe = false;
+    // The program starts with SIGPIPE ignored, as a parent that ignores it leaves it: a
+    // write to a pipe whose reader has gone then fails with EPIPE instead of ending it.
+    bool sigpipeIgnored = false;
     Terminal terminal = Terminal::kNone;
     // With a terminal: a moment (0.2 s) after it has shown this text, Return is typed on it,
     // if the program still runs.
