@@ -23,12 +23,24 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
   install(TARGETS TEVIGRAB KZ2_Flip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # Each manual page lies beside its program's sources and is written here with the version.
+  # Each manual page lies beside its program's sources and is written here with the version,
+  # then compressed as Debian ships manual pages: gzip -9, without the name and date that
+  # would make two builds differ.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  set(compressed_pages)
   foreach(page extractor/TEVIGRAB.1 scrambler/KZ2_Flip.1)
     get_filename_component(page_name ${page} NAME)
-    configure_file(${page}.in ${PROJECT_BINARY_DIR}/man/${page_name} @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/man/${page_name} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(written ${PROJECT_BINARY_DIR}/man/${page_name})
+    configure_file(${page}.in ${written} @ONLY)
+    add_custom_command(OUTPUT ${written}.gz
+      COMMAND ${GZIP_PROGRAM} -9n --keep --force ${written}
+      DEPENDS ${written}
+      COMMENT "Compressing the manual page man/${page_name}"
+      VERBATIM)
+    list(APPEND compressed_pages ${written}.gz)
+    install(FILES ${written}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
+  add_custom_target(manual_pages ALL DEPENDS ${compressed_pages})
   install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
 endif()
 
@@ -55,7 +67,11 @@ else()
   # NAME_VERSION_ARCHITECTURE.deb, with the architecture dpkg gives this build.
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "TeviTools maintainers")
+  # Debian asks for a name and an e-mail address; whoever publishes the package puts in
+  # their own.
+  set(TEVI_PACKAGE_MAINTAINER "TeviTools maintainers <maintainers@tevitools.invalid>"
+    CACHE STRING "The Debian package's Maintainer field: Name <e-mail address>")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEVI_PACKAGE_MAINTAINER})
   # Depends: computed by dpkg-shlibdeps from the libraries the programs link.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

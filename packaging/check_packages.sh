@@ -66,7 +66,9 @@ expect_equal Package "$(field Package)" tevitools
 expect_equal Version "$(field Version)" "$version"
 expect_equal Architecture "$(field Architecture)" "$architecture"
 expect_equal Section "$(field Section)" utils
-[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+maintainer_form='^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>$'  # Name <e-mail address>
+[[ $(field Maintainer) =~ $maintainer_form ]] ||
+  fail "Maintainer is not \"Name <e-mail address>\": $(field Maintainer)"
 (($(field Description | wc -l) >= 2)) || fail "no long description"
 [[ $(field Depends) == *"libc6 (>="* && $(field Depends) == *libstdc++6* ]] ||
   fail "Depends does not name the libraries the programs link: $(field Depends)"
@@ -86,8 +88,8 @@ drwxr-xr-x root/root ./usr/share/doc/tevitools/
 -rw-r--r-- root/root ./usr/share/doc/tevitools/README.md
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/KZ2_Flip.1
--rw-r--r-- root/root ./usr/share/man/man1/TEVIGRAB.1
+-rw-r--r-- root/root ./usr/share/man/man1/KZ2_Flip.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/TEVIGRAB.1.gz
 EOF
 )"
 
@@ -105,20 +107,26 @@ expect_equal "KZ2_Flip without an archive" "$shown (status $status)" "KZ2暗号�
 ファイルが指定されていません (status 1)"
 check_sample_extraction deb "$root/usr/bin/TEVIGRAB"
 
-for page in "$root"/usr/share/man/man1/*.1; do
-  name=$(basename "$page" .1)
-  grep -q "^\.Os TeviTools $version\$" "$page" || fail "$name.1 does not carry version $version"
-  lint=$(mandoc -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint on $name.1: $lint"
-  [[ -z $lint ]] || fail "mandoc -Tlint on $name.1: $lint"
-  warnings=$(groff -k -mandoc -ww -z -Tutf8 "$page" 2>&1)
-  [[ -z $warnings ]] || fail "groff on $name.1: $warnings"
-  warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || fail "man -l on $name.1: $warnings"
-  echo "$name.1: renders without warnings (mandoc -Tlint, groff -ww, man -l)"
+# The pages are UTF-8: rendered in a UTF-8 locale whatever this machine's is.
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  name=$(basename "$page" .gz)
+  # gzip -9n: maximum compression (extra flags 02), and no file name or date (flags and
+  # time 0), as Debian wants.
+  expect_equal "gzip header of $name.gz" "$(head -c 9 "$page" | od -An -tx1 | tr -d ' \n')" \
+    1f8b08000000000002
+  text=$(zcat "$page")
+  grep -q "^\.Os TeviTools $version\$" <<<"$text" || fail "$name does not carry version $version"
+  lint=$(mandoc -Tlint -Wwarning "$page" 2>&1) || fail "mandoc -Tlint on $name: $lint"
+  [[ -z $lint ]] || fail "mandoc -Tlint on $name: $lint"
+  warnings=$(LC_ALL=C.UTF-8 groff -k -mandoc -ww -z -Tutf8 <<<"$text" 2>&1)
+  [[ -z $warnings ]] || fail "groff on $name: $warnings"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "man -l on $name: $warnings"
+  echo "$name.gz: renders without warnings (mandoc -Tlint, groff -ww, man -l)"
 done
 # Every long option the program lists in its help heads an entry of the page's option list
 # ("-l, --list", "-d N, --disk N", "--version").
-page_text=$(mandoc -Tascii "$root/usr/share/man/man1/TEVIGRAB.1" | sed 's/.\x08//g')
+page_text=$(mandoc -Tascii "$root/usr/share/man/man1/TEVIGRAB.1.gz" | sed 's/.\x08//g')
 for option in $("$root/usr/bin/TEVIGRAB" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -qE -- "^     (-[A-Za-z]( [A-Za-z]+)?, )?$option( |\$)" <<<"$page_text" ||
     fail "TEVIGRAB.1 does not describe $option"
