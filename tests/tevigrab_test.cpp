@@ -114,26 +114,27 @@ TEST_F(Tevigrab, WithoutArgumentsPrintsUsage) {
 TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
     for (const char* option : {"-h", "--help"}) {
         const auto result = Run({option});
-        EXPECT_EQ(result.out,
-                  kBanner + kUsage +
-                      "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
-                      "  An extension given after the image (without the dot) extracts only the files\n"
-                      "  with that extension, letters compared without regard to case.\n"
-                      "  -l, --list           list the files without writing them\n"
-                      "  -d, --disk N         read disk N of the image (0 to 63) instead of disk 0\n"
-                      "  -C, --directory DIR  write the files into DIR instead of the current directory\n"
-                      "  -j, --sjis           read the names on the disk as Shift_JIS and write them\n"
-                      "                       as Unicode\n"
-                      "      --disks          list the disks of the image instead, one line each: its\n"
-                      "                       number for --disk, its name, its media (2D, 2DD, 2HD or\n"
-                      "                       the byte in hex), write-protected yes or no, TEVI-DOS\n"
-                      "                       volume yes or no\n"
-                      "  -h, --help           show this help\n"
-                      "      --version        show the version\n"
-                      "  --                   end the options (for an image path that begins with -)\n"
-                      "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
-                      "  incomplete or damaged, or the listing could not be written, 2 stopped before\n"
-                      "  the directory (command line, memory, open, format).\n");
+        EXPECT_EQ(
+            result.out,
+            kBanner + kUsage +
+                "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
+                "  An extension given after the image (without the dot) extracts only the files\n"
+                "  with that extension, letters compared without regard to case.\n"
+                "  -l, --list           list the files without writing them\n"
+                "  -d, --disk N         read disk N of the image (0 to 63) instead of disk 0\n"
+                "  -C, --directory DIR  write the files into DIR instead of the current directory\n"
+                "  -j, --sjis           read the names on the disk as Shift_JIS and write them\n"
+                "                       as Unicode\n"
+                "      --disks          list the disks of the image instead, one line each: its\n"
+                "                       number for --disk, its name, its media (2D, 2DD, 2HD or\n"
+                "                       the byte in hex), write-protected yes or no, TEVI-DOS\n"
+                "                       volume yes or no\n"
+                "  -h, --help           show this help\n"
+                "      --version        show the version\n"
+                "  --                   end the options (for an image path that begins with -)\n"
+                "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
+                "  incomplete or damaged, or the listing could not be written, 2 stopped before\n"
+                "  the directory (command line, memory, open, format).\n");
         EXPECT_EQ(result.exitStatus, 0);
     }
 }
@@ -336,8 +337,9 @@ TEST_F(Tevigrab, ControlBytesInNamesNeverReachTheTerminal) {
         test_support::TempDir other;
         std::vector<std::string> arguments = options;
         arguments.push_back(imagePath.string());
-        const auto result = test_support::Run(
-            test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT), arguments, other.Path());
+        const auto result =
+            test_support::Run(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
+                              arguments, other.Path());
         EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "_[7mX._", 0, 5) + kComplete);
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(other.Files(), (FileMap{{"_[7mX._", Pattern(5, 1)}}));
@@ -347,14 +349,15 @@ TEST_F(Tevigrab, ControlBytesInNamesNeverReachTheTerminal) {
 // Names as Japanese disks hold them: half-width katakana, double-byte characters whose
 // second byte is 5Ch, bytes that are no character.
 const std::vector<File> kShiftJisFiles = {
-    {"\xB1\xB2\xB3", "TXT", Pattern(10, 1)},         // ｱｲｳ
-    {"\x83\x5C\x95\x5C", "DAT", Pattern(20, 2)},     // ソ表
-    {"A\x80\x85\x40", "\x83", Pattern(30, 3)},       // a byte and a code with no character, a lone lead byte
-    {"\xB6/", "\xC3\xB7\xBD", Pattern(40, 4)},       // ｶ, a separator; the extension ﾃｷｽ
+    {"\xB1\xB2\xB3", "TXT", Pattern(10, 1)},      // ｱｲｳ
+    {"\x83\x5C\x95\x5C", "DAT", Pattern(20, 2)},  // ソ表
+    {"A\x80\x85\x40", "\x83", Pattern(30, 3)},    // 80h, 8540h: no characters; a lone lead byte
+    {"\xB6/", "\xC3\xB7\xBD", Pattern(40, 4)},    // ｶ, a separator; the extension ﾃｷｽ
 };
 
 TEST_F(Tevigrab, ShiftJisNamesAreDecodedListedInColumnsAndWrittenAsUnicode) {
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kShiftJisFiles)}));
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kShiftJisFiles)}));
     const auto result = Run({"--sjis", imagePath.string()});
     // Padded by the names' bytes on the disk: a katakana takes one column, a double-byte
     // character two.
@@ -374,7 +377,8 @@ TEST_F(Tevigrab, ShiftJisNamesAreDecodedListedInColumnsAndWrittenAsUnicode) {
 
     // The extension is compared as it is listed.
     const auto filtered = Run({"-lj", imagePath.string(), "ﾃｷｽ"});
-    EXPECT_EQ(filtered.out, kBanner + "\n" + "004 ｶ_.ﾃｷｽ       0000003C-00000064 (40)\n" + kComplete);
+    EXPECT_EQ(filtered.out,
+              kBanner + "\n" + "004 ｶ_.ﾃｷｽ       0000003C-00000064 (40)\n" + kComplete);
     EXPECT_EQ(filtered.exitStatus, 0);
 }
 
@@ -904,45 +908,105 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"list only", {"-l", "--", "IMG"}, "\n" + kFirstListing + kComplete, 0, {}},
         OptionCase{"list only with an extension",
                    {"--list", "--", "IMG", "txt"},
-                   "\n002 MYFILE.TXT   00000100-000006DC (1500)\n" + kComplete, 0, {}},
+                   "\n002 MYFILE.TXT   00000100-000006DC (1500)\n" + kComplete,
+                   0,
+                   {}},
         OptionCase{"second disk",
-                   {"-d", "1", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0,
+                   {"-d", "1", "--", "IMG"},
+                   "\n" + kSecondListing + kComplete,
+                   0,
                    {{"SECOND.DAT", kSecondDisk[0].contents}}},
         OptionCase{"second disk, value glued on",
-                   {"-d1", "-l", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0, {}},
+                   {"-d1", "-l", "--", "IMG"},
+                   "\n" + kSecondListing + kComplete,
+                   0,
+                   {}},
         OptionCase{"second disk, long form with equals",
-                   {"--disk=1", "--list", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0, {}},
-        OptionCase{"first disk named", {"--disk", "0", "-l", "--", "IMG"},
-                   "\n" + kFirstListing + kComplete, 0, {}},
+                   {"--disk=1", "--list", "--", "IMG"},
+                   "\n" + kSecondListing + kComplete,
+                   0,
+                   {}},
+        OptionCase{"first disk named",
+                   {"--disk", "0", "-l", "--", "IMG"},
+                   "\n" + kFirstListing + kComplete,
+                   0,
+                   {}},
         OptionCase{"no such disk", {"-d", "2", "--", "IMG"}, "\nerror: no disk 2 in IMG\n", 2, {}},
-        OptionCase{"output folder", {"-C", "out", "--", "IMG"}, "\n" + kFirstListing + kComplete,
-                   0, FirstDiskFiles("out/")},
+        OptionCase{"output folder",
+                   {"-C", "out", "--", "IMG"},
+                   "\n" + kFirstListing + kComplete,
+                   0,
+                   FirstDiskFiles("out/")},
         OptionCase{"output folder, long form, second disk",
                    {"--directory=out", "--disk", "1", "--", "IMG", "DAT"},
-                   "\n" + kSecondListing + kComplete, 0, {{"out/SECOND.DAT", kSecondDisk[0].contents}}},
+                   "\n" + kSecondListing + kComplete,
+                   0,
+                   {{"out/SECOND.DAT", kSecondDisk[0].contents}}},
         OptionCase{"missing output folder, checked before the image",
-                   {"-C", "nowhere", "--", "no-image.d88"}, "error: no such directory nowhere\n", 2, {}},
-        OptionCase{"output folder that is a file", {"--directory", "plain", "--", "IMG"},
-                   "error: no such directory plain\n", 2, {}},
-        OptionCase{"image after the options without --", {"-l", "-d", "1", "./-two.d88"},
-                   "\n" + kSecondListing + kComplete, 0, {}},
-        OptionCase{"short options bundled", {"-ld1", "--", "IMG"}, "\n" + kSecondListing + kComplete, 0, {}},
+                   {"-C", "nowhere", "--", "no-image.d88"},
+                   "error: no such directory nowhere\n",
+                   2,
+                   {}},
+        OptionCase{"output folder that is a file",
+                   {"--directory", "plain", "--", "IMG"},
+                   "error: no such directory plain\n",
+                   2,
+                   {}},
+        OptionCase{"image after the options without --",
+                   {"-l", "-d", "1", "./-two.d88"},
+                   "\n" + kSecondListing + kComplete,
+                   0,
+                   {}},
+        OptionCase{"short options bundled",
+                   {"-ld1", "--", "IMG"},
+                   "\n" + kSecondListing + kComplete,
+                   0,
+                   {}},
         OptionCase{"disks of the image", {"--disks", "--", "IMG"}, "\n" + kBothDisks, 0, {}},
-        OptionCase{"unknown option", {"-x", "--", "IMG"}, "error: unknown option -x\n" + kUsage, 2, {}},
-        OptionCase{"unknown letter among short options", {"-lx", "--", "IMG"},
-                   "error: unknown option -x\n" + kUsage, 2, {}},
-        OptionCase{"unknown long option", {"--lists", "IMG"}, "error: unknown option --lists\n" + kUsage, 2, {}},
-        OptionCase{"long option cut short", {"--li", "--", "IMG"}, "error: unknown option --li\n" + kUsage, 2, {}},
-        OptionCase{"image path beginning with - without --", {"IMG"},
-                   "error: unknown option -two.d88\n" + kUsage, 2, {}},
-        OptionCase{"value on an option that takes none", {"--list=yes", "--", "IMG"},
-                   "error: option --list takes no value\n" + kUsage, 2, {}},
-        OptionCase{"disk without its number", {"-l", "-d"}, "error: option -d needs a disk number\n" + kUsage, 2, {}},
-        OptionCase{"long disk option without its number", {"--disk="},
-                   "error: option --disk needs a disk number\n" + kUsage, 2, {}},
-        OptionCase{"folder without its name", {"-l", "-C"},
-                   "error: option -C needs a directory name\n" + kUsage, 2, {}},
-        OptionCase{"option after the image", {"./IMG", "-l"}, "\n" + kFirstListing + kComplete, 0, {}},
+        OptionCase{
+            "unknown option", {"-x", "--", "IMG"}, "error: unknown option -x\n" + kUsage, 2, {}},
+        OptionCase{"unknown letter among short options",
+                   {"-lx", "--", "IMG"},
+                   "error: unknown option -x\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"unknown long option",
+                   {"--lists", "IMG"},
+                   "error: unknown option --lists\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"long option cut short",
+                   {"--li", "--", "IMG"},
+                   "error: unknown option --li\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"image path beginning with - without --",
+                   {"IMG"},
+                   "error: unknown option -two.d88\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"value on an option that takes none",
+                   {"--list=yes", "--", "IMG"},
+                   "error: option --list takes no value\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"disk without its number",
+                   {"-l", "-d"},
+                   "error: option -d needs a disk number\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"long disk option without its number",
+                   {"--disk="},
+                   "error: option --disk needs a disk number\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"folder without its name",
+                   {"-l", "-C"},
+                   "error: option -C needs a directory name\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{
+            "option after the image", {"./IMG", "-l"}, "\n" + kFirstListing + kComplete, 0, {}},
         OptionCase{"option and its value after the extension",
                    {"./IMG", "BIN", "-C", "out"},
                    "\n" + kBinListing + kComplete,
@@ -950,27 +1014,58 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"out/DATA.BIN", kFiles[0].contents},
                     {"out/PROG.bin", kFiles[3].contents},
                     {"out/EMPTY.BIN", {}}}},
-        OptionCase{"disks asked for after the image", {"./IMG", "--disks"}, "\n" + kBothDisks, 0, {}},
-        OptionCase{"unknown option after the image", {"./IMG", "-x"},
-                   "error: unknown option -x\n" + kUsage, 2, {}},
-        OptionCase{"option after -- and the image is the extension", {"--", "IMG", "-l"},
-                   "\n" + kComplete, 0, {}},
+        OptionCase{
+            "disks asked for after the image", {"./IMG", "--disks"}, "\n" + kBothDisks, 0, {}},
+        OptionCase{"unknown option after the image",
+                   {"./IMG", "-x"},
+                   "error: unknown option -x\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"option after -- and the image is the extension",
+                   {"--", "IMG", "-l"},
+                   "\n" + kComplete,
+                   0,
+                   {}},
         OptionCase{"option after -- and the image is the extension, its value ignored",
                    {"--", "IMG", "-C", "out"},
-                   "\n" + kComplete, 0, {}},
-        OptionCase{"empty folder name", {"-C", "", "--", "IMG"},
-                   "error: option -C needs a directory name\n" + kUsage, 2, {}},
-        OptionCase{"disk number past the last", {"-d", "64", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: 64\n" + kUsage, 2, {}},
-        OptionCase{"negative disk number", {"-d", "-1", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: -1\n" + kUsage, 2, {}},
-        OptionCase{"disk number not whole", {"-d", "1.0", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: 1.0\n" + kUsage, 2, {}},
-        OptionCase{"disk number not a number", {"-dx", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: x\n" + kUsage, 2, {}},
-        OptionCase{"disk number quoted as given", {"--disk=ディスク", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: ディスク\n" + kUsage, 2, {}},
-        OptionCase{"options without an image", {"-l", "-d", "1"}, "error: no image given\n" + kUsage, 2, {}}),
+                   "\n" + kComplete,
+                   0,
+                   {}},
+        OptionCase{"empty folder name",
+                   {"-C", "", "--", "IMG"},
+                   "error: option -C needs a directory name\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"disk number past the last",
+                   {"-d", "64", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: 64\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"negative disk number",
+                   {"-d", "-1", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: -1\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"disk number not whole",
+                   {"-d", "1.0", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: 1.0\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"disk number not a number",
+                   {"-dx", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: x\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"disk number quoted as given",
+                   {"--disk=ディスク", "--", "IMG"},
+                   "error: the disk number must be 0 to 63: ディスク\n" + kUsage,
+                   2,
+                   {}},
+        OptionCase{"options without an image",
+                   {"-l", "-d", "1"},
+                   "error: no image given\n" + kUsage,
+                   2,
+                   {}}),
     test_support::ByWhat());
 
 // Disks of every kind: each read afresh, so that no disk shows what the one before it held.
@@ -986,19 +1081,21 @@ TEST_F(Tevigrab, DisksListsEachDiskOfTheImage) {
     katakana.name = "\xB9\xDE\xB0\xD1 2";  // ｹﾞｰﾑ 2
     katakana.mediaType = 0x10;
     katakana.writeProtect = 0xFF;
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles), noSystem,
-                                                                odd, katakana}));
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles),
+                                                                noSystem, odd, katakana}));
     const std::string firstRows = kDiskHeader +
                                   "   0 TEVI-DOS         2HD   no        yes\n"
                                   "   1 NO SYSTEM        2D    yes       no\n"
                                   "   2 _[7mODD          30h   no        no\n";
 
     const auto stored = Run({"--disks", imagePath.string()});
-    EXPECT_EQ(stored.out, kBanner + "\n" + firstRows + "   3 \xB9\xDE\xB0\xD1 2           2DD   yes       yes\n");
+    EXPECT_EQ(stored.out, kBanner + "\n" + firstRows +
+                              "   3 \xB9\xDE\xB0\xD1 2           2DD   yes       yes\n");
     EXPECT_EQ(stored.err, "");
     EXPECT_EQ(stored.exitStatus, 0);
     const auto decoded = Run({"--disks", "-j", imagePath.string()});
-    EXPECT_EQ(decoded.out, kBanner + "\n" + firstRows + "   3 ｹﾞｰﾑ 2           2DD   yes       yes\n");
+    EXPECT_EQ(decoded.out,
+              kBanner + "\n" + firstRows + "   3 ｹﾞｰﾑ 2           2DD   yes       yes\n");
     EXPECT_EQ(decoded.exitStatus, 0);
     EXPECT_TRUE(Written().empty());
 }
@@ -1017,7 +1114,8 @@ TEST_F(Tevigrab, DisksOfAnImageWithoutDisksOrWithoutImage) {
 // Every kind of run with standard output on a full device: one line on standard error,
 // a status of at least 1, and the files still written.
 TEST_F(Tevigrab, ListingThatCannotBeWrittenIsReportedOnStandardError) {
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     const std::string image = imagePath.string();
     test_support::RunOptions full;
     full.outputPath = "/dev/full";
@@ -1025,7 +1123,9 @@ TEST_F(Tevigrab, ListingThatCannotBeWrittenIsReportedOnStandardError) {
     const std::string reason = test_support::TargetIsWindows() ? "" : ": No space left on device";
     const std::string message = "TEVIGRAB: error: the listing could not be written" + reason + "\n";
     const std::vector<std::pair<std::vector<std::string>, int>> runs = {
-        {{"-l", image}, 1}, {{"--disks", image}, 1}, {{"--help"}, 1}, {{"-x", image}, 2}, {{image}, 1}};
+        {{"-l", image}, 1}, {{"--disks", image}, 1}, {{"--help"}, 1}, {{"-x", image}, 2},
+        {{image}, 1},
+    };
     for (const auto& [arguments, exitStatus] : runs) {
         SCOPED_TRACE(arguments.front());
         const auto result = Run(arguments, full);
@@ -1036,7 +1136,8 @@ TEST_F(Tevigrab, ListingThatCannotBeWrittenIsReportedOnStandardError) {
 }
 
 TEST_F(Tevigrab, ReaderThatHasGoneEndsTheRunQuietly) {
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     test_support::RunOptions closed;
     closed.outputToClosedPipe = true;
     const auto result = Run({"-l", imagePath.string()}, closed);
@@ -1051,7 +1152,8 @@ TEST_F(Tevigrab, ReaderThatHasGoneEndsTheRunQuietly) {
 TEST_F(Tevigrab, ReaderThatHasGoneWithSigpipeIgnoredEndsTheRunQuietly) {
     std::vector<File> files;
     for (int i = 0; i < 300; ++i) files.push_back({"F" + std::to_string(i), "BIN", Pattern(10)});
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
     test_support::RunOptions closed;
     closed.outputToClosedPipe = true;
     closed.sigpipeIgnored = true;
