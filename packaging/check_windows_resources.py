@@ -216,8 +216,8 @@ def main(arguments):
         try:
             description = check(program, version)
             print(f"{program.name}: {version} \"{description}\"; manifest: asInvoker, "
-                  "Windows 7 to 10/11, Common Controls 6, PerMonitorV2 else system DPI, long paths; "
-                  "stripped")
+                  "Windows 7 to 10/11, Common Controls 6, PerMonitorV2 else system DPI, "
+                  "long paths; stripped")
         except (Fault, OSError, struct.error, ElementTree.ParseError) as fault:
             print(f"{program}: {fault}", file=sys.stderr)
             failed = True
