@@ -2,10 +2,12 @@
 // to it, so that no name is joined into a path and no link on the way is followed.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -16,10 +18,20 @@ namespace {
 
 // New files only, never through a link; no program the extractor might start inherits them.
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+// Never truncating (ext4 flushes a file cut to nothing at its close), never through a link;
+// not blocking, so that a pipe put there meanwhile, or another's lease, cannot stall the run.
+constexpr int kSpareFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr mode_t kNewFileMode = 0666;  // less the user's umask, as every tool makes files
 constexpr std::size_t kCompareChunk = 64 * 1024;
 
 using unfinished_file::SignalsHeld;
+using unfinished_file::Slot;
+
+// Which file status describes.
+FileIdentity IdentityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            true};
+}
 
 // Writes count bytes to file; true when every one went out.
 bool WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {
@@ -35,12 +47,19 @@ bool WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {
 
 class PosixOutputFolder final : public OutputFolder {
   public:
-    explicit PosixOutputFolder(int descriptor) : folder(descriptor), processId(getpid()) {
+    explicit PosixOutputFolder(int descriptor)
+        : folder(descriptor), processId(getpid()), user(geteuid()) {
         creationMask = umask(0);
         umask(creationMask);
         unfinished_file::Install(folder);
+        // Sent when another opens the spare while its lease is tested; nothing waits for
+        // it, and by default it would end the run.
+        std::signal(SIGIO, SIG_IGN);
     }
-    ~PosixOutputFolder() override { close(folder); }
+    ~PosixOutputFolder() override {
+        DiscardSpare();
+        close(folder);
+    }
     PosixOutputFolder(const PosixOutputFolder&) = delete;
     PosixOutputFolder& operator=(const PosixOutputFolder&) = delete;
 
@@ -49,20 +68,50 @@ class PosixOutputFolder final : public OutputFolder {
                   std::size_t count) override;
 
   private:
-    // Writes the bytes to a new file beside name and moves it into name's place.
-    PutResult Replace(const std::string& name, mode_t permissions, const std::uint8_t* bytes,
-                      std::size_t count);
-    // Creates a file under a name of its own, recorded as unfinished; -1 when none can be made.
-    int CreateTemporary(mode_t permissions, std::string& temporary);
+    // A file open under the temporary name, to take the bytes of a replacement.
+    struct Temporary {
+        int file = -1;           // -1 when there is none
+        mode_t permissions = 0;  // its permission bits
+        off_t length = 0;        // the bytes it holds already
+    };
+
+    // Writes the bytes to a file beside name and moves it into name's place; replaced is
+    // the regular file at name, if that is what stands there.
+    PutResult Replace(const std::string& name, const struct stat* replaced,
+                      const std::uint8_t* bytes, std::size_t count);
+    // The spare, when it may take the bytes that replace the file replaced; else none.
+    Temporary TakeSpare(const struct stat& replaced);
+    // True when the spare, of status, may stand for the file replaced: its only link, its
+    // owner and group, no attributes.
+    bool SpareFits(const struct stat& status, const struct stat& replaced) const;
+    // True when no other process has the spare open or mapped.
+    bool SpareUnshared();
+    // Creates a file under a name of its own, recorded as unfinished; none when none can
+    // be made.
+    Temporary CreateTemporary(mode_t permissions);
     // Puts the whole temporary file in name's place.
-    bool MoveIntoPlace(const std::string& temporary, const std::string& name);
+    bool MoveIntoPlace(const std::string& name);
+    // Keeps the file that an exchange left under the temporary name open as the spare; false
+    // when it is none.
+    bool KeepSpare();
+    // Removes the spare, if there is one.
+    void DiscardSpare();
+    // Removes the temporary file and forgets it. Only with signals held.
+    void RemoveTemporary();
     // True when name is a file holding exactly the count bytes.
     bool HoldsExactly(const std::string& name, const std::uint8_t* bytes, std::size_t count) const;
 
     int folder;
     pid_t processId;
+    uid_t user;  // the effective user, who owns the files made here
     mode_t creationMask = 0;
+    std::string temporary;  // the temporary file's name, while there is one
+    // A replaced file's own inode, left under the temporary name by the exchange and open for
+    // writing: rewritten, it replaces the next file for a create and an unlink less. -1
+    // when there is none.
+    int spare = -1;
     bool canExchange = true;  // false once the file system has refused to swap two names
+    bool canLease = true;     // false once the file system has refused a lease
 };
 
 PutResult PosixOutputFolder::Put(const std::string& name, NameEncoding, const std::uint8_t* bytes,
@@ -72,7 +121,7 @@ PutResult PosixOutputFolder::Put(const std::string& name, NameEncoding, const st
     {
         SignalsHeld held;
         file = openat(folder, name.c_str(), kCreateFlags, kNewFileMode);
-        if (file >= 0) unfinished_file::Record(name.c_str());
+        if (file >= 0) unfinished_file::Record(Slot::kNewFile, name.c_str());
     }
     if (file >= 0) {
         const bool whole = WriteAll(file, bytes, count);
@@ -80,7 +129,7 @@ PutResult PosixOutputFolder::Put(const std::string& name, NameEncoding, const st
         // The close is checked too: some file systems report a failed write only there.
         const bool closed = close(file) == 0;
         if (!whole || !closed) unlinkat(folder, name.c_str(), 0);
-        unfinished_file::Forget();
+        unfinished_file::Forget(Slot::kNewFile);
         return whole && closed ? PutResult::kWritten : PutResult::kCannotWrite;
     }
     if (errno != EEXIST) return PutResult::kCannotCreate;
@@ -88,44 +137,84 @@ PutResult PosixOutputFolder::Put(const std::string& name, NameEncoding, const st
     struct stat existing {};
     if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
         // Gone since: nothing to keep.
-        return errno == ENOENT ? Replace(name, kNewFileMode & ~creationMask, bytes, count)
-                               : PutResult::kCannotCreate;
+        return errno == ENOENT ? Replace(name, nullptr, bytes, count) : PutResult::kCannotCreate;
     }
     if (S_ISDIR(existing.st_mode)) return PutResult::kCannotCreate;
     if (!S_ISREG(existing.st_mode)) {
         // A link, a pipe or a device is replaced, never opened or written through.
-        return Replace(name, kNewFileMode & ~creationMask, bytes, count);
+        return Replace(name, nullptr, bytes, count);
     }
-    const FileIdentity identity{static_cast<std::uint64_t>(existing.st_dev),
-                                static_cast<std::uint64_t>(existing.st_ino), true};
-    if (identity.IsSameFile(protectedFile)) return PutResult::kCannotCreate;
+    if (IdentityOf(existing).IsSameFile(protectedFile)) return PutResult::kCannotCreate;
     // A file the user may not write was protected on purpose.
     if (faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return PutResult::kCannotCreate;
     if (static_cast<std::uint64_t>(existing.st_size) == count && HoldsExactly(name, bytes, count)) {
         return PutResult::kUnchanged;
     }
-    // Kept, as editors that save by renaming keep them: a private file stays private.
-    return Replace(name, existing.st_mode & 0777, bytes, count);
+    return Replace(name, &existing, bytes, count);
 }
 
-PutResult PosixOutputFolder::Replace(const std::string& name, mode_t permissions,
+PutResult PosixOutputFolder::Replace(const std::string& name, const struct stat* replaced,
                                      const std::uint8_t* bytes, std::size_t count) {
-    std::string temporary;
-    const int file = CreateTemporary(permissions, temporary);
-    if (file < 0) return PutResult::kCannotCreate;
-    // The umask narrowed what creation gave; the old file's bits are set as they were.
-    const bool permitted =
-        (permissions & ~creationMask) == permissions || fchmod(file, permissions) == 0;
-    const bool whole = permitted && WriteAll(file, bytes, count);
+    // Kept, as editors that save by renaming keep them: a private file stays private.
+    const mode_t permissions =
+        replaced != nullptr ? replaced->st_mode & 0777 : kNewFileMode & ~creationMask;
+    Temporary written = replaced != nullptr ? TakeSpare(*replaced) : Temporary{};
+    if (written.file < 0) {
+        DiscardSpare();
+        written = CreateTemporary(permissions);
+    }
+    if (written.file < 0) return PutResult::kCannotCreate;
+    const auto length = static_cast<off_t>(count);
+    const bool whole =
+        (written.permissions == permissions || fchmod(written.file, permissions) == 0) &&
+        WriteAll(written.file, bytes, count) &&
+        // A rewritten spare loses what lay past the new bytes.
+        (written.length <= length || ftruncate(written.file, length) == 0);
     SignalsHeld held;
-    const bool closed = close(file) == 0;
-    const bool placed = whole && closed && MoveIntoPlace(temporary, name);
-    if (!placed) unlinkat(folder, temporary.c_str(), 0);
-    unfinished_file::Forget();
+    const bool closed = close(written.file) == 0;
+    const bool placed = whole && closed && MoveIntoPlace(name);
+    if (!placed) RemoveTemporary();
     return placed ? PutResult::kWritten : PutResult::kCannotWrite;
 }
 
-int PosixOutputFolder::CreateTemporary(mode_t permissions, std::string& temporary) {
+PosixOutputFolder::Temporary PosixOutputFolder::TakeSpare(const struct stat& replaced) {
+    struct stat status {};
+    // The descriptor's own status: the file may have gained a link since it was opened.
+    if (spare < 0 || fstat(spare, &status) != 0) return {};
+    if (!SpareFits(status, replaced) || !SpareUnshared()) return {};
+    const Temporary taken{spare, status.st_mode & 07777, status.st_size};
+    spare = -1;
+    return taken;
+}
+
+bool PosixOutputFolder::SpareFits(const struct stat& status, const struct stat& replaced) const {
+    // Another link would show the new bytes under a name of someone else's.
+    if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return false;
+    // A fresh file would be the user's; the replaced file's owner and group stay its own.
+    if (status.st_uid != user || status.st_uid != replaced.st_uid ||
+        status.st_gid != replaced.st_gid) {
+        return false;
+    }
+    // The image is never written, whatever moved it under the temporary name.
+    if (IdentityOf(status).IsSameFile(protectedFile)) return false;
+    // An ACL, a security label or a user's attribute belongs to the old bytes, not the new.
+    return flistxattr(spare, nullptr, 0) == 0;
+}
+
+bool PosixOutputFolder::SpareUnshared() {
+    // A write lease is granted only while no other process has the file open or mapped (an
+    // emulator may hold a file mapped): no one else sees its bytes change.
+    if (fcntl(spare, F_SETLEASE, F_WRLCK) != 0) {
+        // A file system without leases never grants one: spares are kept no longer.
+        if (errno == EINVAL) canLease = false;
+        return false;
+    }
+    // Given back at once: held, it would keep another who opens the file waiting.
+    fcntl(spare, F_SETLEASE, F_UNLCK);
+    return true;
+}
+
+PosixOutputFolder::Temporary PosixOutputFolder::CreateTemporary(mode_t permissions) {
     // Longer than the 13 characters of any name a disk can give, so never one of them. Only
     // one file is written at a time, so every file takes the same name in turn: the folder
     // finds a name it has just seen faster than a new one.
@@ -138,27 +227,53 @@ int PosixOutputFolder::CreateTemporary(mode_t permissions, std::string& temporar
         const int file = openat(folder, text, kCreateFlags, permissions);
         if (file >= 0) {
             temporary = text;
-            unfinished_file::Record(text);
-            return file;
+            unfinished_file::Record(Slot::kTemporary, text);
+            // The umask narrows what creation gives.
+            return {file, permissions & ~creationMask, 0};
         }
-        if (errno != EEXIST) return -1;
+        if (errno != EEXIST) return {};
     }
-    return -1;
+    return {};
 }
 
-bool PosixOutputFolder::MoveIntoPlace(const std::string& temporary, const std::string& name) {
+bool PosixOutputFolder::MoveIntoPlace(const std::string& name) {
     if (canExchange) {
         // Swapping the two names leaves a whole file under name at every moment, and on
         // ext4 does not wait for the old file's pages as replacing it by rename does.
         if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
-            if (unlinkat(folder, temporary.c_str(), 0) == 0 || errno != EISDIR) return true;
+            if (KeepSpare()) return true;
+            if (unlinkat(folder, temporary.c_str(), 0) == 0 || errno != EISDIR) {
+                unfinished_file::Forget(Slot::kTemporary);
+                return true;
+            }
             // A folder took the name meanwhile: it gets its name back.
             renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
             return false;
         }
         if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) canExchange = false;
     }
-    return renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
+    if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) return false;
+    unfinished_file::Forget(Slot::kTemporary);
+    return true;
+}
+
+bool PosixOutputFolder::KeepSpare() {
+    // Recorded still: a signal removes it, as the end of the run does.
+    spare = canLease ? openat(folder, temporary.c_str(), kSpareFlags) : -1;
+    return spare >= 0;
+}
+
+void PosixOutputFolder::DiscardSpare() {
+    if (spare < 0) return;
+    SignalsHeld held;
+    close(spare);
+    spare = -1;
+    RemoveTemporary();
+}
+
+void PosixOutputFolder::RemoveTemporary() {
+    unlinkat(folder, temporary.c_str(), 0);
+    unfinished_file::Forget(Slot::kTemporary);
 }
 
 bool PosixOutputFolder::HoldsExactly(const std::string& name, const std::uint8_t* bytes,

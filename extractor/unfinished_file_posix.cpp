@@ -1,4 +1,4 @@
-// Removal of the unfinished file from a signal handler: the name waits in a static buffer,
+// Removal of the unfinished files from a signal handler: the names wait in static buffers,
 // relative to the output folder's descriptor, so the handler calls only unlinkat.
 #include "unfinished_file_posix.h"
 
@@ -15,16 +15,20 @@ namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+constexpr int kSlots = 2;  // one for each Slot
+
 int folderDescriptor = -1;
-char recordedName[NAME_MAX + 1];
-volatile sig_atomic_t recorded = 0;
+char recordedNames[kSlots][NAME_MAX + 1];
+volatile sig_atomic_t recorded[kSlots] = {};
 // A step is under way; a signal that arrives meanwhile waits in deferredSignal. A flag
 // rather than the signal mask, which would cost two system calls for every step.
 volatile sig_atomic_t stepping = 0;
 volatile sig_atomic_t deferredSignal = 0;
 
 void RemoveAndEnd(int number) {
-    if (recorded) unlinkat(folderDescriptor, recordedName, 0);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (recorded[slot]) unlinkat(folderDescriptor, recordedNames[slot], 0);
+    }
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -75,12 +79,13 @@ SignalsHeld::~SignalsHeld() {
     if (deferredSignal) RemoveAndEnd(deferredSignal);
 }
 
-void Record(const char* name) {
+void Record(Slot slot, const char* name) {
+    char* const recordedName = recordedNames[static_cast<int>(slot)];
     std::strncpy(recordedName, name, NAME_MAX);
     recordedName[NAME_MAX] = '\0';
-    recorded = 1;
+    recorded[static_cast<int>(slot)] = 1;
 }
 
-void Forget() { recorded = 0; }
+void Forget(Slot slot) { recorded[static_cast<int>(slot)] = 0; }
 
 }  // namespace unfinished_file

@@ -1,10 +1,16 @@
-// The file being written on POSIX systems, removed when SIGINT, SIGTERM, SIGHUP or SIGPIPE
-// ends the program before it is whole.
+// The files under way on POSIX systems, removed when SIGINT, SIGTERM, SIGHUP or SIGPIPE
+// ends the program before they are whole or in their place.
 #pragma once
 
 namespace unfinished_file {
 
-// Makes those signals first remove the recorded file, a name in the folder open as
+// What a recorded name stands for: one of each may be recorded at once.
+enum class Slot {
+    kNewFile,    // a new file being written under its own name
+    kTemporary,  // the file under the temporary name: being written, or kept to be rewritten
+};
+
+// Makes those signals first remove the recorded files, names in the folder open as
 // folder, and then end the program as they would have. A signal the program was started
 // ignoring stays ignored.
 void Install(int folder);
@@ -21,10 +27,11 @@ class SignalsHeld {
 };
 
 // Records name (a file name the system accepted, so of at most NAME_MAX bytes) as the
-// file to remove. Only with signals held.
-void Record(const char* name);
+// file in slot to remove. Only with signals held.
+void Record(Slot slot, const char* name);
 
-// Forgets the recorded file: it is whole, in its place or gone. Only with signals held.
-void Forget();
+// Forgets the file recorded in slot: it is whole, in its place or gone. Only with signals
+// held.
+void Forget(Slot slot);
 
 }  // namespace unfinished_file
