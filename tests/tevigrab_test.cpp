@@ -1,13 +1,18 @@
 // TEVIGRAB end to end: the built program run on images made by the test image writer,
 // its whole output, exit status and every file it wrote compared byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -227,13 +232,17 @@ const std::vector<File> kFiles = {
     {"EMPTY", "BIN", {}},
 };
 
-// The listing of kFiles, and the files it writes into folder (with its slash).
+// The listing of kFiles, its names as written, and the files it writes into folder (with
+// its slash).
 const std::string kFirstListing =
     "001 DATA.BIN     00000000-00000100 (256)\n"
     "002 MYFILE.TXT   00000100-000006DC (1500)\n"
     "003 README.      000006DC-000006DF (3)\n"
     "004 PROG.bin     000006DF-0001184F (70000)\n"
     "005 EMPTY.BIN    0001184F-0001184F (0)\n";
+
+const std::vector<std::string> kFileNames = {"DATA.BIN", "MYFILE.TXT", "README.", "PROG.bin",
+                                             "EMPTY.BIN"};
 
 // The lines of kFirstListing whose extension is BIN in any case.
 const std::string kBinListing =
@@ -242,11 +251,11 @@ const std::string kBinListing =
     "005 EMPTY.BIN    0001184F-0001184F (0)\n";
 
 FileMap FirstDiskFiles(const std::string& folder) {
-    return {{folder + "DATA.BIN", kFiles[0].contents},
-            {folder + "MYFILE.TXT", kFiles[1].contents},
-            {folder + "README.", kFiles[2].contents},
-            {folder + "PROG.bin", kFiles[3].contents},
-            {folder + "EMPTY.BIN", {}}};
+    FileMap files;
+    for (std::size_t i = 0; i < kFiles.size(); ++i) {
+        files[folder + kFileNames[i]] = kFiles[i].contents;
+    }
+    return files;
 }
 
 TEST_F(Tevigrab, ListsAndWritesEveryFile) {
@@ -525,7 +534,8 @@ TEST_F(Tevigrab, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
 // nothing for a new file, and no other file is left behind.
 struct WriteFailureCase {
     const char* what;
-    bool olderCopy;  // the folder holds an older PROG.bin
+    bool olderCopy;            // the folder holds an older PROG.bin
+    bool olderBefore = false;  // and an older DATA.BIN, replaced just before it
 };
 
 void PrintTo(const WriteFailureCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -535,6 +545,7 @@ class FailedWrite : public Tevigrab, public testing::WithParamInterface<WriteFai
 TEST_P(FailedWrite, IsReportedAndTheNameKeepsWhatItHeld) {
     const Bytes older = Pattern(900, 8);
     if (GetParam().olderCopy) test_support::WriteBytes(workDir / "PROG.bin", older);
+    if (GetParam().olderBefore) test_support::WriteBytes(workDir / "DATA.BIN", Pattern(900, 9));
     test_support::RunOptions limited;
     limited.fileSizeLimit = 1000;  // PROG.bin is larger; the others and the older copy fit
     const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"bin"}, limited);
@@ -548,10 +559,12 @@ TEST_P(FailedWrite, IsReportedAndTheNameKeepsWhatItHeld) {
     EXPECT_EQ(Written(), Stored(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FailedWrite,
-                         testing::Values(WriteFailureCase{"new file", false},
-                                         WriteFailureCase{"older copy in the folder", true}),
-                         test_support::ByWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Names, FailedWrite,
+    testing::Values(WriteFailureCase{"new file", false},
+                    WriteFailureCase{"older copy in the folder", true},
+                    WriteFailureCase{"older copies of it and of the file before", true, true}),
+    test_support::ByWhat());
 
 // When a file was last changed, and which file a name reaches.
 struct FileStamp {
@@ -591,6 +604,131 @@ TEST_F(Tevigrab, ReExtractionReplacesOlderCopiesAndLeavesIdenticalFilesAlone) {
                   fs::perms::owner_read | fs::perms::owner_write);
     }
 }
+
+// What a re-extraction over older copies of every file of kFiles finds: each copy's
+// bytes differ from the new file's, some shorter and some longer.
+Bytes OlderCopy(std::size_t index) { return Pattern(1000, static_cast<std::uint8_t>(20 + index)); }
+
+const std::string kFirstReplaced = kFileNames[0];
+
+// Each reaches the older copies in work in its own way before the run, and returns the
+// check, made after it, that what it reaches is as it was.
+std::function<void()> LinkOutside(const fs::path& work) {
+    auto outside = std::make_shared<test_support::TempDir>();
+    fs::create_hard_link(work / kFirstReplaced, *outside / kFirstReplaced);
+    return [outside] {
+        EXPECT_EQ(test_support::ReadBytes(*outside / kFirstReplaced), OlderCopy(0));
+    };
+}
+
+std::function<void()> HoldOpen(const fs::path& work) {
+    const int file = open((work / kFirstReplaced).c_str(), O_RDONLY);
+    if (file < 0) throw std::runtime_error("cannot open " + kFirstReplaced);
+    return [file] {
+        Bytes read(OlderCopy(0).size() + 1);
+        const ssize_t got = pread(file, read.data(), read.size(), 0);
+        read.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        close(file);
+        EXPECT_EQ(read, OlderCopy(0));
+    };
+}
+
+// Mapped, as an emulator may hold a disk file, with no descriptor left open.
+std::function<void()> MapAlone(const fs::path& work) {
+    const std::size_t size = OlderCopy(0).size();
+    const int file = open((work / kFirstReplaced).c_str(), O_RDONLY);
+    void* const mapped =
+        file < 0 ? MAP_FAILED : mmap(nullptr, size, PROT_READ, MAP_SHARED, file, 0);
+    if (file >= 0) close(file);
+    if (mapped == MAP_FAILED) throw std::runtime_error("cannot map " + kFirstReplaced);
+    return [mapped, size] {
+        const auto* const bytes = static_cast<const std::uint8_t*>(mapped);
+        EXPECT_EQ(Bytes(bytes, bytes + size), OlderCopy(0));
+        munmap(mapped, size);
+    };
+}
+
+std::function<void()> MarkWithAttribute(const fs::path& work) {
+    if (setxattr((work / kFirstReplaced).c_str(), "user.test", "old", 3, 0) != 0) {
+        throw std::runtime_error("cannot set user.test on " + kFirstReplaced);
+    }
+    return [work] {
+        for (const auto& entry : fs::directory_iterator(work)) {
+            EXPECT_LT(getxattr(entry.path().c_str(), "user.test", nullptr, 0), 0)
+                << entry.path().filename() << " carries the replaced file's attribute";
+        }
+    };
+}
+
+std::function<void()> AlternatePermissions(const fs::path& work) {
+    std::map<std::string, fs::perms> modes;
+    const fs::perms readable = fs::perms::group_read | fs::perms::others_read;
+    for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+        const std::string name = Stored(kFileNames[i]);
+        modes[name] = fs::perms::owner_read | fs::perms::owner_write |
+                      (i % 2 == 0 ? fs::perms::none : readable);
+        fs::permissions(work / name, modes[name]);
+    }
+    return [work, modes] {
+        for (const auto& [name, mode] : modes) {
+            EXPECT_EQ(fs::status(work / name).permissions(), mode) << name;
+        }
+    };
+}
+
+// Given to another user: the files the run leaves are the user's own.
+std::function<void()> GiveAway(const fs::path& work) {
+    if (chown((work / kFirstReplaced).c_str(), 65534, 65534) != 0) {
+        throw std::runtime_error("cannot give " + kFirstReplaced + " away");
+    }
+    return [work] {
+        for (const auto& entry : fs::directory_iterator(work)) {
+            struct stat status {};
+            EXPECT_EQ(lstat(entry.path().c_str(), &status), 0);
+            EXPECT_EQ(status.st_uid, geteuid()) << entry.path().filename() << " is another user's";
+        }
+    };
+}
+
+struct OlderCopiesCase {
+    const char* what;
+    std::function<void()> (*reach)(const fs::path& work);
+    const char* notUnderWine;  // why the case cannot hold there, if it cannot
+    bool needsRoot = false;    // only root may give a file to another user
+};
+
+void PrintTo(const OlderCopiesCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class OverOlderCopies : public Tevigrab, public testing::WithParamInterface<OlderCopiesCase> {};
+
+// A file replaced may lend its inode to the next one: only when nothing else reaches it.
+TEST_P(OverOlderCopies, EveryFileIsNewAndWhatReachedTheOldOnesIsAsItWas) {
+    if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
+        GTEST_SKIP() << GetParam().notUnderWine;
+    }
+    if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+        test_support::WriteBytes(workDir / Stored(kFileNames[i]), OlderCopy(i));
+    }
+    const std::function<void()> check = GetParam().reach(workDir);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
+    EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));  // and no temporary file beside them
+    check();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, OverOlderCopies,
+    testing::Values(OlderCopiesCase{"hard link outside the folder", LinkOutside, nullptr},
+                    OlderCopiesCase{"descriptor held open", HoldOpen, nullptr},
+                    OlderCopiesCase{"mapping without a descriptor", MapAlone, nullptr},
+                    OlderCopiesCase{"user attribute", MarkWithAttribute,
+                                    "wine keeps attributes of its own on files"},
+                    OlderCopiesCase{"permission bits 0600 and 0644 in turn", AlternatePermissions,
+                                    "Windows files carry no permission bits"},
+                    OlderCopiesCase{"another user's file", GiveAway, nullptr, true}),
+    test_support::ByWhat());
 
 // Something other than a file at a name: replaced by the file, never followed or opened.
 struct InTheWayCase {
@@ -766,11 +904,13 @@ class InterruptedRun : public Tevigrab, public testing::WithParamInterface<Write
         return false;
     }
 
-    // The files that hold their new bytes.
+    // The files that hold their new bytes. Only the disk's names are read: the program may
+    // be paused while it tests the lease on its temporary file, and a reader would wait.
     std::set<std::string> Finished(const FileMap& files) const {
         std::set<std::string> finished;
-        for (const auto& [name, bytes] : Written()) {
-            if (files.count(name) != 0 && files.at(name) == bytes) finished.insert(name);
+        for (const auto& [name, bytes] : files) {
+            const fs::path path = workDir / name;
+            if (fs::exists(path) && test_support::ReadBytes(path) == bytes) finished.insert(name);
         }
         return finished;
     }
