@@ -1,4 +1,5 @@
 // The KZ2_Flip entry function on POSIX systems: hands the command-line text to Main.
+#include <csignal>
 #include <string>
 
 #include "modMain.h"
@@ -17,4 +18,9 @@ std::string ArgumentText(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Main(ArgumentText(argc, argv)); }
+int main(int argc, char** argv) {
+    // A write-back past the user's file size limit then fails and gets the error message,
+    // instead of ending the program without one.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return Main(ArgumentText(argc, argv));
+}

@@ -205,8 +205,9 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
         }
         if (chdir(workDir.c_str()) != 0) ChildFails("cannot enter the work folder");
         if (options.fileSizeLimit >= 0) {
-            // A write past the limit then fails instead of ending the process.
-            signal(SIGXFSZ, SIG_IGN);
+            // The programs take a write past the limit as a failed write themselves, which
+            // these runs check; wine, which runs the Windows ones, is made to as well.
+            if (TargetIsWindows()) signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                                static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
