@@ -1,5 +1,5 @@
-// The files under way on POSIX systems, removed when SIGINT, SIGTERM, SIGHUP or SIGPIPE
-// ends the program before they are whole or in their place.
+// The files under way on POSIX systems, removed when SIGINT, SIGTERM, SIGHUP, SIGQUIT or
+// SIGPIPE ends the program before they are whole or in their place.
 #pragma once
 
 namespace unfinished_file {
