@@ -89,8 +89,9 @@ class PosixOutputFolder final : public OutputFolder {
     // Creates a file under a name of its own, recorded as unfinished; none when none can
     // be made.
     Temporary CreateTemporary(mode_t permissions);
-    // Puts the whole temporary file in name's place.
-    bool MoveIntoPlace(const std::string& name);
+    // Puts the whole temporary file in name's place; replacedFile tells whether what it
+    // pushes out was a regular file, the only kind that may be kept as the spare.
+    bool MoveIntoPlace(const std::string& name, bool replacedFile);
     // Keeps the file that an exchange left under the temporary name open as the spare; false
     // when it is none.
     bool KeepSpare();
@@ -172,7 +173,7 @@ PutResult PosixOutputFolder::Replace(const std::string& name, const struct stat*
         (written.length <= length || ftruncate(written.file, length) == 0);
     SignalsHeld held;
     const bool closed = close(written.file) == 0;
-    const bool placed = whole && closed && MoveIntoPlace(name);
+    const bool placed = whole && closed && MoveIntoPlace(name, replaced != nullptr);
     if (!placed) RemoveTemporary();
     return placed ? PutResult::kWritten : PutResult::kCannotWrite;
 }
@@ -236,12 +237,13 @@ PosixOutputFolder::Temporary PosixOutputFolder::CreateTemporary(mode_t permissio
     return {};
 }
 
-bool PosixOutputFolder::MoveIntoPlace(const std::string& name) {
+bool PosixOutputFolder::MoveIntoPlace(const std::string& name, bool replacedFile) {
     if (canExchange) {
         // Swapping the two names leaves a whole file under name at every moment, and on
         // ext4 does not wait for the old file's pages as replacing it by rename does.
         if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
-            if (KeepSpare()) return true;
+            // A link, a pipe or a device pushed out is never opened, only removed.
+            if (replacedFile && KeepSpare()) return true;
             if (unlinkat(folder, temporary.c_str(), 0) == 0 || errno != EISDIR) {
                 unfinished_file::Forget(Slot::kTemporary);
                 return true;

@@ -2,6 +2,7 @@
 // its whole output, exit status and every file it wrote compared byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -789,6 +790,29 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "Windows folders hold no named pipes"}),
     test_support::ByWhat());
+
+// A pipe pushed out of a file's way is only removed, never opened: a reader waiting on it
+// would see a writer come and go, and a device could act on being opened.
+TEST_F(Tevigrab, NamedPipeInTheWayIsNeverOpened) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "Windows folders hold no named pipes";
+    const fs::path pipe = workDir / "DATA.BIN";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // With a reader there, a writer's open succeeds, so an open would show.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(inotify_add_watch(opens, pipe.c_str(), IN_OPEN), 0);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.exitStatus, 0);
+    char events[4096];
+    EXPECT_LT(read(opens, events, sizeof events), 0) << "the pipe was opened";
+    close(opens);
+    close(reader);
+    EXPECT_EQ(Written(), (FileMap{{"DATA.BIN", kFiles[0].contents},
+                                  {"PROG.bin", kFiles[3].contents},
+                                  {"EMPTY.BIN", {}}}));
+}
 
 // The image read is never replaced or written, whatever name the disk gives a file and
 // whatever names the image and the folder are reached by.
