@@ -25,7 +25,7 @@ volatile sig_atomic_t recorded[kSlots] = {};
 volatile sig_atomic_t stepping = 0;
 volatile sig_atomic_t deferredSignal = 0;
 
-void RemoveAndEnd(int number) {
+[[noreturn]] void RemoveAndEnd(int number) {
     for (int slot = 0; slot < kSlots; ++slot) {
         if (recorded[slot]) unlinkat(folderDescriptor, recordedNames[slot], 0);
     }
@@ -40,6 +40,10 @@ void RemoveAndEnd(int number) {
     sigemptyset(&only);
     sigaddset(&only, number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    // Still here: the first process of a PID namespace (a container started without an
+    // init) is never ended by a signal at its default action. It ends as a shell reports
+    // a run the signal ended, and no later file is begun.
+    _exit(128 + number);
 }
 
 void OnSignal(int number) {
@@ -76,7 +80,11 @@ SignalsHeld::~SignalsHeld() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     stepping = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (deferredSignal) RemoveAndEnd(deferredSignal);
+    const int number = deferredSignal;
+    if (number != 0) {
+        deferredSignal = 0;
+        RemoveAndEnd(number);
+    }
 }
 
 void Record(Slot slot, const char* name) {

@@ -11,8 +11,9 @@ enum class Slot {
 };
 
 // Makes those signals first remove the recorded files, names in the folder open as
-// folder, and then end the program as they would have. A signal the program was started
-// ignoring stays ignored.
+// folder, and then end the program as they would have; where the system lets such a signal
+// go by (in the first process of a PID namespace), with the status 128 + its number. A
+// signal the program was started ignoring stays ignored.
 void Install(int folder);
 
 // Holds those signals back while it lives, so that a step which makes, moves or removes a

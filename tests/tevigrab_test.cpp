@@ -911,10 +911,21 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByWhat());
 
 // An interrupted run, into an empty folder or over older copies of every file: the program
-// is paused again and again until it is caught writing a file, then interrupted there.
-// Afterwards every name holds its new bytes whole, or what it held before; the files
-// finished before stay, and nothing else is left.
-class InterruptedRun : public Tevigrab, public testing::WithParamInterface<WriteFailureCase> {
+// is paused again and again until it is caught writing a file, then sent a signal that ends
+// it there. Afterwards every name holds its new bytes whole, or what it held before; the
+// files finished before stay, and nothing else is left.
+struct InterruptCase {
+    const char* what;
+    bool olderCopy;  // the folder holds an older copy of every file
+    int signal;      // the signal sent
+    // The program is the first process of a PID namespace, as in a container started
+    // without an init: the system ignores there every signal left at its default action.
+    bool namespaceInit = false;
+};
+
+void PrintTo(const InterruptCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class InterruptedRun : public Tevigrab, public testing::WithParamInterface<InterruptCase> {
   protected:
     // True while a file of the run is unfinished: a name the disk does not give, or a new
     // file shorter than its bytes.
@@ -940,6 +951,16 @@ class InterruptedRun : public Tevigrab, public testing::WithParamInterface<Write
 };
 
 TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
+    const InterruptCase& test = GetParam();
+    if (test_support::TargetIsWindows() && test.signal != SIGINT) {
+        GTEST_SKIP() << "wine turns only SIGINT into a console event (Ctrl+C)";
+    }
+    if (test_support::TargetIsWindows() && test.namespaceInit) {
+        GTEST_SKIP() << "a PID namespace's first process would be wine's own";
+    }
+    if (test.namespaceInit && !test_support::CanStartAsNamespaceInit()) {
+        GTEST_SKIP() << "this system lets the tests make no PID namespace";
+    }
     // A full directory of 317 files, so that a pause finds the program amid them.
     std::vector<File> files;
     FileMap newer;
@@ -955,25 +976,28 @@ TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
                              d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
     // Windows ends a program at Ctrl+C with STATUS_CONTROL_C_EXIT; its exit status keeps the
     // low byte.
-    const int interrupted = test_support::TargetIsWindows() ? 0xC000013A & 0xFF : 128 + SIGINT;
+    const int interrupted =
+        test_support::TargetIsWindows() ? static_cast<int>(0xC000013A & 0xFF) : 128 + test.signal;
+    test_support::RunOptions options;
+    options.namespaceInit = test.namespaceInit;
 
     constexpr int kRuns = 20;
     for (int run = 0; run < kRuns; ++run) {
         fs::remove_all(workDir);
         fs::create_directory(workDir);
-        if (GetParam().olderCopy) {
+        if (test.olderCopy) {
             for (const auto& [name, bytes] : older) test_support::WriteBytes(workDir / name, bytes);
         }
         auto running =
             test_support::Start(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
-                                {imagePath.string()}, workDir);
+                                {imagePath.string()}, workDir, options);
         std::set<std::string> finished;
         bool caught = false;
         while (!caught && running.Pause()) {
             caught = CaughtWriting(newer);
             if (caught) {
                 finished = Finished(newer);
-                running.Signal(SIGINT);
+                running.Signal(test.signal);
             }
             running.Resume();
             // Lets the program get on between two looks.
@@ -985,14 +1009,13 @@ TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
         EXPECT_EQ(result.exitStatus, interrupted);
         const FileMap left = Written();
         for (const auto& [name, bytes] : left) {
-            EXPECT_TRUE(
-                newer.count(name) != 0 &&
-                (bytes == newer.at(name) || (GetParam().olderCopy && bytes == older.at(name))))
+            EXPECT_TRUE(newer.count(name) != 0 &&
+                        (bytes == newer.at(name) || (test.olderCopy && bytes == older.at(name))))
                 << name << " is neither its file nor what its name held";
         }
         for (const std::string& name : finished)
             EXPECT_EQ(left.count(name), 1u) << name << " is gone";
-        if (GetParam().olderCopy) {
+        if (test.olderCopy) {
             EXPECT_EQ(left.size(), newer.size());
         }
         return;
@@ -1000,10 +1023,12 @@ TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
     FAIL() << "no run out of " << kRuns << " was caught writing a file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, InterruptedRun,
-                         testing::Values(WriteFailureCase{"into an empty folder", false},
-                                         WriteFailureCase{"over older copies", true}),
-                         test_support::ByWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Signals, InterruptedRun,
+    testing::Values(InterruptCase{"SIGINT into an empty folder", false, SIGINT},
+                    InterruptCase{"SIGINT over older copies", true, SIGINT},
+                    InterruptCase{"SIGINT to a PID namespace's first process", true, SIGINT, true}),
+    test_support::ByWhat());
 
 TEST_F(Tevigrab, SampleImageExtracts) {
     const auto result = Run({SAMPLE_IMAGE});

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,7 +109,27 @@ void BecomeNobody() {
     }
 }
 
+// Forks, the child as the first process of a new PID namespace when asInit: the raw system
+// call, which like fork takes no stack of its own, so that the parent sees the child by
+// its own number and may wait for it and signal it as for any other.
+pid_t Fork(bool asInit) {
+    if (!asInit) return fork();
+    return static_cast<pid_t>(
+        syscall(SYS_clone, CLONE_NEWPID | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
+}
+
 }  // namespace
+
+bool CanStartAsNamespaceInit() {
+    const pid_t child = Fork(true);
+    if (child < 0) return false;
+    if (child == 0) _exit(getpid() == 1 ? 0 : 1);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 bool TargetIsWindows() {
     const char* system = std::getenv("TEST_TARGET_SYSTEM");
@@ -171,7 +193,7 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
     auto state = std::make_unique<RunningProcess::State>(command.front(), options);
     const std::optional<PseudoTerminal>& terminal = state->terminal;
 
-    const pid_t child = fork();
+    const pid_t child = Fork(options.namespaceInit);
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         if (terminal) {

@@ -51,7 +51,14 @@ struct RunOptions {
     // With a terminal: a moment (0.2 s) after it has shown this text, Return is typed on it,
     // if the program still runs.
     std::string enterAfter = {};
+    // The program is the first process (PID 1) of a PID namespace of its own, as in a
+    // container started without an init; see CanStartAsNamespaceInit.
+    bool namespaceInit = false;
 };
+
+// True when this system lets the tests start a program as the first process of a new PID
+// namespace (RunOptions::namespaceInit): root, or a user namespace that permits it.
+bool CanStartAsNamespaceInit();
 
 // True when the programs under test are the Windows build (TEST_TARGET_SYSTEM=Windows).
 bool TargetIsWindows();
