@@ -13,7 +13,10 @@
 namespace unfinished_file {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// Every signal whose default action ends the program and that a user, a timer or the
+// system sends; SIGXFSZ is ignored instead, so that the write past the limit fails.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
 
 constexpr int kSlots = 2;  // one for each Slot
 

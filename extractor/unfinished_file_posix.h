@@ -1,5 +1,6 @@
-// The files under way on POSIX systems, removed when SIGINT, SIGTERM, SIGHUP, SIGQUIT or
-// SIGPIPE ends the program before they are whole or in their place.
+// The files under way on POSIX systems, removed when a signal ends the program before they
+// are whole or in their place: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+// SIGUSR2, SIGVTALRM, SIGPROF or SIGXCPU.
 #pragma once
 
 namespace unfinished_file {

@@ -1027,6 +1027,9 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, InterruptedRun,
     testing::Values(InterruptCase{"SIGINT into an empty folder", false, SIGINT},
                     InterruptCase{"SIGINT over older copies", true, SIGINT},
+                    InterruptCase{"SIGTERM over older copies", true, SIGTERM},
+                    InterruptCase{"SIGUSR1 over older copies", true, SIGUSR1},
+                    InterruptCase{"SIGALRM into an empty folder", false, SIGALRM},
                     InterruptCase{"SIGINT to a PID namespace's first process", true, SIGINT, true}),
     test_support::ByWhat());
 
