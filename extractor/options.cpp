@@ -58,6 +58,19 @@ std::optional<int> DiskNumber(std::string_view text) {
     return number;
 }
 
+// The unknown letter at letter of a bundle of short options, as the user typed it: the
+// whole argument when it comes first, else that letter (all of its UTF-8 bytes) and the
+// bundle it stands in, such as "-f in -lfoo".
+std::string UnknownLetter(std::string_view argument, std::size_t letter) {
+    if (letter == 1) return std::string(argument);
+    std::size_t end = letter + 1;
+    while (end < argument.size() && (static_cast<unsigned char>(argument[end]) & 0xC0) == 0x80) {
+        ++end;
+    }
+    return "-" + std::string(argument.substr(letter, end - letter)) + " in " +
+           std::string(argument);
+}
+
 // Reads the arguments one by one into options and the operands: the image, then the
 // extension.
 class Parser {
@@ -96,7 +109,8 @@ class Parser {
         const std::string_view spelled = argument.substr(0, equals);
         const OptionName* option = FindLong(spelled.substr(2));
         if (option == nullptr) {
-            error = "unknown option " + std::string(spelled);
+            // Whole, as typed: "--=x" names no option at all.
+            error = "unknown option " + std::string(argument);
         } else if (equals == std::string_view::npos) {
             Apply(*option, spelled, NextValue(*option));
         } else if (option->valueName == nullptr) {
@@ -111,8 +125,7 @@ class Parser {
         for (std::size_t letter = 1; letter < argument.size(); ++letter) {
             const OptionName* option = FindShort(argument[letter]);
             if (option == nullptr) {
-                // From the unknown letter on, which is the whole argument when it comes first.
-                error = "unknown option -" + std::string(argument.substr(letter));
+                error = "unknown option " + UnknownLetter(argument, letter);
                 return;
             }
             const std::string spelled = {'-', argument[letter]};
