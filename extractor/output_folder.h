@@ -18,14 +18,22 @@ enum class PutResult {
     kCannotWrite,   // the bytes could not be written whole; the name holds what it held
 };
 
+class OutputFolder;
+
+// What came of opening an output folder.
+struct OpenedFolder {
+    std::unique_ptr<OutputFolder> folder;  // null when it could not be opened
+    bool missing = false;                  // then: no folder stands at the path
+};
+
 // The output folder of one run. Opened once, so that names are never joined into paths;
 // while a file is being written, the signals (or console events) that end the program
 // remove it first.
 class OutputFolder {
   public:
-    // Opens the folder at path (UTF-8; empty for the current directory); null when it is
-    // not a folder.
-    static std::unique_ptr<OutputFolder> Open(const std::string& path);
+    // Opens the folder at path (UTF-8; empty for the current directory). Only writing into
+    // it needs permission: a folder the user may write but not read takes the files.
+    static OpenedFolder Open(const std::string& path);
 
     virtual ~OutputFolder() = default;
 

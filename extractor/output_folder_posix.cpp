@@ -297,8 +297,10 @@ bool PosixOutputFolder::HoldsExactly(const std::string& name, const std::uint8_t
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> OutputFolder::Open(const std::string& path) {
-    const int folder = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return nullptr;
-    return std::make_unique<PosixOutputFolder>(folder);
+OpenedFolder OutputFolder::Open(const std::string& path) {
+    // A path alone, which the calls relative to it take: it needs no permission to read
+    // the folder, as writing there does not.
+    const int folder = open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return {nullptr, errno == ENOENT || errno == ENOTDIR};
+    return {std::make_unique<PosixOutputFolder>(folder)};
 }

@@ -175,11 +175,14 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const std::uint8_
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> OutputFolder::Open(const std::string& path) {
-    if (path.empty()) return std::make_unique<Win32OutputFolder>(std::wstring());
+OpenedFolder OutputFolder::Open(const std::string& path) {
+    if (path.empty()) return {std::make_unique<Win32OutputFolder>(std::wstring())};
     const std::wstring folder = win32_text::Widen(path);
     const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return nullptr;
-    return std::make_unique<Win32OutputFolder>(folder + L'\\');
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return {nullptr, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {nullptr, true};
+    return {std::make_unique<Win32OutputFolder>(folder + L'\\')};
 }

@@ -71,11 +71,11 @@ void PrintFileError(const char* text, const std::string& name, NameEncoding enco
     std::printf("\n");
 }
 
-// Lists one selected entry and, unless only listing, writes its file. False when the
-// file is incomplete, holds damaged bytes or could not be written.
+// Lists one selected entry and, unless only listing, writes its file into folder. False
+// when the file is incomplete, holds damaged bytes or could not be written.
 bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
                     const tevidos::AreaCoverage& dataRead, const Options& options,
-                    OutputFolder& folder) {
+                    OutputFolder* folder) {
     const std::string name = tevidos::OutputName(entry);
     std::printf("%03d ", entry.number);
     console::PrintPadded(name, options.names, kNameColumns);
@@ -84,8 +84,8 @@ bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
     if (options.listOnly) return WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
 
     const tevidos::BufferRange range = tevidos::FileRange(entry);
-    const PutResult put = folder.Put(name, options.names, data + range.begin,
-                                     static_cast<std::size_t>(range.end - range.begin));
+    const PutResult put = folder->Put(name, options.names, data + range.begin,
+                                      static_cast<std::size_t>(range.end - range.begin));
     if (put == PutResult::kCannotCreate) {
         PrintFileError("Can't create ", name, options.names);
         return false;
@@ -109,8 +109,9 @@ bool OpenImage(D88& disk, const std::string& path) {
     return true;
 }
 
-// Reads the volume on the chosen disk, lists it and writes its files.
-int Extract(const Options& options, OutputFolder& folder) {
+// Reads the volume on the chosen disk, lists it and writes its files into folder (none for
+// a list-only run).
+int Extract(const Options& options, OutputFolder* folder) {
     D88 disk;
     const WorkBuffer data = AllocateZeroed(tevidos::kDataBufferSize);
     const WorkBuffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : WorkBuffer();
@@ -119,7 +120,7 @@ int Extract(const Options& options, OutputFolder& folder) {
         return kStopped;
     }
     if (!OpenImage(disk, options.imagePath)) return kStopped;
-    folder.Protect(disk.ImageIdentity());
+    if (folder != nullptr) folder->Protect(disk.ImageIdentity());
 
     // Without the option a missing disk 0 reads as no volume, as it always has.
     if (!disk.SelectDisk(options.disk.value_or(0)) && options.disk) {
@@ -186,12 +187,15 @@ int RunCommand(const std::vector<std::string>& arguments) {
         return kStopped;
     }
     if (options.listDisks) return ListDisks(options);
-    const std::unique_ptr<OutputFolder> folder = OutputFolder::Open(options.directory);
-    if (!folder) {
-        PrintError("no such directory " + options.directory);
+    // A listing writes nothing, so it needs no folder.
+    if (options.listOnly) return Extract(options, nullptr);
+    const OpenedFolder opened = OutputFolder::Open(options.directory);
+    if (!opened.folder) {
+        const std::string shown = options.directory.empty() ? "." : options.directory;
+        PrintError((opened.missing ? "no such directory " : "Can't open directory ") + shown);
         return kStopped;
     }
-    return Extract(options, *folder);
+    return Extract(options, opened.folder.get());
 }
 
 }  // namespace

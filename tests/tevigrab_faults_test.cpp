@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "case_name.h"
 #include "d88_writer.h"
@@ -36,17 +37,20 @@ protected:
         images.ShareWithAllUsers();
     }
 
-    test_support::ProcessResult Run(const std::string& image, test_support::RunOptions options = {}) {
+    test_support::ProcessResult Run(const std::string& image, test_support::RunOptions options = {},
+                                    std::vector<std::string> arguments = {}) {
         options.unprivileged = true;
-        return test_support::Run(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT), {image},
-                                 work.Path(), options);
+        arguments.push_back(image);
+        return test_support::Run(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
+                                 arguments, work.Path(), options);
     }
 
-    // Writes a volume holding files and runs the program on it.
+    // Writes a volume holding files and runs the program on it, with the options before it.
     test_support::ProcessResult RunOn(const std::vector<File>& files,
-                                      const test_support::RunOptions& options = {}) {
+                                      const test_support::RunOptions& options = {},
+                                      const std::vector<std::string>& arguments = {}) {
         test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
-        return Run(imagePath.string(), options);
+        return Run(imagePath.string(), options, arguments);
     }
 
     test_support::TempDir work;
@@ -110,6 +114,93 @@ TEST_F(TevigrabFaults, WriteThatFailsPartWayIsReportedAndTheFilesBeforeAndAfterA
         {"FIRST.BIN", files[0].contents}, {"LAST.BIN", files[2].contents}, {"KEEP.TXT", kOldBytes}};
     EXPECT_EQ(work.Files(), expected);
 }
+
+const std::string kTwoListed =
+    "001 DATA.BIN     00000000-00000100 (256)\n"
+    "002 NOTES.TXT    00000100-0000010A (10)\n";
+
+// Gives the owner back every permission on folder and the folders in it, so that what the
+// run left can be read.
+void GiveBackAccess(const fs::path& folder) {
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+// An output folder the user may write but not read, or may not reach at all: the first
+// takes the files, and a list-only run needs no folder.
+struct FolderCase {
+    const char* what;
+    void (*make)(const fs::path& work);  // run in work
+    std::vector<std::string> arguments;  // before the image
+    std::string out;                     // after the banner
+    int exitStatus;
+    std::map<std::string, Bytes> files;  // below work afterwards
+};
+
+void PrintTo(const FolderCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class OutputFolder : public TevigrabFaults, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(OutputFolder, TakesTheFilesIfTheUserMayWriteThere) {
+    const FolderCase& test = GetParam();
+    test.make(work.Path());
+    const auto result = RunOn(kTwoFiles, {}, test.arguments);
+    EXPECT_EQ(result.out, kBanner + test.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, test.exitStatus);
+    GiveBackAccess(work.Path());
+    EXPECT_EQ(work.Files(), test.files);
+}
+
+constexpr fs::perms kWriteOnly = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                 fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
+constexpr fs::perms kEnterOnly = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// work/locked/inner, in a folder no one may enter.
+void MakeUnreachable(const fs::path& work) {
+    fs::create_directories(work / "locked" / "inner");
+    fs::permissions(work / "locked", fs::perms::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, OutputFolder,
+    testing::Values(
+        FolderCase{"current folder the user may write but not read",
+                   [](const fs::path& work) { fs::permissions(work, kWriteOnly); },
+                   {},
+                   "\n" + kTwoListed + kComplete,
+                   0,
+                   {{"DATA.BIN", kTwoFiles[0].contents}, {"NOTES.TXT", kTwoFiles[1].contents}}},
+        FolderCase{"folder named that the user may write but not read",
+                   [](const fs::path& work) {
+                       fs::create_directory(work / "drop");
+                       fs::permissions(work / "drop", kWriteOnly);
+                   },
+                   {"-C", "drop"},
+                   "\n" + kTwoListed + kComplete,
+                   0,
+                   {{"drop/DATA.BIN", kTwoFiles[0].contents}, {"drop/NOTES.TXT", kTwoFiles[1].contents}}},
+        FolderCase{"list only, in a folder no one may read",
+                   [](const fs::path& work) { fs::permissions(work, kEnterOnly); },
+                   {"-l"},
+                   "\n" + kTwoListed + kComplete,
+                   0,
+                   {}},
+        FolderCase{"list only, naming a folder that cannot be reached",
+                   MakeUnreachable,
+                   {"-l", "-C", "locked/inner"},
+                   "\n" + kTwoListed + kComplete,
+                   0,
+                   {}},
+        FolderCase{"folder named that cannot be reached",
+                   MakeUnreachable,
+                   {"-C", "locked/inner"},
+                   "error: Can't open directory locked/inner\n",
+                   2,
+                   {}}),
+    test_support::ByWhat());
 
 // An image the program cannot use, made at path.
 struct ImageFault {
