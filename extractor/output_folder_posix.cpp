@@ -21,6 +21,9 @@ constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXE
 // Never truncating (ext4 flushes a file cut to nothing at its close), never through a link;
 // not blocking, so that a pipe put there meanwhile, or another's lease, cannot stall the run.
 constexpr int kSpareFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+// Reading a file in the way: never through a link; not blocking, so that a pipe put there
+// meanwhile, or another's lease, cannot stall the run.
+constexpr int kInspectFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr mode_t kNewFileMode = 0666;  // less the user's umask, as every tool makes files
 constexpr std::size_t kCompareChunk = 64 * 1024;
 
@@ -44,6 +47,25 @@ bool WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {
     }
     return true;
 }
+
+// True when file, open for reading, holds exactly the count bytes from where it stands.
+bool HoldsExactly(int file, const std::uint8_t* bytes, std::size_t count) {
+    std::uint8_t chunk[kCompareChunk];
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t got = read(file, chunk, std::min(sizeof chunk, count - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || std::memcmp(chunk, bytes + done, static_cast<std::size_t>(got)) != 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// True when a move failed because the user may not move the file at the name (a sticky
+// folder keeps another's file in place, an attribute makes it immutable): that file was
+// protected, not a write that failed.
+bool IsRefused(int error) { return error == EPERM || error == EACCES; }
 
 class PosixOutputFolder final : public OutputFolder {
   public:
@@ -75,6 +97,10 @@ class PosixOutputFolder final : public OutputFolder {
         off_t length = 0;        // the bytes it holds already
     };
 
+    // Puts the bytes in place of existing, the regular file at name: leaves it alone when
+    // it holds them already or when the user may not write it.
+    PutResult PutOverFile(const std::string& name, const struct stat& existing,
+                          const std::uint8_t* bytes, std::size_t count);
     // Writes the bytes to a file beside name and moves it into name's place; replaced is
     // the regular file at name, if that is what stands there.
     PutResult Replace(const std::string& name, const struct stat* replaced,
@@ -91,7 +117,7 @@ class PosixOutputFolder final : public OutputFolder {
     Temporary CreateTemporary(mode_t permissions);
     // Puts the whole temporary file in name's place; replacedFile tells whether what it
     // pushes out was a regular file, the only kind that may be kept as the spare.
-    bool MoveIntoPlace(const std::string& name, bool replacedFile);
+    PutResult MoveIntoPlace(const std::string& name, bool replacedFile);
     // Keeps the file that an exchange left under the temporary name open as the spare; false
     // when it is none.
     bool KeepSpare();
@@ -99,8 +125,6 @@ class PosixOutputFolder final : public OutputFolder {
     void DiscardSpare();
     // Removes the temporary file and forgets it. Only with signals held.
     void RemoveTemporary();
-    // True when name is a file holding exactly the count bytes.
-    bool HoldsExactly(const std::string& name, const std::uint8_t* bytes, std::size_t count) const;
 
     int folder;
     pid_t processId;
@@ -146,11 +170,20 @@ PutResult PosixOutputFolder::Put(const std::string& name, NameEncoding, const st
         return Replace(name, nullptr, bytes, count);
     }
     if (IdentityOf(existing).IsSameFile(protectedFile)) return PutResult::kCannotCreate;
-    // A file the user may not write was protected on purpose.
-    if (faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return PutResult::kCannotCreate;
-    if (static_cast<std::uint64_t>(existing.st_size) == count && HoldsExactly(name, bytes, count)) {
-        return PutResult::kUnchanged;
+    return PutOverFile(name, existing, bytes, count);
+}
+
+PutResult PosixOutputFolder::PutOverFile(const std::string& name, const struct stat& existing,
+                                         const std::uint8_t* bytes, std::size_t count) {
+    if (static_cast<std::uint64_t>(existing.st_size) == count) {
+        const int file = openat(folder, name.c_str(), kInspectFlags);
+        const bool same = file >= 0 && HoldsExactly(file, bytes, count);
+        if (file >= 0) close(file);
+        if (same) return PutResult::kUnchanged;
     }
+    // Only a file that is to change must be one the user may write: one the user may not
+    // was protected on purpose.
+    if (faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return PutResult::kCannotCreate;
     return Replace(name, &existing, bytes, count);
 }
 
@@ -173,9 +206,10 @@ PutResult PosixOutputFolder::Replace(const std::string& name, const struct stat*
         (written.length <= length || ftruncate(written.file, length) == 0);
     SignalsHeld held;
     const bool closed = close(written.file) == 0;
-    const bool placed = whole && closed && MoveIntoPlace(name, replaced != nullptr);
-    if (!placed) RemoveTemporary();
-    return placed ? PutResult::kWritten : PutResult::kCannotWrite;
+    const PutResult placed =
+        whole && closed ? MoveIntoPlace(name, replaced != nullptr) : PutResult::kCannotWrite;
+    if (placed != PutResult::kWritten) RemoveTemporary();
+    return placed;
 }
 
 PosixOutputFolder::Temporary PosixOutputFolder::TakeSpare(const struct stat& replaced) {
@@ -237,26 +271,29 @@ PosixOutputFolder::Temporary PosixOutputFolder::CreateTemporary(mode_t permissio
     return {};
 }
 
-bool PosixOutputFolder::MoveIntoPlace(const std::string& name, bool replacedFile) {
+PutResult PosixOutputFolder::MoveIntoPlace(const std::string& name, bool replacedFile) {
     if (canExchange) {
         // Swapping the two names leaves a whole file under name at every moment, and on
         // ext4 does not wait for the old file's pages as replacing it by rename does.
         if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
             // A link, a pipe or a device pushed out is never opened, only removed.
-            if (replacedFile && KeepSpare()) return true;
+            if (replacedFile && KeepSpare()) return PutResult::kWritten;
             if (unlinkat(folder, temporary.c_str(), 0) == 0 || errno != EISDIR) {
                 unfinished_file::Forget(Slot::kTemporary);
-                return true;
+                return PutResult::kWritten;
             }
             // A folder took the name meanwhile: it gets its name back.
             renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
-            return false;
+            return PutResult::kCannotCreate;
         }
         if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) canExchange = false;
+        if (IsRefused(errno)) return PutResult::kCannotCreate;
     }
-    if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) return false;
+    if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        return IsRefused(errno) ? PutResult::kCannotCreate : PutResult::kCannotWrite;
+    }
     unfinished_file::Forget(Slot::kTemporary);
-    return true;
+    return PutResult::kWritten;
 }
 
 bool PosixOutputFolder::KeepSpare() {
@@ -276,23 +313,6 @@ void PosixOutputFolder::DiscardSpare() {
 void PosixOutputFolder::RemoveTemporary() {
     unlinkat(folder, temporary.c_str(), 0);
     unfinished_file::Forget(Slot::kTemporary);
-}
-
-bool PosixOutputFolder::HoldsExactly(const std::string& name, const std::uint8_t* bytes,
-                                     std::size_t count) const {
-    // Not blocking, so that a pipe put there meanwhile cannot stall the run.
-    const int file = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return false;
-    std::uint8_t chunk[kCompareChunk];
-    bool same = true;
-    for (std::size_t done = 0; same && done < count;) {
-        const ssize_t got = read(file, chunk, std::min(sizeof chunk, count - done));
-        if (got < 0 && errno == EINTR) continue;
-        same = got > 0 && std::memcmp(chunk, bytes + done, static_cast<std::size_t>(got)) == 0;
-        done += same ? static_cast<std::size_t>(got) : 0;
-    }
-    close(file);
-    return same;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // files, a write that fails part-way, and an image that is a folder, empty or unreadable.
 // The program runs as a user whom permission bits bind, also when the tests run as root.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -77,20 +78,62 @@ TEST_F(TevigrabFaults, FolderThatTakesNoNewFilesIsReportedForEachFileAndKeepsWha
     EXPECT_EQ(work.Files(), expected);
 }
 
-TEST_F(TevigrabFaults, ReadOnlyFileInTheWayKeepsItsBytesAndTheOthersAreWritten) {
-    test_support::WriteBytes(work / "DATA.BIN", kOldBytes);
-    fs::permissions(work / "DATA.BIN", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+// A file under a name from the disk that the user may not replace, or need not: it keeps
+// its bytes, and the other file is written.
+struct FileCase {
+    const char* what;
+    void (*make)(const fs::path& work);  // puts DATA.BIN into work
+    bool needsRoot;                      // only root can give the file to another user
+    std::string reported;                // after DATA.BIN's listing line
+    int exitStatus;
+    Bytes left;                          // DATA.BIN's bytes afterwards
+};
+
+void PrintTo(const FileCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class FileInTheWay : public TevigrabFaults, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileInTheWay, KeepsItsBytesAndTheOthersAreWritten) {
+    const FileCase& test = GetParam();
+    if (test.needsRoot && geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    test.make(work.Path());
     const auto result = RunOn(kTwoFiles);
-    EXPECT_EQ(result.out, kBanner + "\n" +
-                              "001 DATA.BIN     00000000-00000100 (256)\n"
-                              "error: Can't create DATA.BIN\n"
-                              "002 NOTES.TXT    00000100-0000010A (10)\n" +
-                              kComplete);
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" + test.reported +
+                              "002 NOTES.TXT    00000100-0000010A (10)\n" + kComplete);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exitStatus, 1);
-    const std::map<std::string, Bytes> expected = {{"DATA.BIN", kOldBytes}, {"NOTES.TXT", kTwoFiles[1].contents}};
+    EXPECT_EQ(result.exitStatus, test.exitStatus);
+    const std::map<std::string, Bytes> expected = {{"DATA.BIN", test.left}, {"NOTES.TXT", kTwoFiles[1].contents}};
     EXPECT_EQ(work.Files(), expected);
 }
+
+constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileInTheWay,
+    testing::Values(
+        FileCase{"read-only file",
+                 [](const fs::path& work) {
+                     test_support::WriteBytes(work / "DATA.BIN", kOldBytes);
+                     fs::permissions(work / "DATA.BIN", kReadOnly);
+                 },
+                 false, "error: Can't create DATA.BIN\n", 1, kOldBytes},
+        FileCase{"read-only file holding the bytes already",
+                 [](const fs::path& work) {
+                     test_support::WriteBytes(work / "DATA.BIN", kTwoFiles[0].contents);
+                     fs::permissions(work / "DATA.BIN", kReadOnly);
+                 },
+                 false, "", 0, kTwoFiles[0].contents},
+        // The user may write the file, but a sticky folder lets only its owner move it.
+        FileCase{"another user's file open to all, in a sticky folder",
+                 [](const fs::path& work) {
+                     test_support::WriteBytes(work / "DATA.BIN", kOldBytes);
+                     fs::permissions(work / "DATA.BIN", fs::perms::all & ~(fs::perms::owner_exec |
+                                                                           fs::perms::group_exec |
+                                                                           fs::perms::others_exec));
+                     fs::permissions(work, fs::perms::all | fs::perms::sticky_bit);
+                 },
+                 true, "error: Can't create DATA.BIN\n", 1, kOldBytes}),
+    test_support::ByWhat());
 
 TEST_F(TevigrabFaults, WriteThatFailsPartWayIsReportedAndTheFilesBeforeAndAfterAreWhole) {
     constexpr long kLimit = 256 * 1024;  // a quarter of BIG.BIN; the others fit
