@@ -138,11 +138,14 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
     if (!known || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         result = PutResult::kCannotCreate;
     } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        // A plain file: never the image, nor one the user made read-only.
-        if (identity.IsSameFile(protectedFile) || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        // A plain file: never the image; one the user made read-only is left alone unless
+        // it holds the bytes already, and then it needs no writing.
+        if (identity.IsSameFile(protectedFile)) {
             result = PutResult::kCannotCreate;
         } else if (readable && size == count && HoldsExactly(existing, bytes, count)) {
             result = PutResult::kUnchanged;
+        } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            result = PutResult::kCannotCreate;
         }
     }
     CloseHandle(existing);

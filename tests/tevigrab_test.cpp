@@ -910,6 +910,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   true, Pattern(20, 8)}),
     test_support::ByWhat());
 
+// A file the user protected needs no writing when it holds the bytes already: no error.
+TEST_F(Tevigrab, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
+    test_support::WriteBytes(workDir / "DATA.BIN", kFiles[0].contents);
+    fs::permissions(workDir / "DATA.BIN",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + kBinListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), (FileMap{{"DATA.BIN", kFiles[0].contents},
+                                  {"PROG.bin", kFiles[3].contents},
+                                  {"EMPTY.BIN", {}}}));
+}
+
 // An interrupted run, into an empty folder or over older copies of every file: the program
 // is paused again and again until it is caught writing a file, then sent a signal that ends
 // it there. Afterwards every name holds its new bytes whole, or what it held before; the
