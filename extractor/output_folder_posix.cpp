@@ -92,9 +92,8 @@ class PosixOutputFolder final : public OutputFolder {
   private:
     // A file open under the temporary name, to take the bytes of a replacement.
     struct Temporary {
-        int file = -1;           // -1 when there is none
-        mode_t permissions = 0;  // its permission bits
-        off_t length = 0;        // the bytes it holds already
+        int file = -1;            // -1 when there is none
+        struct stat status = {};  // its status when taken
     };
 
     // Puts the bytes in place of existing, the regular file at name: leaves it alone when
@@ -115,6 +114,9 @@ class PosixOutputFolder final : public OutputFolder {
     // Creates a file under a name of its own, recorded as unfinished; none when none can
     // be made.
     Temporary CreateTemporary(mode_t permissions);
+    // Gives a fresh temporary file the owner (when root may) and the group of the file
+    // replaced; false when that fails for another reason than the user's right to do so.
+    bool TakeOwnerOf(const Temporary& written, const struct stat& replaced) const;
     // Puts the whole temporary file in name's place; replacedFile tells whether what it
     // pushes out was a regular file, the only kind that may be kept as the spare.
     PutResult MoveIntoPlace(const std::string& name, bool replacedFile);
@@ -196,14 +198,20 @@ PutResult PosixOutputFolder::Replace(const std::string& name, const struct stat*
     if (written.file < 0) {
         DiscardSpare();
         written = CreateTemporary(permissions);
+        if (written.file < 0) return PutResult::kCannotCreate;
+        if (replaced != nullptr && !TakeOwnerOf(written, *replaced)) {
+            SignalsHeld held;
+            close(written.file);
+            RemoveTemporary();
+            return PutResult::kCannotCreate;
+        }
     }
-    if (written.file < 0) return PutResult::kCannotCreate;
     const auto length = static_cast<off_t>(count);
-    const bool whole =
-        (written.permissions == permissions || fchmod(written.file, permissions) == 0) &&
-        WriteAll(written.file, bytes, count) &&
-        // A rewritten spare loses what lay past the new bytes.
-        (written.length <= length || ftruncate(written.file, length) == 0);
+    const bool whole = ((written.status.st_mode & 07777) == permissions ||
+                        fchmod(written.file, permissions) == 0) &&
+                       WriteAll(written.file, bytes, count) &&
+                       // A rewritten spare loses what lay past the new bytes.
+                       (written.status.st_size <= length || ftruncate(written.file, length) == 0);
     SignalsHeld held;
     const bool closed = close(written.file) == 0;
     const PutResult placed =
@@ -217,7 +225,7 @@ PosixOutputFolder::Temporary PosixOutputFolder::TakeSpare(const struct stat& rep
     // The descriptor's own status: the file may have gained a link since it was opened.
     if (spare < 0 || fstat(spare, &status) != 0) return {};
     if (!SpareFits(status, replaced) || !SpareUnshared()) return {};
-    const Temporary taken{spare, status.st_mode & 07777, status.st_size};
+    const Temporary taken{spare, status};
     spare = -1;
     return taken;
 }
@@ -259,16 +267,31 @@ PosixOutputFolder::Temporary PosixOutputFolder::CreateTemporary(mode_t permissio
         char text[64];
         std::snprintf(text, sizeof text, ".TEVIGRAB-%ld-%u.tmp", static_cast<long>(processId),
                       attempt);
-        const int file = openat(folder, text, kCreateFlags, permissions);
-        if (file >= 0) {
+        Temporary created{openat(folder, text, kCreateFlags, permissions)};
+        if (created.file >= 0) {
             temporary = text;
             unfinished_file::Record(Slot::kTemporary, text);
-            // The umask narrows what creation gives.
-            return {file, permissions & ~creationMask, 0};
+            // Its owner, group and permission bits: the umask, or the folder's default
+            // ACL, narrows what creation gives.
+            if (fstat(created.file, &created.status) != 0) {
+                close(created.file);
+                RemoveTemporary();
+                return {};
+            }
+            return created;
         }
         if (errno != EEXIST) return {};
     }
     return {};
+}
+
+bool PosixOutputFolder::TakeOwnerOf(const Temporary& written, const struct stat& replaced) const {
+    // Only root may give a file away; any user may give it a group of the user's own.
+    const uid_t owner = user == 0 ? replaced.st_uid : written.status.st_uid;
+    if (owner == written.status.st_uid && replaced.st_gid == written.status.st_gid) return true;
+    // Refused for a group the user is not in, or one that this user namespace cannot name:
+    // the file keeps the user's, as a copy the user makes would.
+    return fchown(written.file, owner, replaced.st_gid) == 0 || errno == EPERM || errno == EINVAL;
 }
 
 PutResult PosixOutputFolder::MoveIntoPlace(const std::string& name, bool replacedFile) {

@@ -2,6 +2,7 @@
 // files, a write that fails part-way, and an image that is a folder, empty or unreadable.
 // The program runs as a user whom permission bits bind, also when the tests run as root.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -168,6 +169,35 @@ void GiveBackAccess(const fs::path& folder) {
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+// A replaced file keeps its group where the user may give it that group: the user is a
+// member. Of another group, it takes the user's own.
+TEST_F(TevigrabFaults, ReplacedFileKeepsItsGroupWhereTheUserIsAMember) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make the user nobody a member of a group";
+    constexpr unsigned kNobody = 65534;
+    constexpr unsigned kMember = 4242;   // a group nobody is a member of in the run
+    constexpr unsigned kStranger = 4343;  // one it is not
+    const std::map<std::string, unsigned> groups = {{"DATA.BIN", kMember}, {"NOTES.TXT", kStranger}};
+    for (const auto& [name, group] : groups) {
+        test_support::WriteBytes(work / name, kOldBytes);
+        ASSERT_EQ(chown((work / name).c_str(), kNobody, group), 0);
+    }
+    test_support::RunOptions options;
+    options.nobodysGroups = {kMember};
+    const auto result = RunOn(kTwoFiles, options);
+    EXPECT_EQ(result.out, kBanner + "\n" + kTwoListed + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::map<std::string, Bytes> expected = {{"DATA.BIN", kTwoFiles[0].contents},
+                                                   {"NOTES.TXT", kTwoFiles[1].contents}};
+    EXPECT_EQ(work.Files(), expected);
+    const std::map<std::string, unsigned> kept = {{"DATA.BIN", kMember}, {"NOTES.TXT", kNobody}};
+    for (const auto& [name, group] : kept) {
+        struct stat status {};
+        ASSERT_EQ(stat((work / name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, kNobody) << name;
+        EXPECT_EQ(status.st_gid, group) << name;
     }
 }
 

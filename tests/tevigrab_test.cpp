@@ -677,16 +677,20 @@ std::function<void()> AlternatePermissions(const fs::path& work) {
     };
 }
 
-// Given to another user: the files the run leaves are the user's own.
+// Given to another user and group, by root: the replacement is theirs still, and the other
+// files stay root's.
 std::function<void()> GiveAway(const fs::path& work) {
-    if (chown((work / kFirstReplaced).c_str(), 65534, 65534) != 0) {
+    constexpr uid_t kNobody = 65534;
+    if (chown((work / kFirstReplaced).c_str(), kNobody, kNobody) != 0) {
         throw std::runtime_error("cannot give " + kFirstReplaced + " away");
     }
     return [work] {
         for (const auto& entry : fs::directory_iterator(work)) {
+            const bool given = entry.path().filename() == kFirstReplaced;
             struct stat status {};
             EXPECT_EQ(lstat(entry.path().c_str(), &status), 0);
-            EXPECT_EQ(status.st_uid, geteuid()) << entry.path().filename() << " is another user's";
+            EXPECT_EQ(status.st_uid, given ? kNobody : geteuid()) << entry.path().filename();
+            EXPECT_EQ(status.st_gid, given ? kNobody : getegid()) << entry.path().filename();
         }
     };
 }

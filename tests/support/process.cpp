@@ -101,10 +101,13 @@ void Redirect(const char* path, int flags, int target) {
     _exit(127);
 }
 
-// In the child run as root: becomes the user and group nobody, whom permission bits bind.
-void BecomeNobody() {
+// In the child run as root: becomes the user and group nobody, whom permission bits bind,
+// a member of groups besides.
+void BecomeNobody(const std::vector<unsigned>& groups) {
     constexpr uid_t kNobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+    const std::vector<gid_t> members(groups.begin(), groups.end());
+    if (setgroups(members.size(), members.data()) != 0 || setgid(kNobody) != 0 ||
+        setuid(kNobody) != 0) {
         ChildFails("cannot become the user nobody");
     }
 }
@@ -223,7 +226,7 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
             // it was built in. A command found on PATH lies where every user may run it.
             const bool hasFolder = std::strchr(argv[0], '/') != nullptr;
             if (hasFolder && (program = open(argv[0], O_RDONLY)) < 0) ChildFails("cannot open the program");
-            BecomeNobody();
+            BecomeNobody(options.nobodysGroups);
         }
         if (chdir(workDir.c_str()) != 0) ChildFails("cannot enter the work folder");
         if (options.fileSizeLimit >= 0) {

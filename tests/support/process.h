@@ -34,6 +34,8 @@ struct RunOptions {
     // user nobody (65534) instead; the folders and files it must reach need permissions
     // for that user (see TempDir::ShareWithAllUsers).
     bool unprivileged = false;
+    // The groups the user nobody is a member of besides its own, when the child runs as it.
+    std::vector<unsigned> nobodysGroups = {};
     int timeoutSeconds = 60;  // a run still going after this is killed, and Run throws
     // The program reports in message boxes. For the Windows build each box is read from the
     // X display in DISPLAY and wine's trace, then dismissed with Return (message_boxes.h);
