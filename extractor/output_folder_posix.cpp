@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "output_folder.h"
 #include "unfinished_file_posix.h"
@@ -26,6 +28,9 @@ constexpr int kSpareFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr int kInspectFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr mode_t kNewFileMode = 0666;  // less the user's umask, as every tool makes files
 constexpr std::size_t kCompareChunk = 64 * 1024;
+// Where a file's POSIX ACL is kept, and room for one of up to 30 entries.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr std::size_t kAclRoom = 4 + 30 * 8;
 
 using unfinished_file::SignalsHeld;
 using unfinished_file::Slot;
@@ -60,6 +65,43 @@ bool HoldsExactly(int file, const std::uint8_t* bytes, std::size_t count) {
         done += static_cast<std::size_t>(got);
     }
     return true;
+}
+
+// A file's access ACL, in the form the system keeps it.
+struct AccessAcl {
+    bool known = true;        // false when it could not be read
+    std::vector<char> bytes;  // empty when the file has none: its permission bits say all
+};
+
+// The access ACL of the file open as file; when it could not be opened (the user may not
+// read it), of the file name in folder, reached through the folder's descriptor.
+AccessAcl ReadAccessAcl(int file, int folder, const std::string& name) {
+    const std::string path =
+        file >= 0 ? std::string() : "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    const auto read = [&](void* into, std::size_t size) {
+        return file >= 0 ? fgetxattr(file, kAccessAcl, into, size)
+                         : lgetxattr(path.c_str(), kAccessAcl, into, size);
+    };
+    AccessAcl acl;
+    char room[kAclRoom];
+    ssize_t got = read(room, sizeof room);
+    if (got >= 0) {
+        acl.bytes.assign(room, room + got);
+        return acl;
+    }
+    // A longer one is asked for its size first; it may grow again in between.
+    while (errno == ERANGE && (got = read(nullptr, 0)) >= 0) {
+        acl.bytes.resize(static_cast<std::size_t>(got));
+        got = read(acl.bytes.data(), acl.bytes.size());
+        if (got >= 0) {
+            acl.bytes.resize(static_cast<std::size_t>(got));
+            return acl;
+        }
+    }
+    // None, or a file system that keeps none.
+    acl.known = errno == ENODATA || errno == ENOTSUP;
+    acl.bytes.clear();
+    return acl;
 }
 
 // True when a move failed because the user may not move the file at the name (a sticky
@@ -101,8 +143,8 @@ class PosixOutputFolder final : public OutputFolder {
     PutResult PutOverFile(const std::string& name, const struct stat& existing,
                           const std::uint8_t* bytes, std::size_t count);
     // Writes the bytes to a file beside name and moves it into name's place; replaced is
-    // the regular file at name, if that is what stands there.
-    PutResult Replace(const std::string& name, const struct stat* replaced,
+    // the regular file at name, if that is what stands there, and acl its ACL.
+    PutResult Replace(const std::string& name, const struct stat* replaced, const AccessAcl& acl,
                       const std::uint8_t* bytes, std::size_t count);
     // The spare, when it may take the bytes that replace the file replaced; else none.
     Temporary TakeSpare(const struct stat& replaced);
@@ -114,9 +156,11 @@ class PosixOutputFolder final : public OutputFolder {
     // Creates a file under a name of its own, recorded as unfinished; none when none can
     // be made.
     Temporary CreateTemporary(mode_t permissions);
-    // Gives a fresh temporary file the owner (when root may) and the group of the file
-    // replaced; false when that fails for another reason than the user's right to do so.
-    bool TakeOwnerOf(const Temporary& written, const struct stat& replaced) const;
+    // Gives the temporary file what the users of the file replaced (if any) rely on: its
+    // owner (when root may) and group, its permission bits and its ACL. False when that
+    // fails for another reason than the user's right to give an owner or a group.
+    bool TakeAccessOf(const Temporary& written, const struct stat* replaced, mode_t permissions,
+                      const AccessAcl& acl) const;
     // Puts the whole temporary file in name's place; replacedFile tells whether what it
     // pushes out was a regular file, the only kind that may be kept as the spare.
     PutResult MoveIntoPlace(const std::string& name, bool replacedFile);
@@ -164,12 +208,13 @@ PutResult PosixOutputFolder::Put(const std::string& name, NameEncoding, const st
     struct stat existing {};
     if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
         // Gone since: nothing to keep.
-        return errno == ENOENT ? Replace(name, nullptr, bytes, count) : PutResult::kCannotCreate;
+        return errno == ENOENT ? Replace(name, nullptr, {}, bytes, count)
+                               : PutResult::kCannotCreate;
     }
     if (S_ISDIR(existing.st_mode)) return PutResult::kCannotCreate;
     if (!S_ISREG(existing.st_mode)) {
         // A link, a pipe or a device is replaced, never opened or written through.
-        return Replace(name, nullptr, bytes, count);
+        return Replace(name, nullptr, {}, bytes, count);
     }
     if (IdentityOf(existing).IsSameFile(protectedFile)) return PutResult::kCannotCreate;
     return PutOverFile(name, existing, bytes, count);
@@ -177,39 +222,44 @@ PutResult PosixOutputFolder::Put(const std::string& name, NameEncoding, const st
 
 PutResult PosixOutputFolder::PutOverFile(const std::string& name, const struct stat& existing,
                                          const std::uint8_t* bytes, std::size_t count) {
-    if (static_cast<std::uint64_t>(existing.st_size) == count) {
-        const int file = openat(folder, name.c_str(), kInspectFlags);
-        const bool same = file >= 0 && HoldsExactly(file, bytes, count);
-        if (file >= 0) close(file);
-        if (same) return PutResult::kUnchanged;
-    }
+    // Opened once, for the comparison and the ACL both.
+    const int file = openat(folder, name.c_str(), kInspectFlags);
+    const bool same = file >= 0 && static_cast<std::uint64_t>(existing.st_size) == count &&
+                      HoldsExactly(file, bytes, count);
     // Only a file that is to change must be one the user may write: one the user may not
     // was protected on purpose.
-    if (faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return PutResult::kCannotCreate;
-    return Replace(name, &existing, bytes, count);
+    const bool writable = same || faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
+    const AccessAcl acl = same || !writable ? AccessAcl{} : ReadAccessAcl(file, folder, name);
+    if (file >= 0) close(file);
+    if (same) return PutResult::kUnchanged;
+    // Without its ACL the replacement would shut out the users it names and give the
+    // file's group what the ACL's mask allows: the file is better left as it is.
+    if (!writable || !acl.known) return PutResult::kCannotCreate;
+    return Replace(name, &existing, acl, bytes, count);
 }
 
 PutResult PosixOutputFolder::Replace(const std::string& name, const struct stat* replaced,
-                                     const std::uint8_t* bytes, std::size_t count) {
+                                     const AccessAcl& acl, const std::uint8_t* bytes,
+                                     std::size_t count) {
     // Kept, as editors that save by renaming keep them: a private file stays private.
     const mode_t permissions =
         replaced != nullptr ? replaced->st_mode & 0777 : kNewFileMode & ~creationMask;
-    Temporary written = replaced != nullptr ? TakeSpare(*replaced) : Temporary{};
+    // A file with an ACL takes a fresh temporary file: the spare carries no attributes.
+    Temporary written =
+        replaced != nullptr && acl.bytes.empty() ? TakeSpare(*replaced) : Temporary{};
     if (written.file < 0) {
         DiscardSpare();
         written = CreateTemporary(permissions);
         if (written.file < 0) return PutResult::kCannotCreate;
-        if (replaced != nullptr && !TakeOwnerOf(written, *replaced)) {
-            SignalsHeld held;
-            close(written.file);
-            RemoveTemporary();
-            return PutResult::kCannotCreate;
-        }
+    }
+    if (!TakeAccessOf(written, replaced, permissions, acl)) {
+        SignalsHeld held;
+        close(written.file);
+        RemoveTemporary();
+        return PutResult::kCannotCreate;
     }
     const auto length = static_cast<off_t>(count);
-    const bool whole = ((written.status.st_mode & 07777) == permissions ||
-                        fchmod(written.file, permissions) == 0) &&
-                       WriteAll(written.file, bytes, count) &&
+    const bool whole = WriteAll(written.file, bytes, count) &&
                        // A rewritten spare loses what lay past the new bytes.
                        (written.status.st_size <= length || ftruncate(written.file, length) == 0);
     SignalsHeld held;
@@ -285,13 +335,23 @@ PosixOutputFolder::Temporary PosixOutputFolder::CreateTemporary(mode_t permissio
     return {};
 }
 
-bool PosixOutputFolder::TakeOwnerOf(const Temporary& written, const struct stat& replaced) const {
+bool PosixOutputFolder::TakeAccessOf(const Temporary& written, const struct stat* replaced,
+                                     mode_t permissions, const AccessAcl& acl) const {
     // Only root may give a file away; any user may give it a group of the user's own.
-    const uid_t owner = user == 0 ? replaced.st_uid : written.status.st_uid;
-    if (owner == written.status.st_uid && replaced.st_gid == written.status.st_gid) return true;
+    const uid_t owner = user == 0 && replaced != nullptr ? replaced->st_uid : written.status.st_uid;
+    const gid_t group = replaced != nullptr ? replaced->st_gid : written.status.st_gid;
     // Refused for a group the user is not in, or one that this user namespace cannot name:
     // the file keeps the user's, as a copy the user makes would.
-    return fchown(written.file, owner, replaced.st_gid) == 0 || errno == EPERM || errno == EINVAL;
+    if ((owner != written.status.st_uid || group != written.status.st_gid) &&
+        fchown(written.file, owner, group) != 0 && errno != EPERM && errno != EINVAL) {
+        return false;
+    }
+    if ((written.status.st_mode & 07777) != permissions && fchmod(written.file, permissions) != 0) {
+        return false;
+    }
+    // After the permission bits, which would set its mask.
+    return acl.bytes.empty() ||
+           fsetxattr(written.file, kAccessAcl, acl.bytes.data(), acl.bytes.size(), 0) == 0;
 }
 
 PutResult PosixOutputFolder::MoveIntoPlace(const std::string& name, bool replacedFile) {

@@ -13,6 +13,7 @@
 
 #include "case_name.h"
 #include "d88_writer.h"
+#include "posix_acl.h"
 #include "process.h"
 #include "temp_dir.h"
 #include "tevidos_writer.h"
@@ -199,6 +200,31 @@ TEST_F(TevigrabFaults, ReplacedFileKeepsItsGroupWhereTheUserIsAMember) {
         EXPECT_EQ(status.st_uid, kNobody) << name;
         EXPECT_EQ(status.st_gid, group) << name;
     }
+}
+
+// A file the user may write but not read keeps its ACL: it is read by the file's name.
+TEST_F(TevigrabFaults, AclOfAFileTheUserMayNotReadIsKept) {
+    const fs::path path = work / "DATA.BIN";
+    test_support::WriteBytes(path, kOldBytes);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);  // the user's own
+    }
+    const bool kept = posix_acl::Set(path, {{posix_acl::Tag::kOwner, 2},
+                                            {posix_acl::Tag::kUser, 4, 4242},
+                                            {posix_acl::Tag::kOwningGroup, 0},
+                                            {posix_acl::Tag::kMask, 4},
+                                            {posix_acl::Tag::kOthers, 0}});
+    if (!kept) GTEST_SKIP() << "no POSIX ACLs here";
+    const posix_acl::Bytes acl = posix_acl::Get(path);
+    const auto result = RunOn(kTwoFiles);
+    EXPECT_EQ(result.out, kBanner + "\n" + kTwoListed + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(posix_acl::Get(path), acl);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+    const std::map<std::string, Bytes> expected = {{"DATA.BIN", kTwoFiles[0].contents},
+                                                   {"NOTES.TXT", kTwoFiles[1].contents}};
+    EXPECT_EQ(work.Files(), expected);
 }
 
 // An output folder the user may write but not read, or may not reach at all: the first

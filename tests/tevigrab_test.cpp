@@ -22,6 +22,7 @@
 
 #include "case_name.h"
 #include "d88_writer.h"
+#include "posix_acl.h"
 #include "process.h"
 #include "temp_dir.h"
 #include "tevidos_writer.h"
@@ -677,6 +678,37 @@ std::function<void()> AlternatePermissions(const fs::path& work) {
     };
 }
 
+// An ACL that lets the user nobody read and write, on every other file: the group bits
+// show its mask, rw-, though the group itself may only read.
+const std::vector<posix_acl::Entry> kNobodyMayWrite = {{posix_acl::Tag::kOwner, 6},
+                                                        {posix_acl::Tag::kUser, 6, 65534},
+                                                        {posix_acl::Tag::kOwningGroup, 4},
+                                                        {posix_acl::Tag::kMask, 6},
+                                                        {posix_acl::Tag::kOthers, 0}};
+
+std::function<void()> GrantByAcl(const fs::path& work) {
+    std::map<std::string, posix_acl::Bytes> acls;
+    for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+        const std::string name = Stored(kFileNames[i]);
+        if (i % 2 == 0 && posix_acl::Set(work / name, kNobodyMayWrite)) {
+            acls[name] = posix_acl::Get(work / name);
+        }
+    }
+    return [work, acls] {
+        for (const std::string& name : kFileNames) {
+            const auto acl = acls.find(name);
+            EXPECT_EQ(posix_acl::Get(work / name), acl != acls.end() ? acl->second : posix_acl::Bytes())
+                << name;
+            if (acl != acls.end()) {
+                EXPECT_EQ(fs::status(work / name).permissions(),
+                          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write)
+                    << name;
+            }
+        }
+    };
+}
+
 // Given to another user and group, by root: the replacement is theirs still, and the other
 // files stay root's.
 std::function<void()> GiveAway(const fs::path& work) {
@@ -700,7 +732,17 @@ struct OlderCopiesCase {
     std::function<void()> (*reach)(const fs::path& work);
     const char* notUnderWine;  // why the case cannot hold there, if it cannot
     bool needsRoot = false;    // only root may give a file to another user
+    bool needsAcls = false;    // the folder's file system must keep POSIX ACLs
 };
+
+// True when the file system of folder keeps POSIX ACLs.
+bool KeepsAcls(const fs::path& folder) {
+    const fs::path probe = folder / "acl-probe";
+    test_support::WriteBytes(probe, {});
+    const bool keeps = posix_acl::Set(probe, kNobodyMayWrite);
+    fs::remove(probe);
+    return keeps;
+}
 
 void PrintTo(const OlderCopiesCase& testCase, std::ostream* os) { *os << testCase.what; }
 
@@ -712,6 +754,7 @@ TEST_P(OverOlderCopies, EveryFileIsNewAndWhatReachedTheOldOnesIsAsItWas) {
         GTEST_SKIP() << GetParam().notUnderWine;
     }
     if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    if (GetParam().needsAcls && !KeepsAcls(workDir)) GTEST_SKIP() << "no POSIX ACLs here";
     for (std::size_t i = 0; i < kFileNames.size(); ++i) {
         test_support::WriteBytes(workDir / Stored(kFileNames[i]), OlderCopy(i));
     }
@@ -731,7 +774,9 @@ INSTANTIATE_TEST_SUITE_P(
                     OlderCopiesCase{"user attribute", MarkWithAttribute, nullptr},
                     OlderCopiesCase{"permission bits 0600 and 0644 in turn", AlternatePermissions,
                                     "Windows files carry no permission bits"},
-                    OlderCopiesCase{"another user's file", GiveAway, nullptr, true}),
+                    OlderCopiesCase{"another user's file", GiveAway, nullptr, true},
+                    OlderCopiesCase{"POSIX ACL on every other file", GrantByAcl,
+                                    "Windows files carry no POSIX ACLs", false, true}),
     test_support::ByWhat());
 
 // Something other than a file at a name: replaced by the file, never followed or opened.
