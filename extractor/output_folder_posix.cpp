@@ -142,17 +142,20 @@ class PosixOutputFolder final : public OutputFolder {
     // it holds them already or when the user may not write it.
     PutResult PutOverFile(const std::string& name, const struct stat& existing,
                           const std::uint8_t* bytes, std::size_t count);
-    // Writes the bytes to a file beside name and moves it into name's place; replaced is
-    // the regular file at name, if that is what stands there, and acl its ACL.
-    PutResult Replace(const std::string& name, const struct stat* replaced, const AccessAcl& acl,
+    // Writes the bytes to a file beside name and moves it into name's place; standing is
+    // what stood at name when it was looked at (null for nothing), acl its ACL.
+    PutResult Replace(const std::string& name, const struct stat* standing, const AccessAcl& acl,
                       const std::uint8_t* bytes, std::size_t count);
-    // The spare, when it may take the bytes that replace the file replaced; else none.
+    // True when the user may write the file existing at name.
+    bool MayWrite(const std::string& name, const struct stat& existing) const;
+    // The spare, opened, when it may take the bytes that replace the file replaced; else
+    // none.
     Temporary TakeSpare(const struct stat& replaced);
-    // True when the spare, of status, may stand for the file replaced: its only link, its
-    // owner and group, no attributes.
-    bool SpareFits(const struct stat& status, const struct stat& replaced) const;
-    // True when no other process has the spare open or mapped.
-    bool SpareUnshared();
+    // True when the spare, open as file with status, may stand for the file replaced: its
+    // only link, its owner and group, no attributes.
+    bool SpareFits(int file, const struct stat& status, const struct stat& replaced) const;
+    // True when no other process has the spare, open as file, open or mapped.
+    bool SpareUnshared(int file);
     // Creates a file under a name of its own, recorded as unfinished; none when none can
     // be made.
     Temporary CreateTemporary(mode_t permissions);
@@ -161,15 +164,17 @@ class PosixOutputFolder final : public OutputFolder {
     // fails for another reason than the user's right to give an owner or a group.
     bool TakeAccessOf(const Temporary& written, const struct stat* replaced, mode_t permissions,
                       const AccessAcl& acl) const;
-    // Puts the whole temporary file in name's place; replacedFile tells whether what it
-    // pushes out was a regular file, the only kind that may be kept as the spare.
-    PutResult MoveIntoPlace(const std::string& name, bool replacedFile);
-    // Keeps the file that an exchange left under the temporary name open as the spare; false
-    // when it is none.
-    bool KeepSpare();
+    // Puts the whole temporary file in name's place; standing as for Replace.
+    PutResult MoveIntoPlace(const std::string& name, const struct stat* standing);
+    // After the exchange of the temporary name and name: checks that name holds the file
+    // written, and removes what the exchange pushed out or keeps it as the spare.
+    PutResult AfterExchange(const std::string& name, const struct stat* standing);
+    // True when the temporary name holds our file still.
+    bool TemporaryIsOurs() const;
     // Removes the spare, if there is one.
     void DiscardSpare();
-    // Removes the temporary file and forgets it. Only with signals held.
+    // Removes the temporary file, if the name holds it still, and forgets it. Only with
+    // signals held.
     void RemoveTemporary();
 
     int folder;
@@ -177,10 +182,12 @@ class PosixOutputFolder final : public OutputFolder {
     uid_t user;  // the effective user, who owns the files made here
     mode_t creationMask = 0;
     std::string temporary;  // the temporary file's name, while there is one
-    // A replaced file's own inode, left under the temporary name by the exchange and open for
-    // writing: rewritten, it replaces the next file for a create and an unlink less. -1
-    // when there is none.
-    int spare = -1;
+    // The file under the temporary name that is ours: the one written, or the spare. Others
+    // may rename files in the folder meanwhile; only this one is written, moved or removed.
+    FileIdentity temporaryFile;
+    // A replaced file's own inode waits under the temporary name, left there by the
+    // exchange: rewritten, it replaces the next file for a create and an unlink less.
+    bool spareWaiting = false;
     bool canExchange = true;  // false once the file system has refused to swap two names
     bool canLease = true;     // false once the file system has refused a lease
 };
@@ -214,7 +221,7 @@ PutResult PosixOutputFolder::Put(const std::string& name, NameEncoding, const st
     if (S_ISDIR(existing.st_mode)) return PutResult::kCannotCreate;
     if (!S_ISREG(existing.st_mode)) {
         // A link, a pipe or a device is replaced, never opened or written through.
-        return Replace(name, nullptr, {}, bytes, count);
+        return Replace(name, &existing, {}, bytes, count);
     }
     if (IdentityOf(existing).IsSameFile(protectedFile)) return PutResult::kCannotCreate;
     return PutOverFile(name, existing, bytes, count);
@@ -228,7 +235,7 @@ PutResult PosixOutputFolder::PutOverFile(const std::string& name, const struct s
                       HoldsExactly(file, bytes, count);
     // Only a file that is to change must be one the user may write: one the user may not
     // was protected on purpose.
-    const bool writable = same || faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
+    const bool writable = same || MayWrite(name, existing);
     const AccessAcl acl = same || !writable ? AccessAcl{} : ReadAccessAcl(file, folder, name);
     if (file >= 0) close(file);
     if (same) return PutResult::kUnchanged;
@@ -238,9 +245,11 @@ PutResult PosixOutputFolder::PutOverFile(const std::string& name, const struct s
     return Replace(name, &existing, acl, bytes, count);
 }
 
-PutResult PosixOutputFolder::Replace(const std::string& name, const struct stat* replaced,
+PutResult PosixOutputFolder::Replace(const std::string& name, const struct stat* standing,
                                      const AccessAcl& acl, const std::uint8_t* bytes,
                                      std::size_t count) {
+    const struct stat* replaced =
+        standing != nullptr && S_ISREG(standing->st_mode) ? standing : nullptr;
     // Kept, as editors that save by renaming keep them: a private file stays private.
     const mode_t permissions =
         replaced != nullptr ? replaced->st_mode & 0777 : kNewFileMode & ~creationMask;
@@ -265,22 +274,44 @@ PutResult PosixOutputFolder::Replace(const std::string& name, const struct stat*
     SignalsHeld held;
     const bool closed = close(written.file) == 0;
     const PutResult placed =
-        whole && closed ? MoveIntoPlace(name, replaced != nullptr) : PutResult::kCannotWrite;
+        whole && closed ? MoveIntoPlace(name, standing) : PutResult::kCannotWrite;
     if (placed != PutResult::kWritten) RemoveTemporary();
     return placed;
 }
 
+bool PosixOutputFolder::MayWrite(const std::string& name, const struct stat& existing) const {
+    // The owner's write bit decides for the owner (an ACL holds the same bit for the
+    // owner); a file system or an attribute that refuses the move says so when it comes.
+    if (existing.st_uid == user && (existing.st_mode & S_IWUSR) != 0) return true;
+    return faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 PosixOutputFolder::Temporary PosixOutputFolder::TakeSpare(const struct stat& replaced) {
-    struct stat status {};
-    // The descriptor's own status: the file may have gained a link since it was opened.
-    if (spare < 0 || fstat(spare, &status) != 0) return {};
-    if (!SpareFits(status, replaced) || !SpareUnshared()) return {};
-    const Temporary taken{spare, status};
-    spare = -1;
+    if (!spareWaiting) return {};
+    // Opened by its name only now, and then it must be the file the exchange pushed out:
+    // another may have moved it away (it is no longer ours to write) and put a file of its
+    // own under the name, which is left as it is. The descriptor's own status also shows
+    // a link the file has gained meanwhile.
+    Temporary taken{openat(folder, temporary.c_str(), kSpareFlags)};
+    if (taken.file < 0) return {};
+    if (fstat(taken.file, &taken.status) != 0 ||
+        !IdentityOf(taken.status).IsSameFile(temporaryFile)) {
+        SignalsHeld held;
+        close(taken.file);
+        spareWaiting = false;
+        unfinished_file::Forget(Slot::kTemporary);
+        return {};
+    }
+    if (!SpareFits(taken.file, taken.status, replaced) || !SpareUnshared(taken.file)) {
+        close(taken.file);
+        return {};
+    }
+    spareWaiting = false;
     return taken;
 }
 
-bool PosixOutputFolder::SpareFits(const struct stat& status, const struct stat& replaced) const {
+bool PosixOutputFolder::SpareFits(int file, const struct stat& status,
+                                  const struct stat& replaced) const {
     // Another link would show the new bytes under a name of someone else's.
     if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return false;
     // A fresh file would be the user's; the replaced file's owner and group stay its own.
@@ -291,19 +322,19 @@ bool PosixOutputFolder::SpareFits(const struct stat& status, const struct stat& 
     // The image is never written, whatever moved it under the temporary name.
     if (IdentityOf(status).IsSameFile(protectedFile)) return false;
     // An ACL, a security label or a user's attribute belongs to the old bytes, not the new.
-    return flistxattr(spare, nullptr, 0) == 0;
+    return flistxattr(file, nullptr, 0) == 0;
 }
 
-bool PosixOutputFolder::SpareUnshared() {
+bool PosixOutputFolder::SpareUnshared(int file) {
     // A write lease is granted only while no other process has the file open or mapped (an
     // emulator may hold a file mapped): no one else sees its bytes change.
-    if (fcntl(spare, F_SETLEASE, F_WRLCK) != 0) {
+    if (fcntl(file, F_SETLEASE, F_WRLCK) != 0) {
         // A file system without leases never grants one: spares are kept no longer.
         if (errno == EINVAL) canLease = false;
         return false;
     }
     // Given back at once: held, it would keep another who opens the file waiting.
-    fcntl(spare, F_SETLEASE, F_UNLCK);
+    fcntl(file, F_SETLEASE, F_UNLCK);
     return true;
 }
 
@@ -321,13 +352,15 @@ PosixOutputFolder::Temporary PosixOutputFolder::CreateTemporary(mode_t permissio
         if (created.file >= 0) {
             temporary = text;
             unfinished_file::Record(Slot::kTemporary, text);
-            // Its owner, group and permission bits: the umask, or the folder's default
-            // ACL, narrows what creation gives.
+            // Which file it is, and its owner, group and permission bits: the umask, or the
+            // folder's default ACL, narrows what creation gives.
             if (fstat(created.file, &created.status) != 0) {
                 close(created.file);
-                RemoveTemporary();
+                unlinkat(folder, text, 0);
+                unfinished_file::Forget(Slot::kTemporary);
                 return {};
             }
+            temporaryFile = IdentityOf(created.status);
             return created;
         }
         if (errno != EEXIST) return {};
@@ -354,24 +387,18 @@ bool PosixOutputFolder::TakeAccessOf(const Temporary& written, const struct stat
            fsetxattr(written.file, kAccessAcl, acl.bytes.data(), acl.bytes.size(), 0) == 0;
 }
 
-PutResult PosixOutputFolder::MoveIntoPlace(const std::string& name, bool replacedFile) {
+PutResult PosixOutputFolder::MoveIntoPlace(const std::string& name, const struct stat* standing) {
     if (canExchange) {
         // Swapping the two names leaves a whole file under name at every moment, and on
         // ext4 does not wait for the old file's pages as replacing it by rename does.
         if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
-            // A link, a pipe or a device pushed out is never opened, only removed.
-            if (replacedFile && KeepSpare()) return PutResult::kWritten;
-            if (unlinkat(folder, temporary.c_str(), 0) == 0 || errno != EISDIR) {
-                unfinished_file::Forget(Slot::kTemporary);
-                return PutResult::kWritten;
-            }
-            // A folder took the name meanwhile: it gets its name back.
-            renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
-            return PutResult::kCannotCreate;
+            return AfterExchange(name, standing);
         }
         if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) canExchange = false;
         if (IsRefused(errno)) return PutResult::kCannotCreate;
     }
+    // A rename cannot be taken back: the file is checked just before.
+    if (!TemporaryIsOurs()) return PutResult::kCannotWrite;
     if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         return IsRefused(errno) ? PutResult::kCannotCreate : PutResult::kCannotWrite;
     }
@@ -379,22 +406,52 @@ PutResult PosixOutputFolder::MoveIntoPlace(const std::string& name, bool replace
     return PutResult::kWritten;
 }
 
-bool PosixOutputFolder::KeepSpare() {
-    // Recorded still: a signal removes it, as the end of the run does.
-    spare = canLease ? openat(folder, temporary.c_str(), kSpareFlags) : -1;
-    return spare >= 0;
+PutResult PosixOutputFolder::AfterExchange(const std::string& name, const struct stat* standing) {
+    // Another may have moved the file written away and put one of its own under the
+    // temporary name meanwhile: that one took name, and gets its own name back.
+    struct stat placed {};
+    if (fstatat(folder, name.c_str(), &placed, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !IdentityOf(placed).IsSameFile(temporaryFile)) {
+        renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
+        return PutResult::kCannotWrite;
+    }
+    struct stat pushed {};
+    if (fstatat(folder, temporary.c_str(), &pushed, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(pushed.st_mode)) {
+            // A folder took the name meanwhile: it gets its name back.
+            renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
+            return PutResult::kCannotCreate;
+        }
+        if (standing != nullptr && IdentityOf(pushed).IsSameFile(IdentityOf(*standing))) {
+            temporaryFile = IdentityOf(pushed);
+            // Kept as the spare, recorded still: a signal removes it, as the end of the run
+            // does. A link, a pipe or a device pushed out is never opened, only removed.
+            spareWaiting = S_ISREG(pushed.st_mode) && canLease;
+            if (spareWaiting) return PutResult::kWritten;
+            unlinkat(folder, temporary.c_str(), 0);
+        }
+        // Else another put it under name since it was looked at: it is left as it is.
+    }
+    unfinished_file::Forget(Slot::kTemporary);
+    return PutResult::kWritten;
+}
+
+bool PosixOutputFolder::TemporaryIsOurs() const {
+    struct stat named {};
+    return fstatat(folder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           IdentityOf(named).IsSameFile(temporaryFile);
 }
 
 void PosixOutputFolder::DiscardSpare() {
-    if (spare < 0) return;
+    if (!spareWaiting) return;
+    spareWaiting = false;
     SignalsHeld held;
-    close(spare);
-    spare = -1;
     RemoveTemporary();
 }
 
 void PosixOutputFolder::RemoveTemporary() {
-    unlinkat(folder, temporary.c_str(), 0);
+    // Only while it is ours: another may have moved it away and put a file in its place.
+    if (TemporaryIsOurs()) unlinkat(folder, temporary.c_str(), 0);
     unfinished_file::Forget(Slot::kTemporary);
 }
 

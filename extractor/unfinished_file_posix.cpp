@@ -29,6 +29,9 @@ volatile sig_atomic_t stepping = 0;
 volatile sig_atomic_t deferredSignal = 0;
 
 [[noreturn]] void RemoveAndEnd(int number) {
+    // By name, unchecked: the folder's own steps check that a temporary file is still the
+    // program's before they remove it, but here a check would be as late as the removal,
+    // and the name is one no other program has reason to use.
     for (int slot = 0; slot < kSlots; ++slot) {
         if (recorded[slot]) unlinkat(folderDescriptor, recordedNames[slot], 0);
     }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -957,6 +958,94 @@ INSTANTIATE_TEST_SUITE_P(
                                                                              fs::perms::others_read);
                                   },
                                   true, Pattern(20, 8)}),
+    test_support::ByWhat());
+
+// Another process renaming files in the folder while the program replaces them, played by
+// a library preloaded into the program just before one of its calls: whatever comes to
+// stand under the temporary name or under a file's name, no name gets another's file, and
+// no file of another's is written or removed.
+struct RaceCase {
+    const char* what;
+    const char* race;      // TEVI_RACE: the call, the name and what is done before it
+    std::string reported;  // after B.TXT's listing line
+    int exitStatus;
+    FileMap left;  // the folder afterwards; ".TEVIGRAB-*" stands for a temporary name
+};
+
+void PrintTo(const RaceCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+const std::vector<File> kRacedFiles = {
+    {"A", "TXT", Pattern(300, 1)}, {"B", "TXT", Pattern(400, 2)}, {"C", "TXT", Pattern(500, 3)}};
+
+// What the folder holds of each file before the run.
+Bytes OlderRaced(std::size_t index) {
+    return Pattern(100 + index, static_cast<std::uint8_t>(40 + index));
+}
+
+const std::string kRacersText = "the racer's file\n";
+const Bytes kRacersFile(kRacersText.begin(), kRacersText.end());
+
+class Race : public Tevigrab, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(Race, NoNameGetsAnothersFileAndNoFileOfAnothersIsTouched) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the race is played through the C library of the Linux build";
+    }
+    const RaceCase& test = GetParam();
+    for (std::size_t i = 0; i < kRacedFiles.size(); ++i) {
+        test_support::WriteBytes(workDir / (kRacedFiles[i].name + ".TXT"), OlderRaced(i));
+    }
+    test_support::RunOptions options;
+    const char* sanitizing = std::getenv("ASAN_OPTIONS");
+    options.environment = {"LD_PRELOAD=" RACE_PRELOAD, std::string("TEVI_RACE=") + test.race,
+                           // A sanitized build would want its runtime preloaded first.
+                           std::string("ASAN_OPTIONS=") + (sanitizing ? sanitizing : "") +
+                               ":verify_asan_link_order=0"};
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kRacedFiles), {}, options);
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "A.TXT", 0, 300) + Line(2, "B.TXT", 300, 400) +
+                              test.reported + Line(3, "C.TXT", 700, 500) + kComplete);
+    EXPECT_EQ(result.exitStatus, test.exitStatus);
+    FileMap left;
+    for (const auto& [name, bytes] : Written()) {
+        left[name.rfind(".TEVIGRAB-", 0) == 0 ? ".TEVIGRAB-*" : name] = bytes;
+    }
+    EXPECT_EQ(left, test.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, Race,
+    testing::Values(
+        // The file A.TXT pushed out waits under the temporary name to be rewritten as B.TXT.
+        RaceCase{"temporary file moved away and another put in its place between two files",
+                 "openat B.TXT move-temporary",
+                 "",
+                 0,
+                 {{"A.TXT", kRacedFiles[0].contents},
+                  {"B.TXT", kRacedFiles[1].contents},
+                  {"C.TXT", kRacedFiles[2].contents},
+                  {"moved_away", OlderRaced(0)},
+                  {".TEVIGRAB-*", kRacersFile}}},
+        // B.TXT's new bytes, whole, are taken away before they take its name: B.TXT keeps
+        // its old bytes.
+        RaceCase{"temporary file moved away and another put in its place before the exchange",
+                 "renameat2 B.TXT move-temporary",
+                 "error: Can't write B.TXT\n",
+                 1,
+                 {{"A.TXT", kRacedFiles[0].contents},
+                  {"B.TXT", OlderRaced(1)},
+                  {"C.TXT", kRacedFiles[2].contents},
+                  {"moved_away", kRacedFiles[1].contents},
+                  {".TEVIGRAB-*", kRacersFile}}},
+        // What the exchange pushes out is not the file B.TXT held when it was looked at, so
+        // it is never rewritten as C.TXT, nor removed.
+        RaceCase{"another file put under the name before the exchange",
+                 "renameat2 B.TXT replace-name",
+                 "",
+                 0,
+                 {{"A.TXT", kRacedFiles[0].contents},
+                  {"B.TXT", kRacedFiles[1].contents},
+                  {"C.TXT", kRacedFiles[2].contents},
+                  {".TEVIGRAB-*", kRacersFile}}}),
     test_support::ByWhat());
 
 // A file the user protected needs no writing when it holds the bytes already: no error.

@@ -240,6 +240,7 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
         // An ignored signal stays ignored across exec.
         if (options.sigpipeIgnored) signal(SIGPIPE, SIG_IGN);
         if (state->boxes) setenv("WINEDEBUG", kMessageBoxTrace, 1);
+        for (std::string& variable : state->options.environment) putenv(variable.data());
         if (program >= 0) {
             fexecve(program, argv.data(), environ);
         } else {

@@ -56,6 +56,8 @@ struct RunOptions {
     // The program is the first process (PID 1) of a PID namespace of its own, as in a
     // container started without an init; see CanStartAsNamespaceInit.
     bool namespaceInit = false;
+    // Variables set in the program's environment, each "NAME=value".
+    std::vector<std::string> environment = {};
 };
 
 // True when this system lets the tests start a program as the first process of a new PID
