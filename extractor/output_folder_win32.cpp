@@ -66,9 +66,72 @@ bool HoldsExactly(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
     return true;
 }
 
+// The path the system gives the file or folder open as handle, every link and junction on
+// the way resolved; empty when it cannot tell.
+std::wstring FinalPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);  // the room it needs, its terminating null included
+    }
+}
+
+// The final path of the folder at path (empty for the current directory), ending in a
+// backslash; empty when it cannot tell.
+std::wstring FinalFolderPath(const std::wstring& path) {
+    const HANDLE folder =
+        CreateFileW(path.empty() ? L"." : path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return {};
+    std::wstring final = FinalPath(folder);
+    CloseHandle(folder);
+    if (!final.empty() && final.back() != L'\\') final += L'\\';
+    return final;
+}
+
+// Puts the whole file at temporary in path's place. A regular file there (overFile) hands
+// its ACL, owner and attributes on to the new file, as ReplaceFileW does; when that cannot
+// be done, the new file is moved in as over anything else, with the folder's permissions.
+PutResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& path, bool overFile) {
+    if (overFile) {
+        // The old file waits under a name beside the temporary one while the new file takes
+        // its place, so that no failure on the way loses it.
+        const std::wstring backup = temporary.substr(0, temporary.size() - 4) + L".old";
+        if (ReplaceFileW(path.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+            DeleteFileW(backup.c_str());
+            return PutResult::kWritten;
+        }
+        // The new file could not take the name, which the old one has left for the backup
+        // name: the new one takes it now, or else the old one takes it back. Should that
+        // fail too, the old one stays under the backup name.
+        if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            if (MoveFileExW(temporary.c_str(), path.c_str(), 0)) {
+                DeleteFileW(backup.c_str());
+                return PutResult::kWritten;
+            }
+            if (!MoveFileExW(backup.c_str(), path.c_str(), 0)) return PutResult::kCannotWrite;
+        }
+        // Every other failure left both files under their own names (a backup name given,
+        // also ERROR_UNABLE_TO_MOVE_REPLACEMENT): the new file is moved in as any other.
+    }
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return PutResult::kWritten;
+    }
+    // A file the user may write but not replace was protected, like a read-only one.
+    return GetLastError() == ERROR_ACCESS_DENIED ? PutResult::kCannotCreate
+                                                 : PutResult::kCannotWrite;
+}
+
 class Win32OutputFolder final : public OutputFolder {
   public:
-    explicit Win32OutputFolder(std::wstring folderPrefix) : prefix(std::move(folderPrefix)) {
+    explicit Win32OutputFolder(std::wstring folderPrefix)
+        : prefix(std::move(folderPrefix)), finalPrefix(FinalFolderPath(prefix)) {
         unfinished_file::Install();
     }
 
@@ -76,24 +139,31 @@ class Win32OutputFolder final : public OutputFolder {
                   std::size_t count) override;
 
   private:
-    // What to do with the entry that already stands at path.
-    PutResult PutOverExisting(const std::wstring& path, const std::uint8_t* bytes,
-                              std::size_t count);
-    // Writes the bytes to a new file beside path and moves it into path's place.
-    PutResult Replace(const std::wstring& path, const std::uint8_t* bytes, std::size_t count);
+    // What to do with the entry that already stands at path, the folder and name.
+    PutResult PutOverExisting(const std::wstring& path, const std::wstring& name,
+                              const std::uint8_t* bytes, std::size_t count);
+    // True when the file open as existing is the very entry name in the folder, not one a
+    // link under that name reaches.
+    bool IsOwnEntry(HANDLE existing, std::wstring name) const;
+    // Writes the bytes to a new file beside path and moves it into path's place; overFile
+    // tells whether path holds a regular file.
+    PutResult Replace(const std::wstring& path, const std::uint8_t* bytes, std::size_t count,
+                      bool overFile);
 
-    std::wstring prefix;  // the folder and a backslash; empty for the current directory
+    std::wstring prefix;       // the folder and a backslash; empty for the current directory
+    std::wstring finalPrefix;  // the folder's final path and a backslash; empty if unknown
 };
 
 PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
                                  const std::uint8_t* bytes, std::size_t count) {
-    const std::wstring path = prefix + SystemFileName(name, encoding);
+    const std::wstring systemName = SystemFileName(name, encoding);
+    const std::wstring path = prefix + systemName;
     // A fresh folder is the common case: one call makes the file, and nothing existed to lose.
     const HANDLE file = CreateRecorded(path);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
-                   ? PutOverExisting(path, bytes, count)
+                   ? PutOverExisting(path, systemName, bytes, count)
                    : PutResult::kCannotCreate;
     }
     const bool whole = WriteAll(file, bytes, count);
@@ -104,8 +174,8 @@ PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
     return whole && closed ? PutResult::kWritten : PutResult::kCannotWrite;
 }
 
-PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std::uint8_t* bytes,
-                                             std::size_t count) {
+PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std::wstring& name,
+                                             const std::uint8_t* bytes, std::size_t count) {
     // Opened as the entry itself, a link too, never what it points to; reading is needed
     // only for the comparison.
     constexpr DWORD kInspect = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
@@ -121,7 +191,7 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
         // through), or gone since: nothing there to keep.
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                   ? Replace(path, bytes, count)
+                   ? Replace(path, bytes, count, false)
                    : PutResult::kCannotCreate;
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -135,9 +205,14 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
 
     PutResult result = PutResult::kWritten;
+    const bool plainFile =
+        known && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    // Only such a file hands its ACL and attributes on: ReplaceFileW would move whatever a
+    // link reaches, and wine shows a link as the file it reaches.
+    const bool handsOn = plainFile && IsOwnEntry(existing, name);
     if (!known || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         result = PutResult::kCannotCreate;
-    } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    } else if (plainFile) {
         // A plain file: never the image; one the user made read-only is left alone unless
         // it holds the bytes already, and then it needs no writing.
         if (identity.IsSameFile(protectedFile)) {
@@ -149,11 +224,22 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
         }
     }
     CloseHandle(existing);
-    return result == PutResult::kWritten ? Replace(path, bytes, count) : result;
+    return result == PutResult::kWritten ? Replace(path, bytes, count, handsOn) : result;
+}
+
+bool Win32OutputFolder::IsOwnEntry(HANDLE existing, std::wstring name) const {
+    if (finalPrefix.empty()) return false;
+    // Windows drops the dots and spaces that end a name.
+    name.erase(name.find_last_not_of(L". ") + 1);
+    const std::wstring expected = finalPrefix + name;
+    const std::wstring final = FinalPath(existing);
+    return !final.empty() &&
+           CompareStringOrdinal(final.c_str(), static_cast<int>(final.size()), expected.c_str(),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
 }
 
 PutResult Win32OutputFolder::Replace(const std::wstring& path, const std::uint8_t* bytes,
-                                     std::size_t count) {
+                                     std::size_t count, bool overFile) {
     // Longer than the 13 characters of any name a disk can give, so never one of them; one
     // file is written at a time, so every file takes the same name in turn.
     constexpr unsigned kAttempts = 100;
@@ -169,11 +255,11 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const std::uint8_
     const bool whole = WriteAll(file, bytes, count);
     EventsHeld held;
     const bool closed = CloseHandle(file) != 0;
-    const bool placed =
-        whole && closed && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!placed) DeleteFileW(temporary.c_str());
+    const PutResult placed =
+        whole && closed ? MoveIntoPlace(temporary, path, overFile) : PutResult::kCannotWrite;
+    if (placed != PutResult::kWritten) DeleteFileW(temporary.c_str());
     unfinished_file::Forget();
-    return placed ? PutResult::kWritten : PutResult::kCannotWrite;
+    return placed;
 }
 
 }  // namespace

@@ -775,7 +775,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OlderCopiesCase{"user attribute", MarkWithAttribute, nullptr},
                     OlderCopiesCase{"permission bits 0600 and 0644 in turn", AlternatePermissions,
                                     "Windows files carry no permission bits"},
-                    OlderCopiesCase{"another user's file", GiveAway, nullptr, true},
+                    OlderCopiesCase{"another user's file", GiveAway,
+                                    "wine makes every file it writes its own Unix user's", true},
                     OlderCopiesCase{"POSIX ACL on every other file", GrantByAcl,
                                     "Windows files carry no POSIX ACLs", false, true}),
     test_support::ByWhat());
