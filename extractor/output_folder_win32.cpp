@@ -89,10 +89,10 @@ std::wstring FinalFolderPath(const std::wstring& path) {
         CreateFileW(path.empty() ? L"." : path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return {};
-    std::wstring final = FinalPath(folder);
+    std::wstring resolved = FinalPath(folder);
     CloseHandle(folder);
-    if (!final.empty() && final.back() != L'\\') final += L'\\';
-    return final;
+    if (!resolved.empty() && resolved.back() != L'\\') resolved += L'\\';
+    return resolved;
 }
 
 // Puts the whole file at temporary in path's place. A regular file there (overFile) hands
@@ -207,9 +207,6 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
     PutResult result = PutResult::kWritten;
     const bool plainFile =
         known && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    // Only such a file hands its ACL and attributes on: ReplaceFileW would move whatever a
-    // link reaches, and wine shows a link as the file it reaches.
-    const bool handsOn = plainFile && IsOwnEntry(existing, name);
     if (!known || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         result = PutResult::kCannotCreate;
     } else if (plainFile) {
@@ -223,6 +220,9 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
             result = PutResult::kCannotCreate;
         }
     }
+    // Only the very entry of the folder hands its ACL and attributes on: ReplaceFileW would
+    // move whatever a link reaches, and wine shows a link as the file it reaches.
+    const bool handsOn = result == PutResult::kWritten && plainFile && IsOwnEntry(existing, name);
     CloseHandle(existing);
     return result == PutResult::kWritten ? Replace(path, bytes, count, handsOn) : result;
 }
@@ -232,10 +232,11 @@ bool Win32OutputFolder::IsOwnEntry(HANDLE existing, std::wstring name) const {
     // Windows drops the dots and spaces that end a name.
     name.erase(name.find_last_not_of(L". ") + 1);
     const std::wstring expected = finalPrefix + name;
-    const std::wstring final = FinalPath(existing);
-    return !final.empty() &&
-           CompareStringOrdinal(final.c_str(), static_cast<int>(final.size()), expected.c_str(),
-                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+    const std::wstring resolved = FinalPath(existing);
+    return !resolved.empty() &&
+           CompareStringOrdinal(resolved.c_str(), static_cast<int>(resolved.size()),
+                                expected.c_str(), static_cast<int>(expected.size()),
+                                TRUE) == CSTR_EQUAL;
 }
 
 PutResult Win32OutputFolder::Replace(const std::wstring& path, const std::uint8_t* bytes,
