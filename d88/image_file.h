@@ -7,16 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-// Which file a path reaches: the same for every name, link and spelling of one file.
-struct FileIdentity {
-    std::uint64_t volume = 0;  // the device; on Windows the volume serial number
-    std::uint64_t file = 0;    // the inode; on Windows the file index
-    bool known = false;        // false when the system could not tell
-
-    bool IsSameFile(const FileIdentity& other) const {
-        return known && other.known && volume == other.volume && file == other.file;
-    }
-};
+#include "file_identity.h"
 
 // A file opened for binary reading; reads are served from a window of its bytes.
 class ImageFile {
@@ -29,7 +20,7 @@ public:
     std::size_t ReadAt(std::int64_t offset, std::uint8_t* bytes, std::size_t count);
 
     // Which file is open.
-    FileIdentity Identity() const { return IdentityOf(stream.get()); }
+    FileIdentity Identity() const { return IdentityOfStream(stream.get()); }
 
 private:
     struct Closer {
@@ -44,7 +35,7 @@ private:
     static Stream OpenStream(const char* path);
     static std::size_t ReadFromStream(std::FILE* file, std::int64_t offset, std::uint8_t* bytes,
                                       std::size_t count);
-    static FileIdentity IdentityOf(std::FILE* file);
+    static FileIdentity IdentityOfStream(std::FILE* file);
 
     Stream stream;
     // Left uninitialised: its pages are touched only by what the file puts there.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "file_identity_posix.h"
 #include "image_file.h"
 
 ImageFile::Stream ImageFile::OpenStream(const char* path) {
@@ -36,9 +37,8 @@ std::size_t ImageFile::ReadFromStream(std::FILE* file, std::int64_t offset, std:
     return done;
 }
 
-FileIdentity ImageFile::IdentityOf(std::FILE* file) {
+FileIdentity ImageFile::IdentityOfStream(std::FILE* file) {
     struct stat status {};
     if (fstat(fileno(file), &status) != 0) return {};
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-            true};
+    return IdentityOf(status);
 }

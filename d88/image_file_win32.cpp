@@ -3,6 +3,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "file_identity_win32.h"
 #include "image_file.h"
 #include "win32_text.h"
 
@@ -17,13 +18,10 @@ std::size_t ImageFile::ReadFromStream(std::FILE* file, std::int64_t offset, std:
     return std::fread(bytes, 1, count, file);
 }
 
-FileIdentity ImageFile::IdentityOf(std::FILE* file) {
+FileIdentity ImageFile::IdentityOfStream(std::FILE* file) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     BY_HANDLE_FILE_INFORMATION information{};
     if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
         return {};
-    return {
-        information.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
-        true};
+    return IdentityOf(information);
 }

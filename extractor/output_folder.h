@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "image_file.h"
+#include "file_identity.h"
 #include "name_encoding.h"
 
 // What became of one file put into the folder.

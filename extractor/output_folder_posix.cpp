@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file_identity_posix.h"
 #include "output_folder.h"
 #include "unfinished_file_posix.h"
 
@@ -20,11 +21,10 @@ namespace {
 
 // New files only, never through a link; no program the extractor might start inherits them.
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-// Never truncating (ext4 flushes a file cut to nothing at its close), never through a link;
-// not blocking, so that a pipe put there meanwhile, or another's lease, cannot stall the run.
+// Rewriting the spare and reading a file in the way: never through a link; not blocking,
+// so that a pipe put there meanwhile, or another's lease, cannot stall the run. The spare
+// is never truncated at its open: ext4 flushes a file cut to nothing at its close.
 constexpr int kSpareFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-// Reading a file in the way: never through a link; not blocking, so that a pipe put there
-// meanwhile, or another's lease, cannot stall the run.
 constexpr int kInspectFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr mode_t kNewFileMode = 0666;  // less the user's umask, as every tool makes files
 constexpr std::size_t kCompareChunk = 64 * 1024;
@@ -34,12 +34,6 @@ constexpr std::size_t kAclRoom = 4 + 30 * 8;
 
 using unfinished_file::SignalsHeld;
 using unfinished_file::Slot;
-
-// Which file status describes.
-FileIdentity IdentityOf(const struct stat& status) {
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-            true};
-}
 
 // Writes count bytes to file; true when every one went out.
 bool WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {

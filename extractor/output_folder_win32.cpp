@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_identity_win32.h"
 #include "output_folder.h"
 #include "unfinished_file_win32.h"
 #include "win32_text.h"
@@ -197,10 +198,7 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(existing, &information) != 0;
     const DWORD attributes = information.dwFileAttributes;
-    const FileIdentity identity{
-        information.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
-        true};
+    const FileIdentity identity = IdentityOf(information);
     const std::uint64_t size =
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
 

@@ -9,6 +9,13 @@
 
 namespace {
 
+// Begins the warning line about the file written under name, read in encoding.
+void StartFileWarning(const std::string& name, NameEncoding encoding) {
+    std::printf("warning: ");
+    console::PrintName(name, encoding);
+    std::printf(": ");
+}
+
 // Tells what part of a file could not be read from the disk, if any. True when every
 // byte of the file came from the disk.
 bool WarnIfIncomplete(const std::string& name, NameEncoding encoding,
@@ -17,9 +24,8 @@ bool WarnIfIncomplete(const std::string& name, NameEncoding encoding,
     const std::uint64_t missing = entry.size - dataRead.BytesRead(range.begin, range.end);
     if (missing == 0) return true;
     const std::uint64_t written = range.end - range.begin;
-    std::printf("warning: ");
-    console::PrintName(name, encoding);
-    std::printf(": %llu of %lu bytes could not be read", static_cast<unsigned long long>(missing),
+    StartFileWarning(name, encoding);
+    std::printf("%llu of %lu bytes could not be read", static_cast<unsigned long long>(missing),
                 static_cast<unsigned long>(entry.size));
     if (written < entry.size) {
         std::printf(", the file is cut short after %llu bytes at the end of the data buffer\n",
@@ -48,9 +54,8 @@ bool WarnIfDamaged(const std::string& name, NameEncoding encoding, const tevidos
     const tevidos::BufferRange range = tevidos::FileRange(entry);
     const tevidos::Damage damage = dataRead.DamageIn(range.begin, range.end);
     if (damage.bytes == 0) return true;
-    std::printf("warning: ");
-    console::PrintName(name, encoding);
-    std::printf(": %llu of %lu bytes come from sectors the image marks as damaged (status %s)\n",
+    StartFileWarning(name, encoding);
+    std::printf("%llu of %lu bytes come from sectors the image marks as damaged (status %s)\n",
                 static_cast<unsigned long long>(damage.bytes),
                 static_cast<unsigned long>(entry.size), StatusList(damage.statuses).c_str());
     return false;
