@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the release packages (the package and windows-package workflows) and checks what a
-# user gets from each: the Debian package's fields and files, its programs and manual pages
+# Checks what a user gets from each release package, as the package and windows-package
+# workflows made them: the Debian package's fields and files, its programs and manual pages
 # unpacked into a scratch root, the .tar.gz's tree, and the Windows .zip's one folder, its
 # programs under wine and the resources Windows reads from them.
-# Usage: packaging/check_packages.sh   (needs dpkg-dev, mandoc, groff, unzip, wine, python3;
-# .ci/run installs them)
+# Usage: packaging/check_packages.sh   after cmake --workflow --preset package and
+# cmake --workflow --preset windows-package (needs dpkg-dev, mandoc, groff, unzip, wine,
+# python3; .ci/run installs them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -30,16 +31,13 @@ version=$(sed -n 's/^project(TeviTools VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 architecture=$(dpkg --print-architecture)
 banner="TEVI-DOS File Extractor 070111 Lomvard"
 
-cmake --workflow --preset package
-cmake --workflow --preset windows-package
-
 deb=build/package/tevitools_${version}_${architecture}.deb
 tgz=build/package/tevitools-${version}-linux-$(uname -m).tar.gz
 zip_top=tevitools-${version}-win64
 zip=build/windows/${zip_top}.zip
 sample_image=$source/build/package/sample/sample.d88
 for package in "$deb" "$tgz" "$zip"; do
-  [[ -f $package ]] || fail "$package was not made"
+  [[ -f $package ]] || fail "$package was not made: run the package and windows-package workflows first"
 done
 
 scratch=$(mktemp -d)
