@@ -1,0 +1,12 @@
+// A file's identity on POSIX systems: its device and inode.
+#pragma once
+
+#include <sys/stat.h>
+
+#include "file_identity.h"
+
+// Which file status describes.
+inline FileIdentity IdentityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            true};
+}

@@ -1,0 +1,14 @@
+// A file's identity on Windows: its volume serial number and file index.
+#pragma once
+
+#include <windows.h>
+
+#include "file_identity.h"
+
+// Which file information, as GetFileInformationByHandle gives it, describes.
+inline FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {
+        information.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
+        true};
+}

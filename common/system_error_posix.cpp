@@ -1,0 +1,11 @@
+// System errors on POSIX systems: errno, described by strerror.
+#include <cerrno>
+#include <cstring>
+
+#include "system_error.h"
+
+SystemError LastSystemError() { return {static_cast<unsigned long>(errno)}; }
+
+std::string DescribeSystemError(SystemError error) {
+    return std::strerror(static_cast<int>(error.code));
+}
