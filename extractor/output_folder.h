@@ -9,13 +9,43 @@
 
 #include "file_identity.h"
 #include "name_encoding.h"
+#include "system_error.h"
 
 // What became of one file put into the folder.
-enum class PutResult {
+enum class PutOutcome {
     kWritten,       // the name now holds the bytes
     kUnchanged,     // the name held exactly the bytes already and was left alone
-    kCannotCreate,  // a folder, the image, a file the user protected, or no file can be made
+    kKept,          // the name holds something the run was told to keep (see WhenExisting)
+    kCannotCreate,  // the name could not be given the bytes; it holds what it held
     kCannotWrite,   // the bytes could not be written whole; the name holds what it held
+};
+
+// Why a file could not be created or written.
+enum class PutReason {
+    kSystem,            // the system refused: PutResult::error says why
+    kIsTheImage,        // the name reaches the image being read
+    kReadOnly,          // the file at the name is one the user may not write
+    kFolderInTheWay,    // a folder stands at the name
+    kChangedMeanwhile,  // another program changed the name, or the new copy, meanwhile
+    kAclUnreadable,     // the file's ACL could not be read, so the copy could not keep it
+};
+
+// What to do when the name holds something already.
+enum class WhenExisting {
+    kReplace,    // replace it, unless it holds the bytes already
+    kKeepFiles,  // keep a file of other bytes: the new copy is incomplete; replace the rest
+    kKeepAll,    // keep whatever stands at the name
+};
+
+// What came of putting one file into the folder.
+struct PutResult {
+    PutOutcome outcome = PutOutcome::kWritten;
+    PutReason reason = PutReason::kSystem;  // when it could not be created or written
+    SystemError error;                      // with PutReason::kSystem
+    // A temporary file left in the folder because it could not be removed, and why; empty
+    // when none is.
+    std::string leftTemporary;
+    SystemError leftTemporaryError;
 };
 
 class OutputFolder;
@@ -28,7 +58,8 @@ struct OpenedFolder {
 
 // The output folder of one run. Opened once, so that names are never joined into paths;
 // while a file is being written, the signals (or console events) that end the program
-// remove it first.
+// remove it first. Nothing it removes or moves is another program's: every name is checked
+// to hold the program's own file just before.
 class OutputFolder {
   public:
     // Opens the folder at path (UTF-8; empty for the current directory). Only writing into
@@ -41,11 +72,12 @@ class OutputFolder {
     void Protect(const FileIdentity& file) { protectedFile = file; }
 
     // Puts count bytes under name, a name from the disk read in encoding that holds no
-    // separator. A new name is created for them; an existing file is replaced (a link at
-    // the name too, never what it points to) only once they have been written whole beside
-    // it, and is left alone when it holds them already or when the user may not write it.
+    // separator. A new name is created for them; what stands at an existing one is replaced
+    // as when says (a link at the name too, never what it points to) only once they have
+    // been written whole beside it, and left alone when it holds them already or when the
+    // user may not write it.
     virtual PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
-                          std::size_t count) = 0;
+                          std::size_t count, WhenExisting when) = 0;
 
   protected:
     FileIdentity protectedFile;

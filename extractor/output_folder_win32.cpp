@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,25 +34,71 @@ std::wstring SystemFileName(const std::string& name, NameEncoding encoding) {
     return wide;
 }
 
-// Creates a new file at path for writing, recorded as unfinished; others may only delete
-// it meanwhile, which is how the console handler removes it.
-HANDLE CreateRecorded(const std::wstring& path) {
-    EventsHeld held;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) unfinished_file::Record(path);
-    return file;
+PutResult Written() { return {}; }
+
+PutResult Failed(PutOutcome outcome, SystemError error) {
+    return {outcome, PutReason::kSystem, error, {}, {}};
 }
 
-// Writes count bytes to file; true when every one went out.
-bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
+PutResult Refused(PutOutcome outcome, PutReason reason) { return {outcome, reason, {}, {}, {}}; }
+
+PutResult WithOutcome(PutOutcome outcome) { return {outcome, PutReason::kSystem, {}, {}, {}}; }
+
+// Which file handle is; unknown when the system cannot tell.
+FileIdentity IdentityOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileInformationByHandle(handle, &information) ? IdentityOf(information)
+                                                            : FileIdentity{};
+}
+
+// A file made for writing and recorded as unfinished; others may only delete it meanwhile,
+// which is how the console handler removes it.
+struct MadeFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    FileIdentity identity;
+    SystemError error;  // why it could not be made
+};
+
+// Creates a new file at path.
+MadeFile CreateRecorded(const std::wstring& path) {
+    EventsHeld held;
+    MadeFile made;
+    made.handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made.handle == INVALID_HANDLE_VALUE) {
+        made.error = LastSystemError();
+        return made;
+    }
+    made.identity = IdentityOfHandle(made.handle);
+    unfinished_file::Record(path, made.identity);
+    return made;
+}
+
+// Notes in result that the file at path, which could not be removed for error, stays.
+void LeaveTemporary(PutResult& result, const std::wstring& path, SystemError error) {
+    const std::size_t slash = path.find_last_of(L'\\');
+    result.leftTemporary = win32_text::Narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
+    result.leftTemporaryError = error;
+}
+
+// Removes the file made at path, if the path still reaches it; notes in result when it
+// must stay.
+void RemoveMade(const std::wstring& path, const FileIdentity& made, PutResult& result) {
+    if (SystemError error = unfinished_file::RemoveIfHolds(path, made)) {
+        LeaveTemporary(result, path, error);
+    }
+}
+
+// Writes count bytes to file; the error of the write that failed, or none.
+SystemError WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t done = 0; done < count;) {
         const auto asked = static_cast<DWORD>(std::min<std::size_t>(count - done, kWriteChunk));
         DWORD wrote = 0;
-        if (!WriteFile(file, bytes + done, asked, &wrote, nullptr) || wrote == 0) return false;
+        if (!WriteFile(file, bytes + done, asked, &wrote, nullptr)) return LastSystemError();
+        if (wrote == 0) return {ERROR_DISK_FULL};
         done += wrote;
     }
-    return true;
+    return {};
 }
 
 // True when file, open for reading, holds exactly the count bytes from where it stands.
@@ -96,87 +143,180 @@ std::wstring FinalFolderPath(const std::wstring& path) {
     return resolved;
 }
 
-// Puts the whole file at temporary in path's place. A regular file there (overFile) hands
-// its ACL, owner and attributes on to the new file, as ReplaceFileW does; when that cannot
-// be done, the new file is moved in as over anything else, with the folder's permissions.
-PutResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& path, bool overFile) {
+// Which file path names; unknown when it names none or the system cannot tell.
+FileIdentity IdentityAt(const std::wstring& path) {
+    const HANDLE entry = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                     OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                     nullptr);
+    if (entry == INVALID_HANDLE_VALUE) return {};
+    const FileIdentity identity = IdentityOfHandle(entry);
+    CloseHandle(entry);
+    return identity;
+}
+
+// Puts the whole file at temporary, made as made, in path's place, where old stood (a
+// regular file there, overFile, hands its ACL, owner and attributes on to the new file, as
+// ReplaceFileW does); when that cannot be done, the new file is moved in as over anything
+// else, with the folder's permissions.
+PutResult MoveIntoPlace(const std::wstring& temporary, const FileIdentity& made,
+                        const std::wstring& path, const FileIdentity& old, bool overFile) {
     if (overFile) {
         // The old file waits under a name beside the temporary one while the new file takes
         // its place, so that no failure on the way loses it.
         const std::wstring backup = temporary.substr(0, temporary.size() - 4) + L".old";
+        PutResult result = Written();
         if (ReplaceFileW(path.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
-            DeleteFileW(backup.c_str());
-            return PutResult::kWritten;
+            RemoveMade(backup, old, result);
+            return result;
         }
         // The new file could not take the name, which the old one has left for the backup
         // name: the new one takes it now, or else the old one takes it back. Should that
         // fail too, the old one stays under the backup name.
         if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
             if (MoveFileExW(temporary.c_str(), path.c_str(), 0)) {
-                DeleteFileW(backup.c_str());
-                return PutResult::kWritten;
+                RemoveMade(backup, old, result);
+                return result;
             }
-            if (!MoveFileExW(backup.c_str(), path.c_str(), 0)) return PutResult::kCannotWrite;
+            const SystemError failure = LastSystemError();
+            if (!MoveFileExW(backup.c_str(), path.c_str(), 0)) {
+                const SystemError backFailure = LastSystemError();
+                // Another program made a file under the name meanwhile: it keeps it, and
+                // the old file goes as it would have.
+                if (IdentityAt(path).known) {
+                    result = Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+                    RemoveMade(backup, old, result);
+                    return result;
+                }
+                result = Failed(PutOutcome::kCannotWrite, failure);
+                LeaveTemporary(result, backup, backFailure);
+                return result;
+            }
         }
         // Every other failure left both files under their own names (a backup name given,
         // also ERROR_UNABLE_TO_MOVE_REPLACEMENT): the new file is moved in as any other.
     }
-    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        return PutResult::kWritten;
-    }
+    // A move cannot be taken back: the new file is checked to be the one written.
+    const HANDLE named = CreateFileW(temporary.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const bool ours = named != INVALID_HANDLE_VALUE && IdentityOfHandle(named).IsSameFile(made);
+    if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+    if (!ours) return Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return Written();
     // A file the user may write but not replace was protected, like a read-only one.
-    return GetLastError() == ERROR_ACCESS_DENIED ? PutResult::kCannotCreate
-                                                 : PutResult::kCannotWrite;
+    const SystemError failure = LastSystemError();
+    return Failed(failure.code == ERROR_ACCESS_DENIED ? PutOutcome::kCannotCreate
+                                                      : PutOutcome::kCannotWrite,
+                  failure);
 }
+
+// True when path names a file of exactly the count bytes.
+bool HoldsExactlyAt(const std::wstring& path, const std::uint8_t* bytes, std::size_t count) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    const bool same = GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) == count &&
+                      HoldsExactly(file, bytes, count);
+    CloseHandle(file);
+    return same;
+}
+
+// The mutex every run into one folder shares, named after the folder's final path (any
+// case), so that runs take turns to swap files into place there; null when the folder's
+// path is unknown.
+HANDLE FolderMutex(const std::wstring& finalPrefix) {
+    if (finalPrefix.empty()) return nullptr;
+    std::wstring folded = finalPrefix;
+    CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+    // A name of a kernel object may hold no backslash, nor be as long as a path: the path's
+    // FNV-1a hash stands for it.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t character : folded) {
+        hash = (hash ^ static_cast<std::uint16_t>(character)) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\TEVIGRAB-%016llx", static_cast<unsigned long long>(hash));
+    return CreateMutexW(nullptr, FALSE, name);
+}
+
+// The folder's turn, taken while it lives; a run ended holding it gives it up.
+class TurnTaken {
+  public:
+    explicit TurnTaken(HANDLE folderMutex) : mutex(folderMutex) {
+        if (mutex != nullptr && WaitForSingleObject(mutex, INFINITE) == WAIT_FAILED) mutex = nullptr;
+    }
+    ~TurnTaken() {
+        if (mutex != nullptr) ReleaseMutex(mutex);
+    }
+    TurnTaken(const TurnTaken&) = delete;
+    TurnTaken& operator=(const TurnTaken&) = delete;
+
+  private:
+    HANDLE mutex;
+};
 
 class Win32OutputFolder final : public OutputFolder {
   public:
     explicit Win32OutputFolder(std::wstring folderPrefix)
-        : prefix(std::move(folderPrefix)), finalPrefix(FinalFolderPath(prefix)) {
+        : prefix(std::move(folderPrefix)),
+          finalPrefix(FinalFolderPath(prefix)),
+          turns(FolderMutex(finalPrefix)) {
         unfinished_file::Install();
     }
+    ~Win32OutputFolder() override {
+        if (turns != nullptr) CloseHandle(turns);
+    }
+    Win32OutputFolder(const Win32OutputFolder&) = delete;
+    Win32OutputFolder& operator=(const Win32OutputFolder&) = delete;
 
     PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
-                  std::size_t count) override;
+                  std::size_t count, WhenExisting when) override;
 
   private:
     // What to do with the entry that already stands at path, the folder and name.
     PutResult PutOverExisting(const std::wstring& path, const std::wstring& name,
-                              const std::uint8_t* bytes, std::size_t count);
+                              const std::uint8_t* bytes, std::size_t count, WhenExisting when);
     // True when the file open as existing is the very entry name in the folder, not one a
     // link under that name reaches.
     bool IsOwnEntry(HANDLE existing, std::wstring name) const;
-    // Writes the bytes to a new file beside path and moves it into path's place; overFile
-    // tells whether path holds a regular file.
-    PutResult Replace(const std::wstring& path, const std::uint8_t* bytes, std::size_t count,
-                      bool overFile);
+    // Writes the bytes to a new file beside path and moves it into path's place, where old
+    // stands; overFile tells whether that is a regular file.
+    PutResult Replace(const std::wstring& path, const FileIdentity& old, const std::uint8_t* bytes,
+                      std::size_t count, bool overFile);
 
     std::wstring prefix;       // the folder and a backslash; empty for the current directory
     std::wstring finalPrefix;  // the folder's final path and a backslash; empty if unknown
+    HANDLE turns;              // the folder's mutex; null when there is none
 };
 
 PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
-                                 const std::uint8_t* bytes, std::size_t count) {
+                                 const std::uint8_t* bytes, std::size_t count, WhenExisting when) {
     const std::wstring systemName = SystemFileName(name, encoding);
     const std::wstring path = prefix + systemName;
     // A fresh folder is the common case: one call makes the file, and nothing existed to lose.
-    const HANDLE file = CreateRecorded(path);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
-                   ? PutOverExisting(path, systemName, bytes, count)
-                   : PutResult::kCannotCreate;
+    const MadeFile made = CreateRecorded(path);
+    if (made.handle == INVALID_HANDLE_VALUE) {
+        if (made.error.code != ERROR_FILE_EXISTS && made.error.code != ERROR_ALREADY_EXISTS) {
+            return Failed(PutOutcome::kCannotCreate, made.error);
+        }
+        if (when == WhenExisting::kKeepAll) return WithOutcome(PutOutcome::kKept);
+        return PutOverExisting(path, systemName, bytes, count, when);
     }
-    const bool whole = WriteAll(file, bytes, count);
+    SystemError failure = WriteAll(made.handle, bytes, count);
     EventsHeld held;
-    const bool closed = CloseHandle(file) != 0;
-    if (!whole || !closed) DeleteFileW(path.c_str());
+    if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
+    PutResult result = failure ? Failed(PutOutcome::kCannotWrite, failure) : Written();
+    // Another program may have put a file of its own under the name meanwhile: only the
+    // file made here goes.
+    if (failure) RemoveMade(path, made.identity, result);
     unfinished_file::Forget();
-    return whole && closed ? PutResult::kWritten : PutResult::kCannotWrite;
+    return result;
 }
 
 PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std::wstring& name,
-                                             const std::uint8_t* bytes, std::size_t count) {
+                                             const std::uint8_t* bytes, std::size_t count,
+                                             WhenExisting when) {
     // Opened as the entry itself, a link too, never what it points to; reading is needed
     // only for the comparison.
     constexpr DWORD kInspect = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
@@ -190,39 +330,44 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
     if (existing == INVALID_HANDLE_VALUE) {
         // A name that exists but leads nowhere is a link to nothing (wine opens links only
         // through), or gone since: nothing there to keep.
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                   ? Replace(path, bytes, count, false)
-                   : PutResult::kCannotCreate;
+        const SystemError error = LastSystemError();
+        return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND
+                   ? Replace(path, {}, bytes, count, false)
+                   : Failed(PutOutcome::kCannotCreate, error);
     }
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(existing, &information) != 0;
+    const SystemError unknown = known ? SystemError{} : LastSystemError();
     const DWORD attributes = information.dwFileAttributes;
     const FileIdentity identity = IdentityOf(information);
     const std::uint64_t size =
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
 
-    PutResult result = PutResult::kWritten;
+    std::optional<PutResult> decided;
     const bool plainFile =
         known && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    if (!known || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        result = PutResult::kCannotCreate;
+    if (!known) {
+        decided = Failed(PutOutcome::kCannotCreate, unknown);
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        decided = Refused(PutOutcome::kCannotCreate, PutReason::kFolderInTheWay);
     } else if (plainFile) {
         // A plain file: never the image; one the user made read-only is left alone unless
         // it holds the bytes already, and then it needs no writing.
         if (identity.IsSameFile(protectedFile)) {
-            result = PutResult::kCannotCreate;
+            decided = Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
         } else if (readable && size == count && HoldsExactly(existing, bytes, count)) {
-            result = PutResult::kUnchanged;
+            decided = WithOutcome(PutOutcome::kUnchanged);
+        } else if (when == WhenExisting::kKeepFiles) {
+            decided = WithOutcome(PutOutcome::kKept);
         } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            result = PutResult::kCannotCreate;
+            decided = Refused(PutOutcome::kCannotCreate, PutReason::kReadOnly);
         }
     }
     // Only the very entry of the folder hands its ACL and attributes on: ReplaceFileW would
     // move whatever a link reaches, and wine shows a link as the file it reaches.
-    const bool handsOn = result == PutResult::kWritten && plainFile && IsOwnEntry(existing, name);
+    const bool handsOn = !decided && plainFile && IsOwnEntry(existing, name);
     CloseHandle(existing);
-    return result == PutResult::kWritten ? Replace(path, bytes, count, handsOn) : result;
+    return decided ? *decided : Replace(path, identity, bytes, count, handsOn);
 }
 
 bool Win32OutputFolder::IsOwnEntry(HANDLE existing, std::wstring name) const {
@@ -237,28 +382,40 @@ bool Win32OutputFolder::IsOwnEntry(HANDLE existing, std::wstring name) const {
                                 TRUE) == CSTR_EQUAL;
 }
 
-PutResult Win32OutputFolder::Replace(const std::wstring& path, const std::uint8_t* bytes,
-                                     std::size_t count, bool overFile) {
-    // Longer than the 13 characters of any name a disk can give, so never one of them; one
-    // file is written at a time, so every file takes the same name in turn.
+PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentity& old,
+                                     const std::uint8_t* bytes, std::size_t count,
+                                     bool overFile) {
+    // Longer than the 13 characters of any name a disk can give, so never one of them.
     constexpr unsigned kAttempts = 100;
     std::wstring temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (unsigned attempt = 0; attempt < kAttempts && file == INVALID_HANDLE_VALUE; ++attempt) {
+    MadeFile made;
+    for (unsigned attempt = 0; attempt < kAttempts && made.handle == INVALID_HANDLE_VALUE;
+         ++attempt) {
         temporary = prefix + L".TEVIGRAB-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                     std::to_wstring(attempt) + L".tmp";
-        file = CreateRecorded(temporary);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+        made = CreateRecorded(temporary);
+        if (made.handle == INVALID_HANDLE_VALUE && made.error.code != ERROR_FILE_EXISTS) break;
     }
-    if (file == INVALID_HANDLE_VALUE) return PutResult::kCannotCreate;
-    const bool whole = WriteAll(file, bytes, count);
+    if (made.handle == INVALID_HANDLE_VALUE) return Failed(PutOutcome::kCannotCreate, made.error);
+    SystemError failure = WriteAll(made.handle, bytes, count);
+    if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
+    // Taken before the console events are held: a run that waits for another's turn can
+    // still be interrupted.
+    const TurnTaken turn(failure ? nullptr : turns);
     EventsHeld held;
-    const bool closed = CloseHandle(file) != 0;
-    const PutResult placed =
-        whole && closed ? MoveIntoPlace(temporary, path, overFile) : PutResult::kCannotWrite;
-    if (placed != PutResult::kWritten) DeleteFileW(temporary.c_str());
+    PutResult result = Failed(PutOutcome::kCannotWrite, failure);
+    if (!failure) {
+        // Another run may have put its file there since this one looked: it stays, and
+        // the name holds the bytes if that run's image held the same.
+        const bool changed = old.known && !IdentityAt(path).IsSameFile(old);
+        result = !changed ? MoveIntoPlace(temporary, made.identity, path, old, overFile)
+                 : HoldsExactlyAt(path, bytes, count)
+                     ? WithOutcome(PutOutcome::kUnchanged)
+                     : Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    }
+    if (result.outcome != PutOutcome::kWritten) RemoveMade(temporary, made.identity, result);
     unfinished_file::Forget();
-    return placed;
+    return result;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "output_folder.h"
 #include "salvage_report.h"
 #include "shift_jis.h"
+#include "system_error.h"
 #include "tevidos.h"
 #include "version.h"
 #include "work_buffer.h"
@@ -71,6 +72,21 @@ void PrintFileError(const char* text, const std::string& name, NameEncoding enco
     std::printf("\n");
 }
 
+// Says that the file under name, read in encoding, was kept as it was: the new copy lacks
+// missing bytes the disk could not give.
+void PrintKeptWhole(const std::string& name, NameEncoding encoding, std::uint64_t missing) {
+    std::printf("warning: ");
+    console::PrintName(name, encoding);
+    std::printf(": kept the existing file; the new copy would miss %llu bytes\n",
+                static_cast<unsigned long long>(missing));
+}
+
+// Says that a temporary file stays in the folder, and why.
+void PrintLeftTemporary(const PutResult& put) {
+    console::PrintUserText("warning: could not remove the temporary file " + put.leftTemporary +
+                           ": " + DescribeSystemError(put.leftTemporaryError) + "\n");
+}
+
 // Lists one selected entry and, unless only listing, writes its file into folder. False
 // when the file is incomplete, holds damaged bytes or could not be written.
 bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
@@ -83,19 +99,35 @@ bool ListAndExtract(const tevidos::DirEntry& entry, const std::uint8_t* data,
                 static_cast<unsigned long long>(entry.End()), static_cast<unsigned long>(entry.size));
     if (options.listOnly) return WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
 
+    // The listing of the files written so far survives an interrupt, also in a file or
+    // a pipe.
+    std::fflush(stdout);
     const tevidos::BufferRange range = tevidos::FileRange(entry);
+    // A copy that lacks bytes no sector gave never replaces a file already there.
+    const std::uint64_t missing = entry.size - dataRead.BytesRead(range.begin, range.end);
     const PutResult put = folder->Put(name, options.names, data + range.begin,
-                                      static_cast<std::size_t>(range.end - range.begin));
-    if (put == PutResult::kCannotCreate) {
-        PrintFileError("Can't create ", name, options.names);
-        return false;
+                                      static_cast<std::size_t>(range.end - range.begin),
+                                      missing > 0 ? WhenExisting::kKeepFiles : WhenExisting::kReplace);
+    bool whole = false;
+    switch (put.outcome) {
+        case PutOutcome::kCannotCreate:
+            PrintFileError("Can't create ", name, options.names);
+            break;
+        case PutOutcome::kKept:
+            PrintKeptWhole(name, options.names, missing);
+            break;
+        case PutOutcome::kCannotWrite:
+            WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
+            PrintFileError("Can't write ", name, options.names);
+            break;
+        case PutOutcome::kWritten:
+        case PutOutcome::kUnchanged:
+            whole = WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
+            break;
     }
-    const bool whole = WarnOfDoubtfulBytes(name, options.names, entry, dataRead);
-    if (put == PutResult::kCannotWrite) {
-        PrintFileError("Can't write ", name, options.names);
-        return false;
-    }
-    return whole;
+    if (put.leftTemporary.empty()) return whole;
+    PrintLeftTemporary(put);
+    return false;
 }
 
 // Opens the image, or says why it cannot. After an open, an empty line sets the report

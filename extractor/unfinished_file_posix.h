@@ -1,20 +1,24 @@
 // The files under way on POSIX systems, removed when a signal ends the program before they
-// are whole or in their place: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
-// SIGUSR2, SIGVTALRM, SIGPROF or SIGXCPU.
+// are whole or in their place: every signal whose default action ends a program.
 #pragma once
+
+#include "file_identity.h"
 
 namespace unfinished_file {
 
 // What a recorded name stands for: one of each may be recorded at once.
 enum class Slot {
     kNewFile,    // a new file being written under its own name
-    kTemporary,  // the file under the temporary name: being written, or kept to be rewritten
+    kTemporary,  // a file under a temporary name: the new bytes, whole, before they take a
+                 // file's place
 };
 
-// Makes those signals first remove the recorded files, names in the folder open as
-// folder, and then end the program as they would have; where the system lets such a signal
-// go by (in the first process of a PID namespace), with the status 128 + its number. A
-// signal the program was started ignoring stays ignored.
+// Makes every signal whose default action ends the program first remove the recorded
+// files, names in the folder open as folder, and then end the program as it would have;
+// where the system lets such a signal go by (in the first process of a PID namespace),
+// with the status 128 + its number. A signal the program was started ignoring stays
+// ignored. A fault of the program's own (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP or SIGSYS
+// raised by the system) removes them at once, even amid a step.
 void Install(int folder);
 
 // Holds those signals back while it lives, so that a step which makes, moves or removes a
@@ -28,9 +32,11 @@ class SignalsHeld {
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
-// Records name (a file name the system accepted, so of at most NAME_MAX bytes) as the
-// file in slot to remove. Only with signals held.
-void Record(Slot slot, const char* name);
+// Records name (a file name the system accepted, so of at most NAME_MAX bytes), where the
+// program made file, as the file in slot to remove. It is removed only while the name
+// still holds that file: another program may have put one of its own there. Only with
+// signals held.
+void Record(Slot slot, const char* name, const FileIdentity& file);
 
 // Forgets the file recorded in slot: it is whole, in its place or gone. Only with signals
 // held.
