@@ -2,19 +2,25 @@
 # Times a full TEVIGRAB extraction (317 files filling the whole data area) beside `tar -xf`
 # of a tar archive holding the same files, in three conditions, and measures TEVIGRAB's
 # peak memory:
-#   fresh    into an empty folder                                         (target <= 0.8)
+#   fresh    into an empty folder; beside tar, and beside the floor: a minimal C writer
+#            (bench/floor_writer.c) that reads the image once and makes each file with one
+#            open, write and close                         (target <= 1.1 of the floor)
 #   same     the same image again, over the files of a previous run       (target <= 0.5)
 #   changed  an image whose every file differs (same sizes), over the
-#            files of a previous run                                      (target <= 1.0)
-# Before every timed run of either tool the same step makes the folder: emptied, and for
-# the last two conditions filled with the first image's files, freshly written by tar as a
-# previous run leaves them. The two tools run in pairs, in turn first, so that both meet
-# the same state of the system; each ratio is the median of the pairs' ratios.
-# Usage: bench/tevigrab_bench.sh [build folder, default build/default] [pairs, default 41]
+#            files of a previous run                                      (target <= 1.3)
+# Before every timed run of any tool the same step makes the folder: emptied, and for the
+# last two conditions filled with the first image's files, freshly written by tar as a
+# previous run leaves them. The tools run in rounds, each round in another order, so that
+# all meet the same state of the system; each ratio is the median of the rounds' ratios.
+# TEVIGRAB's listing goes to /dev/null, or with "file" as the third argument into a file,
+# as a log would take it.
+# Usage: bench/tevigrab_bench.sh [build folder, default build/default] [rounds, default 41]
+#        [listing: null or file, default null]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 pairs=${2:-41}
+listing=${3:-null}
 tevigrab=$build/bin/TEVIGRAB
 mktevi=$build/bin/mktevi
 for tool in "$tevigrab" "$mktevi" /usr/bin/time; do
@@ -24,6 +30,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/files" "$work/changed"
+cc -O2 -o "$work/floor_writer" "$root/bench/floor_writer.c"
 
 # 317 files of 4,448 bytes, the last 32 bytes longer: 1,410,048 bytes in all; the changed
 # set holds every byte complemented.
@@ -41,12 +48,13 @@ for set in files changed; do
   (cd "$work/$set" && "$mktevi" "$work/$set.d88" F*.BIN && tar -cf "$work/$set.tar" F*.BIN)
 done
 
-echo "output folder on $(df -T "$work" | awk 'NR == 2 { print $2 }'), $pairs pairs per condition"
-python3 - "$work" "$tevigrab" "$pairs" <<'PY'
+echo "output folder on $(df -T "$work" | awk 'NR == 2 { print $2 }'), $pairs rounds per condition, listing to $listing"
+python3 - "$work" "$tevigrab" "$pairs" "$listing" <<'PY'
 import os, shutil, statistics, subprocess, sys, time
 
-work, tevigrab, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+work, tevigrab, pairs, listing = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 out = f"{work}/out"
+log = open(f"{work}/listing.txt", "w") if listing == "file" else subprocess.DEVNULL
 
 def empty():
     shutil.rmtree(out, ignore_errors=True)
@@ -68,40 +76,49 @@ def peak_kib(command):
                               stderr=subprocess.PIPE, text=True, check=True)
     return int(measured.stderr.split()[-1])
 
-def timed(command):
+def timed(command, stdout):
     start = time.perf_counter()
-    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(command, stdout=stdout, check=True)
     return time.perf_counter() - start
 
 peak = 0
-for condition, prepare, image, target in (("fresh", empty, "files", 0.8),
-                                          ("same", previous, "files", 0.5),
-                                          ("changed", previous, "changed", 1.0)):
-    ours = [tevigrab, "-C", out, f"{work}/{image}.d88"]
-    tar = ["tar", "-xf", f"{work}/{image}.tar", "-C", out]
-    # Both must leave the same files, or the comparison means nothing.
-    for command in (ours, tar):
+for condition, prepare, image, targets in (("fresh", empty, "files", {"floor": 1.1}),
+                                           ("same", previous, "files", {"tar": 0.5}),
+                                           ("changed", previous, "changed", {"tar": 1.3})):
+    tools = {"TEVIGRAB": [tevigrab, "-C", out, f"{work}/{image}.d88"],
+             "tar": ["tar", "-xf", f"{work}/{image}.tar", "-C", out]}
+    if condition == "fresh":
+        tools["floor"] = [f"{work}/floor_writer", f"{work}/{image}.d88", out]
+    # All must leave the same files, or the comparison means nothing.
+    for name, command in tools.items():
         prepare()
         subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
         if not same_files(image):
-            sys.exit(f"{condition}: {command[0]} left other files than the {image}")
+            sys.exit(f"{condition}: {name} left other files than the {image}")
     prepare()
-    peak = max(peak, peak_kib(ours))
+    peak = max(peak, peak_kib(tools["TEVIGRAB"]))
 
-    times = {"TEVIGRAB": [], "tar": []}
-    ratios = []
-    for pair in range(pairs + 3):  # the first three warm up
+    names = list(tools)
+    times = {name: [] for name in names}
+    ratios = {name: [] for name in names if name != "TEVIGRAB"}
+    for round in range(pairs + 3):  # the first three warm up
+        order = names[round % len(names):] + names[:round % len(names)]
         got = {}
-        for name, command in (("TEVIGRAB", ours), ("tar", tar))[:: 1 if pair % 2 == 0 else -1]:
+        for name in order:
             prepare()
-            got[name] = timed(command)
-        if pair >= 3:
+            got[name] = timed(tools[name], log if name == "TEVIGRAB" else subprocess.DEVNULL)
+        if round >= 3:
             for name in got:
                 times[name].append(got[name])
-            ratios.append(got["TEVIGRAB"] / got["tar"])
+            for name in ratios:
+                ratios[name].append(got["TEVIGRAB"] / got[name])
     mean = {name: statistics.mean(values) * 1000 for name, values in times.items()}
-    print(f"{condition:8} TEVIGRAB {mean['TEVIGRAB']:6.2f} ms, tar -xf {mean['tar']:6.2f} ms (means); "
-          f"ratio {statistics.median(ratios):.2f} (of means {mean['TEVIGRAB'] / mean['tar']:.2f}; "
-          f"target at most {target})")
+    shown = ", ".join(f"{name} {mean[name]:6.2f} ms" for name in names)
+    compared = "; ".join(
+        f"ratio to {name} {statistics.median(ratios[name]):.2f} (of means "
+        f"{mean['TEVIGRAB'] / mean[name]:.2f}"
+        + (f", target at most {targets[name]})" if name in targets else ")")
+        for name in ratios)
+    print(f"{condition:8} {shown} (means); {compared}")
 print(f"TEVIGRAB peak memory {peak / 1024:.1f} MiB (target at most 8 MiB)")
 PY

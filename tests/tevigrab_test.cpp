@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,11 @@ Bytes WithZeros(Bytes bytes, std::size_t from, std::size_t to) {
 }
 
 using FileMap = std::map<std::string, Bytes>;
+
+FileMap With(FileMap files, const FileMap& more) {
+    files.insert(more.begin(), more.end());
+    return files;
+}
 
 // The name a listed file has in the folder: Windows drops a trailing dot.
 std::string Stored(std::string name) {
@@ -961,22 +967,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   true, Pattern(20, 8)}),
     test_support::ByWhat());
 
-// Another process renaming files in the folder while the program replaces them, played by
-// a library preloaded into the program just before one of its calls: whatever comes to
-// stand under the temporary name or under a file's name, no name gets another's file, and
-// no file of another's is written or removed.
+// Another process renaming files in the folder while the program writes them, or a fault
+// at the worst moment, played by a library preloaded into the program just before one of
+// its calls: whatever comes to stand under the temporary name or under a file's name, no
+// name gets another's file, and no file of another's is written or removed.
 struct RaceCase {
     const char* what;
-    const char* race;      // TEVI_RACE: the call, the name and what is done before it
-    std::string reported;  // after B.TXT's listing line
+    const char* race;  // TEVI_RACE: the call, the name and what is done before it
+    std::string out;   // after the banner; ".TEVIGRAB-*" stands for a temporary name
     int exitStatus;
-    FileMap left;  // the folder afterwards; ".TEVIGRAB-*" stands for a temporary name
+    FileMap left;              // the folder afterwards, named likewise
+    bool olderCopies = true;   // the folder holds older copies of the three files
 };
 
 void PrintTo(const RaceCase& testCase, std::ostream* os) { *os << testCase.what; }
 
 const std::vector<File> kRacedFiles = {
     {"A", "TXT", Pattern(300, 1)}, {"B", "TXT", Pattern(400, 2)}, {"C", "TXT", Pattern(500, 3)}};
+const std::string kRacedA = Line(1, "A.TXT", 0, 300);
+const std::string kRacedB = Line(2, "B.TXT", 300, 400);
+const std::string kRacedC = Line(3, "C.TXT", 700, 500);
 
 // What the folder holds of each file before the run.
 Bytes OlderRaced(std::size_t index) {
@@ -986,6 +996,16 @@ Bytes OlderRaced(std::size_t index) {
 const std::string kRacersText = "the racer's file\n";
 const Bytes kRacersFile(kRacersText.begin(), kRacersText.end());
 
+// The text with every temporary name the program makes as ".TEVIGRAB-*".
+std::string WithTemporaryNamesShown(std::string text) {
+    const std::string prefix = ".TEVIGRAB-";
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        const std::size_t end = text.find(".tmp", at);
+        if (end != std::string::npos) text.replace(at, end + 4 - at, ".TEVIGRAB-*");
+    }
+    return text;
+}
+
 class Race : public Tevigrab, public testing::WithParamInterface<RaceCase> {};
 
 TEST_P(Race, NoNameGetsAnothersFileAndNoFileOfAnothersIsTouched) {
@@ -993,7 +1013,7 @@ TEST_P(Race, NoNameGetsAnothersFileAndNoFileOfAnothersIsTouched) {
         GTEST_SKIP() << "the race is played through the C library of the Linux build";
     }
     const RaceCase& test = GetParam();
-    for (std::size_t i = 0; i < kRacedFiles.size(); ++i) {
+    for (std::size_t i = 0; test.olderCopies && i < kRacedFiles.size(); ++i) {
         test_support::WriteBytes(workDir / (kRacedFiles[i].name + ".TXT"), OlderRaced(i));
     }
     test_support::RunOptions options;
@@ -1003,51 +1023,207 @@ TEST_P(Race, NoNameGetsAnothersFileAndNoFileOfAnothersIsTouched) {
                            std::string("ASAN_OPTIONS=") + (sanitizing ? sanitizing : "") +
                                ":verify_asan_link_order=0"};
     const auto result = RunOn(tevidos_writer::VolumeDisk(kRacedFiles), {}, options);
-    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "A.TXT", 0, 300) + Line(2, "B.TXT", 300, 400) +
-                              test.reported + Line(3, "C.TXT", 700, 500) + kComplete);
+    EXPECT_EQ(WithTemporaryNamesShown(result.out), kBanner + test.out);
     EXPECT_EQ(result.exitStatus, test.exitStatus);
     FileMap left;
-    for (const auto& [name, bytes] : Written()) {
-        left[name.rfind(".TEVIGRAB-", 0) == 0 ? ".TEVIGRAB-*" : name] = bytes;
-    }
+    for (const auto& [name, bytes] : Written()) left[WithTemporaryNamesShown(name)] = bytes;
     EXPECT_EQ(left, test.left);
 }
+
+const FileMap kAllRaced = {{"A.TXT", kRacedFiles[0].contents},
+                           {"B.TXT", kRacedFiles[1].contents},
+                           {"C.TXT", kRacedFiles[2].contents}};
 
 INSTANTIATE_TEST_SUITE_P(
     Races, Race,
     testing::Values(
-        // The file A.TXT pushed out waits under the temporary name to be rewritten as B.TXT.
-        RaceCase{"temporary file moved away and another put in its place between two files",
-                 "openat B.TXT move-temporary",
-                 "",
-                 0,
-                 {{"A.TXT", kRacedFiles[0].contents},
-                  {"B.TXT", kRacedFiles[1].contents},
-                  {"C.TXT", kRacedFiles[2].contents},
-                  {"moved_away", OlderRaced(0)},
-                  {".TEVIGRAB-*", kRacersFile}}},
         // B.TXT's new bytes, whole, are taken away before they take its name: B.TXT keeps
-        // its old bytes.
+        // its old bytes, and the racer's file its name.
         RaceCase{"temporary file moved away and another put in its place before the exchange",
                  "renameat2 B.TXT move-temporary",
-                 "error: Can't write B.TXT\n",
+                 "\n" + kRacedA + kRacedB + "error: Can't write B.TXT\n" + kRacedC + kComplete,
                  1,
                  {{"A.TXT", kRacedFiles[0].contents},
                   {"B.TXT", OlderRaced(1)},
                   {"C.TXT", kRacedFiles[2].contents},
                   {"moved_away", kRacedFiles[1].contents},
                   {".TEVIGRAB-*", kRacersFile}}},
-        // What the exchange pushes out is not the file B.TXT held when it was looked at, so
-        // it is never rewritten as C.TXT, nor removed.
+        // What the exchange pushes out is not the file B.TXT held when it was looked at: it
+        // gets its name back.
         RaceCase{"another file put under the name before the exchange",
                  "renameat2 B.TXT replace-name",
-                 "",
-                 0,
+                 "\n" + kRacedA + kRacedB + "error: Can't write B.TXT\n" + kRacedC + kComplete,
+                 1,
                  {{"A.TXT", kRacedFiles[0].contents},
-                  {"B.TXT", kRacedFiles[1].contents},
-                  {"C.TXT", kRacedFiles[2].contents},
-                  {".TEVIGRAB-*", kRacersFile}}}),
+                  {"B.TXT", kRacersFile},
+                  {"C.TXT", kRacedFiles[2].contents}}},
+        RaceCase{"another file put under a new file's name while its write fails",
+                 "write B.TXT replace-name+fail",
+                 "\n" + kRacedA + kRacedB + "error: Can't write B.TXT\n" + kRacedC + kComplete,
+                 1,
+                 {{"A.TXT", kRacedFiles[0].contents},
+                  {"B.TXT", kRacersFile},
+                  {"C.TXT", kRacedFiles[2].contents}},
+                 false},
+        RaceCase{"another file put under a new file's name as an interrupt comes",
+                 "write B.TXT replace-name+interrupt",
+                 "\n" + kRacedA + kRacedB,
+                 128 + SIGINT,
+                 {{"A.TXT", kRacedFiles[0].contents}, {"B.TXT", kRacersFile}},
+                 false},
+        RaceCase{"crash while a new file is written",
+                 "write B.TXT crash",
+                 "\n" + kRacedA + kRacedB,
+                 128 + SIGSEGV,
+                 {{"A.TXT", kRacedFiles[0].contents}},
+                 false},
+        // The new copies of files already there have no name until they are whole.
+        RaceCase{"crash while a replacement is written",
+                 "write .TEVIGRAB-* crash",
+                 "\n" + kRacedA,
+                 128 + SIGSEGV,
+                 {{"A.TXT", OlderRaced(0)}, {"B.TXT", OlderRaced(1)}, {"C.TXT", OlderRaced(2)}}},
+        RaceCase{"temporary file that cannot be removed",
+                 "unlinkat .TEVIGRAB-* fail",
+                 "\n" + kRacedA +
+                     "warning: could not remove the temporary file .TEVIGRAB-*: Input/output error\n" +
+                     kRacedB + kRacedC + kComplete,
+                 1,
+                 With(kAllRaced, {{".TEVIGRAB-*", OlderRaced(0)}})}),
     test_support::ByWhat());
+
+// The environment that makes a run of the native build play TEVI_RACE race.
+std::vector<std::string> RaceEnvironment(const std::string& race) {
+    const char* sanitizing = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" RACE_PRELOAD, "TEVI_RACE=" + race,
+            // A sanitized build would want its runtime preloaded first.
+            std::string("ASAN_OPTIONS=") + (sanitizing ? sanitizing : "") +
+                ":verify_asan_link_order=0"};
+}
+
+// Two runs into one empty folder: the slower one made BIG.BIN first, and its write fails
+// after the faster one has put its whole file under that name. The faster one's stays.
+TEST_F(Tevigrab, FailedWriteOfOneRunLeavesAnotherRunsFile) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the slower run is held through the C library of the Linux build";
+    }
+    const test_support::TempDir images;
+    const std::vector<File> slowFiles = {{"BIG", "BIN", Pattern(5000, 1)}};
+    const std::vector<File> fastFiles = {{"BIG", "BIN", Pattern(3000, 2)}};
+    test_support::WriteBytes(images / "slow.d88",
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(slowFiles)}));
+    test_support::WriteBytes(images / "fast.d88",
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(fastFiles)}));
+    test_support::RunOptions slowly;
+    slowly.environment = RaceEnvironment("write BIG.BIN stop");
+    slowly.fileSizeLimit = 4096;
+    const auto program = test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT);
+    auto slower = test_support::Start(program, {(images / "slow.d88").string()}, workDir, slowly);
+    ASSERT_TRUE(slower.WaitUntilStopped());
+    const auto faster = Run({(images / "fast.d88").string()});
+    EXPECT_EQ(faster.exitStatus, 0);
+    slower.Resume();
+    const auto result = slower.Finish();
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "BIG.BIN", 0, 5000) +
+                              "error: Can't write BIG.BIN\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Written(), (FileMap{{"BIG.BIN", fastFiles[0].contents}}));
+}
+
+// Three runs into one folder at once, again and again: every name ends holding one run's
+// whole file, and no temporary file is left.
+struct ConcurrentCase {
+    const char* what;
+    bool sameImage;    // all three extract one image; else each its own, of other bytes
+    bool olderCopies;  // the folder holds older copies of every file before each round
+};
+
+void PrintTo(const ConcurrentCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class ConcurrentRuns : public Tevigrab, public testing::WithParamInterface<ConcurrentCase> {};
+
+TEST_P(ConcurrentRuns, LeaveEveryNameHoldingOneRunsWholeFile) {
+    constexpr int kRuns = 3;
+    constexpr int kRounds = 30;
+    constexpr int kFiles = 40;
+    const test_support::TempDir images;
+    std::vector<std::string> imagePaths;
+    std::map<std::string, std::set<Bytes>> versions;  // each name's bytes in the images
+    for (int run = 0; run < kRuns; ++run) {
+        const int image = GetParam().sameImage ? 0 : run;
+        std::vector<File> files;
+        for (int i = 0; i < kFiles; ++i) {
+            files.push_back({"F" + std::to_string(i), "BIN",
+                             Pattern(2000 + 300 * static_cast<std::size_t>(image),
+                                     static_cast<std::uint8_t>(i + 10 * image))});
+            versions["F" + std::to_string(i) + ".BIN"].insert(files.back().contents);
+        }
+        imagePaths.push_back((images / ("image" + std::to_string(image) + ".d88")).string());
+        test_support::WriteBytes(imagePaths.back(),
+                                 d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    }
+    const auto program = test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT);
+    for (int round = 0; round < kRounds; ++round) {
+        fs::remove_all(workDir);
+        fs::create_directory(workDir);
+        for (const auto& [name, bytes] : versions) {
+            if (GetParam().olderCopies) test_support::WriteBytes(workDir / Stored(name), Pattern(100));
+        }
+        std::vector<test_support::RunningProcess> running;
+        for (const std::string& image : imagePaths) {
+            running.push_back(test_support::Start(program, {image}, workDir));
+        }
+        for (auto& run : running) {
+            const auto result = run.Finish();
+            // Another run may change a name while this one replaces it: then that name is
+            // the other run's, and this one says so.
+            EXPECT_LE(result.exitStatus, 1) << result.out;
+        }
+        const FileMap left = Written();
+        ASSERT_EQ(left.size(), versions.size()) << "in round " << round;
+        for (const auto& [name, allowed] : versions) {
+            const auto found = left.find(Stored(name));
+            ASSERT_NE(found, left.end()) << name << " is missing in round " << round;
+            EXPECT_EQ(allowed.count(found->second), 1u)
+                << name << " holds no run's whole file in round " << round;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, ConcurrentRuns,
+    testing::Values(ConcurrentCase{"one image into an empty folder", true, false},
+                    ConcurrentCase{"three images into an empty folder", false, false},
+                    ConcurrentCase{"three images over older copies", false, true},
+                    ConcurrentCase{"one image over older copies", true, true}),
+    test_support::ByWhat());
+
+// A folder whose default ACL lets the user nobody in: a new file is given it, as every
+// file made there is, but a replaced file keeps exactly its own protection.
+TEST_F(Tevigrab, ReplacedFileTakesNoAccessFromTheFoldersDefaultAcl) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "Windows files carry no POSIX ACLs";
+    test_support::WriteBytes(workDir / "DATA.BIN", Pattern(20, 8));
+    fs::permissions(workDir / "DATA.BIN",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const bool kept = posix_acl::Set(workDir,
+                                     {{posix_acl::Tag::kOwner, 7},
+                                      {posix_acl::Tag::kUser, 7, 65534},
+                                      {posix_acl::Tag::kOwningGroup, 5},
+                                      {posix_acl::Tag::kMask, 7},
+                                      {posix_acl::Tag::kOthers, 0}},
+                                     posix_acl::Kind::kDefault);
+    if (!kept) GTEST_SKIP() << "no POSIX ACLs here";
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + kBinListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), (FileMap{{"DATA.BIN", kFiles[0].contents},
+                                  {"PROG.bin", kFiles[3].contents},
+                                  {"EMPTY.BIN", {}}}));
+    EXPECT_EQ(posix_acl::Get(workDir / "DATA.BIN"), posix_acl::Bytes());
+    EXPECT_EQ(fs::status(workDir / "DATA.BIN").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_NE(posix_acl::Get(workDir / "PROG.bin"), posix_acl::Bytes());
+}
 
 // A file the user protected needs no writing when it holds the bytes already: no error.
 TEST_F(Tevigrab, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
@@ -1063,8 +1239,8 @@ TEST_F(Tevigrab, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
 }
 
 // An interrupted run, into an empty folder or over older copies of every file: the program
-// is paused again and again until it is caught writing a file, then sent a signal that ends
-// it there. Afterwards every name holds its new bytes whole, or what it held before; the
+// is paused again and again until it is caught amid its files, then sent a signal that ends
+// it there: any signal whose default action ends a program. Afterwards every name holds its new bytes whole, or what it held before; the
 // files finished before stay, and nothing else is left.
 struct InterruptCase {
     const char* what;
@@ -1079,24 +1255,14 @@ void PrintTo(const InterruptCase& testCase, std::ostream* os) { *os << testCase.
 
 class InterruptedRun : public Tevigrab, public testing::WithParamInterface<InterruptCase> {
   protected:
-    // True while a file of the run is unfinished: a name the disk does not give, or a new
-    // file shorter than its bytes.
-    bool CaughtWriting(const FileMap& files) const {
+    // The files that hold their new bytes, or nothing when a name the disk does not give
+    // stands in the folder.
+    std::optional<std::set<std::string>> Finished(const FileMap& files) const {
+        std::set<std::string> finished;
         for (const auto& entry : fs::directory_iterator(workDir)) {
             const auto file = files.find(entry.path().filename().string());
-            if (file == files.end()) return true;
-            if (!GetParam().olderCopy && entry.file_size() < file->second.size()) return true;
-        }
-        return false;
-    }
-
-    // The files that hold their new bytes. Only the disk's names are read: the program may
-    // be paused while it tests the lease on its temporary file, and a reader would wait.
-    std::set<std::string> Finished(const FileMap& files) const {
-        std::set<std::string> finished;
-        for (const auto& [name, bytes] : files) {
-            const fs::path path = workDir / name;
-            if (fs::exists(path) && test_support::ReadBytes(path) == bytes) finished.insert(name);
+            if (file == files.end()) return std::nullopt;
+            if (test_support::ReadBytes(entry.path()) == file->second) finished.insert(file->first);
         }
         return finished;
     }
@@ -1146,9 +1312,15 @@ TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
         std::set<std::string> finished;
         bool caught = false;
         while (!caught && running.Pause()) {
-            caught = CaughtWriting(newer);
+            // Amid its files: some hold their new bytes and some do not yet, or a file is
+            // under a name of the program's own.
+            const std::optional<std::set<std::string>> whole = Finished(newer);
+            caught = !whole || (!whole->empty() && whole->size() < newer.size());
             if (caught) {
-                finished = Finished(newer);
+                if (whole) finished = *whole;
+                // A new file may hold all its bytes and not yet be closed: the last of them
+                // may still go.
+                if (!test.olderCopy && !finished.empty()) finished.erase(std::prev(finished.end()));
                 running.Signal(test.signal);
             }
             running.Resume();
@@ -1172,7 +1344,7 @@ TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
         }
         return;
     }
-    FAIL() << "no run out of " << kRuns << " was caught writing a file";
+    FAIL() << "no run out of " << kRuns << " was caught amid its files";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1182,7 +1354,18 @@ INSTANTIATE_TEST_SUITE_P(
                     InterruptCase{"SIGTERM over older copies", true, SIGTERM},
                     InterruptCase{"SIGUSR1 over older copies", true, SIGUSR1},
                     InterruptCase{"SIGALRM into an empty folder", false, SIGALRM},
-                    InterruptCase{"SIGINT to a PID namespace's first process", true, SIGINT, true}),
+                    InterruptCase{"SIGINT to a PID namespace's first process", true, SIGINT, true},
+                    InterruptCase{"SIGHUP into an empty folder", false, SIGHUP},
+                    InterruptCase{"SIGIO over older copies", true, SIGIO},
+                    InterruptCase{"SIGPWR over older copies", true, SIGPWR},
+                    InterruptCase{"SIGSTKFLT into an empty folder", false, SIGSTKFLT},
+                    InterruptCase{"first real-time signal over older copies", true, SIGRTMIN},
+                    InterruptCase{"last real-time signal into an empty folder", false, SIGRTMAX},
+                    InterruptCase{"SIGSYS over older copies", true, SIGSYS},
+                    InterruptCase{"SIGTRAP into an empty folder", false, SIGTRAP},
+                    InterruptCase{"SIGABRT over older copies", true, SIGABRT},
+                    InterruptCase{"SIGBUS into an empty folder", false, SIGBUS},
+                    InterruptCase{"SIGSEGV over older copies", true, SIGSEGV}),
     test_support::ByWhat());
 
 TEST_F(Tevigrab, SampleImageExtracts) {
@@ -1213,11 +1396,6 @@ const std::string kSecondListing = "001 SECOND.DAT   00000000-0000012C (300)\n";
 const std::string kDiskHeader = "disk name             media protected TEVI-DOS\n";
 const std::string kBothDisks = kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
                                "   1 TEVI-DOS         2HD   no        yes\n";
-
-FileMap With(FileMap files, const FileMap& more) {
-    files.insert(more.begin(), more.end());
-    return files;
-}
 
 class TevigrabOptions : public Tevigrab, public testing::WithParamInterface<OptionCase> {};
 
@@ -1746,5 +1924,25 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             {}}),
     test_support::ByWhat());
+
+// A copy that lacks bytes no sector gave never replaces a file already there: the image
+// may be read from a failing disk, and the old copy be the good one. Bytes of damaged
+// sectors are data, and their copy replaces the old one.
+TEST_F(Tevigrab, IncompleteCopyNeverReplacesAFileAlreadyThere) {
+    Disk disk = ThreeWithDataStatuses({{4, 0xB0}});  // 1,024 of SECOND.BIN's bytes damaged
+    disk.tracks[1].erase(disk.tracks[1].begin() + 1);  // FIRST.BIN's bytes 1024-2047 missing
+    for (const char* name : {"FIRST.BIN", "SECOND.BIN"}) {
+        test_support::WriteBytes(workDir / name, Pattern(4000, 9));
+    }
+    const auto result = RunOn(disk);
+    EXPECT_EQ(result.out,
+              kBanner + "\n" + kFirstLine +
+                  "warning: FIRST.BIN: kept the existing file; the new copy would miss 1024 bytes\n" +
+                  kSecondLine + kSecondDamaged + kThirdLine + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Written(), Stored(FileMap{{"FIRST.BIN", Pattern(4000, 9)},
+                                        {"SECOND.BIN", kThree[1].contents},
+                                        {"THIRD.TXT", kThree[2].contents}}));
+}
 
 }  // namespace

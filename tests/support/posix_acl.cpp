@@ -10,6 +10,7 @@ namespace posix_acl {
 namespace {
 
 constexpr char kAttribute[] = "system.posix_acl_access";
+constexpr char kDefaultAttribute[] = "system.posix_acl_default";
 constexpr std::uint32_t kVersion = 2;
 
 void AppendLittleEndian(Bytes& bytes, std::uint32_t value, int size) {
@@ -31,9 +32,10 @@ Bytes Encode(const std::vector<Entry>& entries) {
     return bytes;
 }
 
-bool Set(const std::filesystem::path& path, const std::vector<Entry>& entries) {
+bool Set(const std::filesystem::path& path, const std::vector<Entry>& entries, Kind kind) {
     const Bytes bytes = Encode(entries);
-    if (setxattr(path.c_str(), kAttribute, bytes.data(), bytes.size(), 0) == 0) return true;
+    const char* attribute = kind == Kind::kAccess ? kAttribute : kDefaultAttribute;
+    if (setxattr(path.c_str(), attribute, bytes.data(), bytes.size(), 0) == 0) return true;
     if (errno == ENOTSUP) return false;
     throw std::runtime_error("cannot set the ACL of " + path.string());
 }

@@ -35,9 +35,14 @@ struct Entry {
 // entries in the order of their tags, and a kMask when any names a user or a group.
 Bytes Encode(const std::vector<Entry>& entries);
 
+// Which of a file's ACLs: the one that grants access to it, or a folder's default one,
+// which every file made in the folder is given.
+enum class Kind { kAccess, kDefault };
+
 // Gives the file at path the ACL; false when its file system keeps none. Throws on any
 // other failure.
-bool Set(const std::filesystem::path& path, const std::vector<Entry>& entries);
+bool Set(const std::filesystem::path& path, const std::vector<Entry>& entries,
+         Kind kind = Kind::kAccess);
 
 // The file's ACL as the system gives it back; empty when it has none.
 Bytes Get(const std::filesystem::path& path);

@@ -237,6 +237,9 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
                                static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        // A run a test ends with a crash signal leaves no core file in the folders it checks.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         // An ignored signal stays ignored across exec.
         if (options.sigpipeIgnored) signal(SIGPIPE, SIG_IGN);
         if (state->boxes) setenv("WINEDEBUG", kMessageBoxTrace, 1);
@@ -268,6 +271,24 @@ bool RunningProcess::Pause() {
     if (state->status) return false;
     kill(state->id, SIGSTOP);
     return !state->Ended(WUNTRACED);
+}
+
+bool RunningProcess::WaitUntilStopped() {
+    while (!state->status) {
+        int waited = 0;
+        const pid_t reaped = waitpid(state->id, &waited, WUNTRACED | WNOHANG);
+        if (reaped < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (reaped > 0) {
+            if (WIFSTOPPED(waited)) return true;
+            state->status = waited;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > state->deadline) {
+            throw std::runtime_error(state->name + " did not stop in time");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 void RunningProcess::Resume() {

@@ -85,7 +85,11 @@ class RunningProcess {
     // when it has ended instead.
     bool Pause();
 
-    // Lets a paused process go on.
+    // Waits until the process stops itself (with SIGSTOP): true then, false when it ends
+    // instead. Throws when it runs past the time limit of its options.
+    bool WaitUntilStopped();
+
+    // Lets a paused or stopped process go on.
     void Resume();
 
     // Sends the signal number to the process.

@@ -1,12 +1,21 @@
-// A library preloaded into TEVIGRAB (LD_PRELOAD) that plays another process renaming files
-// in the output folder at the worst moment: just before one chosen call that names a file.
-// TEVI_RACE holds "CALL NAME ACTION": before the first call CALL ("openat" or "renameat2")
-// whose path (for renameat2 the new path) is NAME, ACTION is done in the call's folder:
+// A library preloaded into TEVIGRAB (LD_PRELOAD) that plays another process, or a fault, at
+// the worst moment: just before one chosen call that names a file. TEVI_RACE holds
+// "CALL NAME ACTION": before the first call CALL whose file matches the pattern NAME (as the
+// shell matches, so ".TEVIGRAB-*" matches every temporary name), ACTION is done in the
+// call's folder. CALL is one of openat, renameat2 (its new path), linkat (its new path),
+// unlinkat, fstatat, or write (to the file that openat made under NAME). ACTION is one or
+// more of these, joined by '+':
 //   move-temporary  the program's temporary file is renamed to "moved_away", and a file of
 //                   the racer's, holding kRacersBytes, is put under its name;
-//   replace-name    a file of the racer's is renamed over NAME.
+//   replace-name    a file of the racer's is renamed over the name;
+//   interrupt       SIGINT is sent to the program;
+//   stop            the program stops itself (SIGSTOP) until it is told to go on;
+//   crash           the program crashes at that very moment (a real SIGSEGV);
+//   fail            the call fails with EIO without being made.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,11 +23,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 constexpr char kRacersBytes[] = "the racer's file\n";
 
 bool raced = false;
+int watchedFile = -1;  // what openat made under the name, for a race at its write
 
 // Makes a file of the racer's under name in folder.
 void PutRacersFile(int folder, const char* name) {
@@ -46,33 +58,79 @@ void ReplaceName(int folder, const char* name) {
     if (renameat(folder, "racer.new", folder, name) != 0) _exit(123);
 }
 
-// Plays the race once, before the call named call on path in folder, if it is the one.
-void RaceBefore(const char* call, int folder, const char* path) {
-    const char* race = getenv("TEVI_RACE");
-    if (raced || race == nullptr) return;
-    char wantedCall[32], wantedName[256], action[32];
-    if (sscanf(race, "%31s %255s %31s", wantedCall, wantedName, action) != 3) _exit(124);
-    if (strcmp(call, wantedCall) != 0 || strcmp(path, wantedName) != 0) return;
-    raced = true;
-    if (strcmp(action, "move-temporary") == 0) {
-        MoveTemporary(folder);
-    } else if (strcmp(action, "replace-name") == 0) {
-        ReplaceName(folder, path);
-    } else {
-        _exit(125);
+struct Race {
+    char call[32];
+    char pattern[256];
+    char actions[96];
+};
+
+// The race TEVI_RACE asks for; false when there is none.
+bool WantedRace(Race& race) {
+    const char* text = getenv("TEVI_RACE");
+    if (text == nullptr) return false;
+    if (sscanf(text, "%31s %255s %95s", race.call, race.pattern, race.actions) != 3) _exit(124);
+    return true;
+}
+
+// Does the actions of the race before the call on name in folder. True when the call is
+// to fail instead of being made.
+bool Act(const char* actions, int folder, const char* name) {
+    bool fail = false;
+    char list[96];
+    strncpy(list, actions, sizeof list - 1);
+    list[sizeof list - 1] = '\0';
+    char* rest = nullptr;
+    for (char* action = strtok_r(list, "+", &rest); action != nullptr;
+         action = strtok_r(nullptr, "+", &rest)) {
+        if (strcmp(action, "move-temporary") == 0) {
+            MoveTemporary(folder);
+        } else if (strcmp(action, "replace-name") == 0) {
+            ReplaceName(folder, name);
+        } else if (strcmp(action, "interrupt") == 0) {
+            kill(getpid(), SIGINT);
+        } else if (strcmp(action, "stop") == 0) {
+            raise(SIGSTOP);
+        } else if (strcmp(action, "crash") == 0) {
+            *static_cast<volatile int*>(nullptr) = 0;
+        } else if (strcmp(action, "fail") == 0) {
+            fail = true;
+        } else {
+            _exit(125);
+        }
     }
+    return fail;
+}
+
+// Plays the race once, before the call named call on name in folder, if it is the one.
+// True when the call is to fail with EIO.
+bool RaceBefore(const char* call, int folder, const char* name) {
+    Race race;
+    if (raced || !WantedRace(race)) return false;
+    if (strcmp(call, race.call) != 0 || fnmatch(race.pattern, name, 0) != 0) return false;
+    raced = true;
+    if (!Act(race.actions, folder, name)) return false;
+    errno = EIO;
+    return true;
 }
 
 // The C library's own functions, found on first use (no guarded statics: the library
 // needs no C++ runtime of its own beside the program's).
-int (*nextOpenat)(int, const char*, int, ...) = nullptr;
-int (*nextRenameat2)(int, const char*, int, const char*, unsigned int) = nullptr;
-
 template <typename Function>
 Function Next(Function& next, const char* name) {
     if (next == nullptr) next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
     return next;
 }
+
+int (*nextOpenat)(int, const char*, int, ...) = nullptr;
+int (*nextRenameat2)(int, const char*, int, const char*, unsigned int) = nullptr;
+int (*nextLinkat)(int, const char*, int, const char*, int) = nullptr;
+int (*nextUnlinkat)(int, const char*, int) = nullptr;
+int (*nextFstatat)(int, const char*, struct stat*, int) = nullptr;
+int (*nextFstatat64)(int, const char*, struct stat64*, int) = nullptr;
+ssize_t (*nextWrite)(int, const void*, size_t) = nullptr;
+
+char watchedName[256];
+int watchedFolder = -1;
 
 }  // namespace
 
@@ -85,12 +143,48 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
         va_end(arguments);
     }
     // The race makes files too: only the program's own calls are watched.
-    if (!raced) RaceBefore("openat", folder, path);
-    return Next(nextOpenat, "openat")(folder, path, flags, mode);
+    if (!raced && RaceBefore("openat", folder, path)) return -1;
+    const int file = Next(nextOpenat, "openat")(folder, path, flags, mode);
+    Race race;
+    if (!raced && file >= 0 && WantedRace(race) && strcmp(race.call, "write") == 0 &&
+        fnmatch(race.pattern, path, 0) == 0) {
+        watchedFile = file;
+        watchedFolder = folder;
+        strncpy(watchedName, path, sizeof watchedName - 1);
+    }
+    return file;
+}
+
+extern "C" ssize_t write(int file, const void* bytes, size_t count) {
+    if (!raced && file >= 0 && file == watchedFile && RaceBefore("write", watchedFolder, watchedName)) {
+        return -1;
+    }
+    return Next(nextWrite, "write")(file, bytes, count);
 }
 
 extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
                          unsigned int flags) {
-    RaceBefore("renameat2", newFolder, newPath);
+    if (RaceBefore("renameat2", newFolder, newPath)) return -1;
     return Next(nextRenameat2, "renameat2")(oldFolder, oldPath, newFolder, newPath, flags);
+}
+
+extern "C" int linkat(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
+                      int flags) {
+    if (RaceBefore("linkat", newFolder, newPath)) return -1;
+    return Next(nextLinkat, "linkat")(oldFolder, oldPath, newFolder, newPath, flags);
+}
+
+extern "C" int unlinkat(int folder, const char* path, int flags) {
+    if (RaceBefore("unlinkat", folder, path)) return -1;
+    return Next(nextUnlinkat, "unlinkat")(folder, path, flags);
+}
+
+extern "C" int fstatat(int folder, const char* path, struct stat* status, int flags) {
+    if (!raced && RaceBefore("fstatat", folder, path)) return -1;
+    return Next(nextFstatat, "fstatat")(folder, path, status, flags);
+}
+
+extern "C" int fstatat64(int folder, const char* path, struct stat64* status, int flags) {
+    if (!raced && RaceBefore("fstatat", folder, path)) return -1;
+    return Next(nextFstatat64, "fstatat64")(folder, path, status, flags);
 }
