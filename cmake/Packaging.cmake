@@ -28,7 +28,7 @@ else()
   # would make two builds differ.
   find_program(GZIP_PROGRAM gzip REQUIRED)
   set(compressed_pages)
-  foreach(page extractor/TEVIGRAB.1 scrambler/KZ2_Flip.1)
+  foreach(page tevigrab/TEVIGRAB.1 scrambler/KZ2_Flip.1)
     get_filename_component(page_name ${page} NAME)
     set(written ${PROJECT_BINARY_DIR}/man/${page_name})
     configure_file(${page}.in ${written} @ONLY)

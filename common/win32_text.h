@@ -7,6 +7,7 @@
 
 namespace win32_text {
 
+// The UTF-16 form of UTF-8 text.
 inline std::wstring Widen(const std::string& text) {
     if (text.empty()) return {};
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -15,6 +16,7 @@ inline std::wstring Widen(const std::string& text) {
     return wide;
 }
 
+// The UTF-8 form of UTF-16 text.
 inline std::string Narrow(const std::wstring& wide) {
     if (wide.empty()) return {};
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "little_endian.h"
 
@@ -44,7 +45,9 @@ bool D88::Open(const char* path) {
         mediaType = -1;
         return true;
     }
-    file = ImageFile::Open(path);
+    ImageFile::Opened opened = ImageFile::Open(path);
+    file = std::move(opened.file);
+    openError = opened.error;
     if (!file) return false;
     IndexDisks();
     return true;
@@ -120,8 +123,10 @@ void D88::IndexTrack(int track) {
 int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {
     lastSectorStatus = -1;
     if (!file || diskBase < 0 || track < 0 || track >= kTrackCount) return 0;
+    // An offset of 2^31 or more reads as negative: it would reach before the disk, into
+    // another, so it counts as absent too.
     const std::int32_t offset = trackOffset[static_cast<unsigned>(track)];
-    if (offset == 0 || offset > diskSize) return 0;
+    if (offset <= 0 || offset > diskSize) return 0;
 
     if (track != indexedTrack) IndexTrack(track);
     for (const SectorPlace& sector : trackSectors) {

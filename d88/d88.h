@@ -33,9 +33,13 @@ public:
     // No file, no disk selected, sectors numbered 1 to 16.
     D88();
 
-    // Opens the image at path (UTF-8) and indexes its disks; with a null path closes the
-    // image. False only when the file cannot be opened. Selects no disk.
+    // Opens the image at path (UTF-8; "-" for the standard input) and indexes its disks;
+    // with a null path closes the image. False only when the file cannot be opened (see
+    // OpenError). Selects no disk.
     bool Open(const char* path);
+
+    // Why the last Open with a path failed.
+    const ImageOpenError& OpenError() const { return openError; }
 
     // Loads the header of disk index (from 0); false with no file or no such disk.
     bool SelectDisk(int index);
@@ -58,6 +62,13 @@ public:
     int LastSectorStatus() const { return lastSectorStatus; }
 
     bool IsOpen() const { return file != nullptr; }
+    // The bytes of the whole image file, as they stand: up to count of them from offset on
+    // into bytes; returns how many it held. Nothing without a file.
+    std::size_t ReadImage(std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
+        return file ? file->ReadAt(offset, bytes, count) : 0;
+    }
+    // The length of the image file in bytes; 0 with no file.
+    std::int64_t ImageLength() const { return file ? file->Length() : 0; }
     // Which file the open image is, so that nothing replaces it; unknown with no file.
     FileIdentity ImageIdentity() const { return file ? file->Identity() : FileIdentity{}; }
     int DiskCount() const { return diskCount; }
@@ -87,6 +98,7 @@ private:
     void IndexTrack(int track);
 
     std::unique_ptr<ImageFile> file;
+    ImageOpenError openError;
     std::int32_t diskCount = 0;
     std::int32_t firstSector = 1;
     std::int32_t lastSector = 16;

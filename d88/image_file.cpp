@@ -1,4 +1,4 @@
-// Windowed reads of an image file.
+// Windowed reads of an image file, and reads of an image held in memory.
 #include "image_file.h"
 
 #include <algorithm>
@@ -12,29 +12,43 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 
 }  // namespace
 
-std::unique_ptr<ImageFile> ImageFile::Open(const char* path) {
-    Stream stream = OpenStream(path);
-    if (!stream) return nullptr;
-    return std::unique_ptr<ImageFile>(new ImageFile(std::move(stream)));
+ImageFile::Opened ImageFile::Open(const char* path) {
+    Source source = OpenSource(path);
+    if (!source.opened) return {nullptr, source.error};
+    return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
 }
 
-ImageFile::ImageFile(Stream opened)
-    : stream(std::move(opened)), window(new std::uint8_t[kWindowSize]) {
-    // Reads go through the window; a second buffer below it would only copy twice.
-    std::setvbuf(stream.get(), nullptr, _IONBF, 0);
+ImageFile::ImageFile(Source source)
+    : handle(source.handle), memory(std::move(source.bytes)), identity(source.identity) {
+    if (handle != kNoHandle) window.reset(new std::uint8_t[kWindowSize]);
+}
+
+ImageFile::~ImageFile() {
+    if (handle != kNoHandle) CloseHandle(handle);
 }
 
 std::size_t ImageFile::ReadAt(std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
     if (offset < 0 || count == 0) return 0;
+    if (handle == kNoHandle) {
+        const auto from = static_cast<std::uint64_t>(offset);
+        if (from >= memory.size()) return 0;
+        const std::size_t delivered = std::min<std::size_t>(count, memory.size() - from);
+        std::memcpy(bytes, memory.data() + from, delivered);
+        return delivered;
+    }
     const std::int64_t windowEnd = windowStart + static_cast<std::int64_t>(windowLength);
     const bool inWindow = offset >= windowStart && offset + static_cast<std::int64_t>(count) <= windowEnd;
     if (!inWindow) {
-        if (count > kWindowSize) return ReadFromStream(stream.get(), offset, bytes, count);
+        if (count > kWindowSize) return ReadFromHandle(handle, offset, bytes, count);
         windowStart = offset;
-        windowLength = ReadFromStream(stream.get(), offset, window.get(), kWindowSize);
+        windowLength = ReadFromHandle(handle, offset, window.get(), kWindowSize);
     }
     const auto from = static_cast<std::size_t>(offset - windowStart);
     const std::size_t delivered = std::min(count, windowLength - std::min(from, windowLength));
     std::memcpy(bytes, window.get() + from, delivered);
     return delivered;
+}
+
+std::int64_t ImageFile::Length() const {
+    return handle == kNoHandle ? static_cast<std::int64_t>(memory.size()) : LengthOfHandle(handle);
 }

@@ -1,44 +1,79 @@
-// An image file open for reading at byte offsets, through a window that keeps the
-// reader's many small, nearby reads from each costing a system call.
+// An image file open for reading at byte offsets: through a window that keeps the reader's
+// many small, nearby reads from each costing a system call, or, for an image that cannot
+// be read at offsets (a pipe, a terminal), from a copy of all its bytes in memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "file_identity.h"
+#include "system_error.h"
 
-// A file opened for binary reading; reads are served from a window of its bytes.
+// Why an image could not be opened.
+struct ImageOpenError {
+    SystemError error;              // the system's reason, when it gave one
+    bool tooLongForMemory = false;  // a pipe that held more than kMaxStreamedImage bytes
+};
+
+// A file opened for binary reading.
 class ImageFile {
 public:
-    // Opens the file at path (UTF-8 on every system); null when it cannot be opened or
-    // is not a file.
-    static std::unique_ptr<ImageFile> Open(const char* path);
+    // The most bytes an image read from a pipe may have: it is held in memory whole. 64
+    // disks of the largest common size fit well within it.
+    static constexpr std::size_t kMaxStreamedImage = 128 * 1024 * 1024;
+
+    // What came of opening an image file.
+    struct Opened {
+        std::unique_ptr<ImageFile> file;  // null when it could not be opened
+        ImageOpenError error;
+    };
+
+    // Opens the file at path (UTF-8 on every system), "-" for the standard input. A folder
+    // is no image.
+    static Opened Open(const char* path);
+
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
 
     // Copies up to count bytes from offset on into bytes; returns how many the file held.
     std::size_t ReadAt(std::int64_t offset, std::uint8_t* bytes, std::size_t count);
 
-    // Which file is open.
-    FileIdentity Identity() const { return IdentityOfStream(stream.get()); }
+    // The number of bytes the file holds.
+    std::int64_t Length() const;
+
+    // Which file is open; unknown for an image read from a pipe, which nothing can replace.
+    FileIdentity Identity() const { return identity; }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
+    // What the system's part opened: a handle that reads at offsets, or all the bytes.
+    struct Source {
+        std::intptr_t handle = kNoHandle;  // a descriptor on POSIX, a HANDLE on Windows
+        std::vector<std::uint8_t> bytes;   // when there is no handle
+        FileIdentity identity;
+        ImageOpenError error;
+        bool opened = false;
     };
-    using Stream = std::unique_ptr<std::FILE, Closer>;
 
-    explicit ImageFile(Stream opened);
+    static constexpr std::intptr_t kNoHandle = -1;
 
-    // The system's part: opening a stream, reading count bytes at a 64-bit offset (as
-    // many as the file holds), and telling which file it is.
-    static Stream OpenStream(const char* path);
-    static std::size_t ReadFromStream(std::FILE* file, std::int64_t offset, std::uint8_t* bytes,
-                                      std::size_t count);
-    static FileIdentity IdentityOfStream(std::FILE* file);
+    explicit ImageFile(Source source);
 
-    Stream stream;
-    // Left uninitialised: its pages are touched only by what the file puts there.
+    // The system's part: opening path ("-" the standard input), reading count bytes at a
+    // 64-bit offset (as many as the file holds), its length, and closing it.
+    static Source OpenSource(const char* path);
+    static std::size_t ReadFromHandle(std::intptr_t handle, std::int64_t offset,
+                                      std::uint8_t* bytes, std::size_t count);
+    static std::int64_t LengthOfHandle(std::intptr_t handle);
+    static void CloseHandle(std::intptr_t handle);
+
+    std::intptr_t handle;
+    std::vector<std::uint8_t> memory;  // all the bytes of an image read from a pipe
+    FileIdentity identity;
+    // The window over a file read at offsets; left uninitialised: its pages are touched
+    // only by what the file puts there.
     std::unique_ptr<std::uint8_t[]> window;
     std::int64_t windowStart = 0;
     std::size_t windowLength = 0;  // bytes of the window the file filled

@@ -1,30 +1,81 @@
-// Image file access on POSIX systems: fopen, refusing folders, 64-bit pread, and the
-// device and inode.
+// Image file access on POSIX systems: open, refusing folders, 64-bit pread, the device and
+// inode; a pipe or a terminal read whole with read.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "file_identity_posix.h"
 #include "image_file.h"
 
-ImageFile::Stream ImageFile::OpenStream(const char* path) {
-    Stream stream(std::fopen(path, "rb"));
-    // A folder opens for reading here, but holds no image.
-    struct stat status {};
-    if (stream && (fstat(fileno(stream.get()), &status) != 0 || S_ISDIR(status.st_mode))) {
-        stream.reset();
+namespace {
+
+// Reads everything descriptor has to give, up to limit bytes and one more, so that a
+// longer stream shows; false with errno set when a read fails.
+bool ReadWhole(int descriptor, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    constexpr std::size_t kChunk = 1024 * 1024;
+    for (;;) {
+        const std::size_t done = bytes.size();
+        if (done > limit) return true;
+        bytes.resize(done + kChunk);
+        const ssize_t got = read(descriptor, bytes.data() + done, kChunk);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(done);
+            continue;
+        }
+        bytes.resize(done + static_cast<std::size_t>(got < 0 ? 0 : got));
+        if (got <= 0) return got == 0;
     }
-    return stream;
 }
 
-std::size_t ImageFile::ReadFromStream(std::FILE* file, std::int64_t offset, std::uint8_t* bytes,
-                                      std::size_t count) {
-    // The stream is unbuffered and only ever read here, so its descriptor serves alone:
-    // one call per read, with no seek before it.
-    const int descriptor = fileno(file);
+}  // namespace
+
+ImageFile::Source ImageFile::OpenSource(const char* path) {
+    Source source;
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    const int descriptor =
+        standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(path, O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0) {
+        source.error.error = LastSystemError();
+        if (descriptor >= 0) close(descriptor);
+        return source;
+    }
+    // A folder opens for reading here, but holds no image.
+    if (S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        source.error.error = {EISDIR};
+        return source;
+    }
+    if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) {
+        source.handle = descriptor;
+        source.identity = IdentityOf(status);
+        source.opened = true;
+        return source;
+    }
+    // A pipe, a terminal or a socket gives its bytes once, in order: they are all kept.
+    const bool read = ReadWhole(descriptor, source.bytes, kMaxStreamedImage);
+    source.error.error = read ? SystemError{} : LastSystemError();
+    close(descriptor);
+    if (!read) return source;
+    if (source.bytes.size() > kMaxStreamedImage) {
+        source.bytes = {};
+        source.error.tooLongForMemory = true;
+        return source;
+    }
+    source.bytes.shrink_to_fit();
+    source.opened = true;
+    return source;
+}
+
+std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
+                                      std::uint8_t* bytes, std::size_t count) {
+    // One call per read, with no seek before it.
+    const auto descriptor = static_cast<int>(handle);
     std::size_t done = 0;
     while (done < count) {
         const std::int64_t at = offset + static_cast<std::int64_t>(done);
@@ -37,8 +88,13 @@ std::size_t ImageFile::ReadFromStream(std::FILE* file, std::int64_t offset, std:
     return done;
 }
 
-FileIdentity ImageFile::IdentityOfStream(std::FILE* file) {
+std::int64_t ImageFile::LengthOfHandle(std::intptr_t handle) {
     struct stat status {};
-    if (fstat(fileno(file), &status) != 0) return {};
-    return IdentityOf(status);
+    if (fstat(static_cast<int>(handle), &status) != 0) return 0;
+    if (S_ISREG(status.st_mode)) return static_cast<std::int64_t>(status.st_size);
+    // A block device tells its length by where its end lies.
+    const off_t end = lseek(static_cast<int>(handle), 0, SEEK_END);
+    return end < 0 ? 0 : static_cast<std::int64_t>(end);
 }
+
+void ImageFile::CloseHandle(std::intptr_t handle) { close(static_cast<int>(handle)); }

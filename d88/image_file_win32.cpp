@@ -1,27 +1,95 @@
-// Image file access on Windows: any Unicode path through _wfopen, 64-bit _fseeki64, and
-// the volume serial number and file index.
-#include <io.h>
+// Image file access on Windows: any Unicode path through CreateFileW, reads at 64-bit
+// offsets, the volume serial number and file index; a pipe or the console read whole.
 #include <windows.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "file_identity_win32.h"
 #include "image_file.h"
 #include "win32_text.h"
 
-ImageFile::Stream ImageFile::OpenStream(const char* path) {
-    // Windows refuses to open a folder as a file, so nothing more is checked here.
-    return Stream(_wfopen(win32_text::Widen(path).c_str(), L"rb"));
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Reads everything file has to give, up to limit bytes and one more, so that a longer
+// stream shows; false when a read fails.
+bool ReadWhole(HANDLE file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    constexpr DWORD kChunk = 1024 * 1024;
+    for (;;) {
+        const std::size_t done = bytes.size();
+        if (done > limit) return true;
+        bytes.resize(done + kChunk);
+        DWORD got = 0;
+        const bool read = ReadFile(file, bytes.data() + done, kChunk, &got, nullptr) != 0;
+        bytes.resize(done + got);
+        // A pipe whose writer has gone ends so.
+        if (!read) return GetLastError() == ERROR_BROKEN_PIPE;
+        if (got == 0) return true;
+    }
 }
 
-std::size_t ImageFile::ReadFromStream(std::FILE* file, std::int64_t offset, std::uint8_t* bytes,
-                                      std::size_t count) {
-    if (offset < 0 || _fseeki64(file, offset, SEEK_SET) != 0) return 0;
-    return std::fread(bytes, 1, count, file);
+}  // namespace
+
+ImageFile::Source ImageFile::OpenSource(const char* path) {
+    Source source;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (std::strcmp(path, "-") == 0) {
+        if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE),
+                             GetCurrentProcess(), &file, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+            file = INVALID_HANDLE_VALUE;
+        }
+    } else {
+        file = CreateFileW(win32_text::Widen(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        source.error.error = LastSystemError();
+        return source;
+    }
+    if (GetFileType(file) == FILE_TYPE_DISK) {
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (GetFileInformationByHandle(file, &information)) source.identity = IdentityOf(information);
+        source.handle = reinterpret_cast<std::intptr_t>(file);
+        source.opened = true;
+        return source;
+    }
+    // A pipe or the console gives its bytes once, in order: they are all kept.
+    const bool read = ReadWhole(file, source.bytes, kMaxStreamedImage);
+    source.error.error = read ? SystemError{} : LastSystemError();
+    ::CloseHandle(file);
+    if (!read) return source;
+    if (source.bytes.size() > kMaxStreamedImage) {
+        source.bytes = {};
+        source.error.tooLongForMemory = true;
+        return source;
+    }
+    source.bytes.shrink_to_fit();
+    source.opened = true;
+    return source;
 }
 
-FileIdentity ImageFile::IdentityOfStream(std::FILE* file) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
-        return {};
-    return IdentityOf(information);
+std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
+                                      std::uint8_t* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const auto at = static_cast<std::uint64_t>(offset) + done;
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const auto asked = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(AsHandle(handle), bytes + done, asked, &got, &position) || got == 0) break;
+        done += got;
+    }
+    return done;
 }
+
+std::int64_t ImageFile::LengthOfHandle(std::intptr_t handle) {
+    LARGE_INTEGER length{};
+    return GetFileSizeEx(AsHandle(handle), &length) ? length.QuadPart : 0;
+}
+
+void ImageFile::CloseHandle(std::intptr_t handle) { ::CloseHandle(AsHandle(handle)); }

@@ -4,10 +4,10 @@
 
 #include "command_line.h"
 #include "modMain.h"
-#include "utf16_win32.h"
+#include "win32_text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The whole command line, not the one the runtime cut: the name is skipped by the
     // rule in command_line.h, which the tests check.
-    return Main(ArgumentText(utf16::ToUtf8(GetCommandLineW())));
+    return Main(ArgumentText(win32_text::Narrow(GetCommandLineW())));
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform.h"
-#include "utf16_win32.h"
+#include "win32_text.h"
 
 namespace platform {
 namespace {
@@ -24,7 +24,7 @@ bool Fits(std::int64_t offset, std::size_t size) { return offset >= 0 && size <=
 }  // namespace
 
 void ShowMessage(const std::string& text, const std::string& title) {
-    MessageBoxW(nullptr, utf16::FromUtf8(text).c_str(), utf16::FromUtf8(title).c_str(), MB_OK);
+    MessageBoxW(nullptr, win32_text::Widen(text).c_str(), win32_text::Widen(title).c_str(), MB_OK);
 }
 
 File::~File() {
@@ -35,7 +35,7 @@ OpenResult File::Open(const std::string& path) {
     // An empty path names no place where a file could be, as on POSIX.
     if (path.empty()) return OpenResult::kFailed;
     // Shared for reading and writing, like a POSIX open: the archive stays open to others.
-    const HANDLE file = CreateFileW(utf16::FromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = CreateFileW(win32_text::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

@@ -1,0 +1,92 @@
+// Decoding the TEVI-DOS SystemArea: signature, directory walk, names and file ranges.
+#include "tevidos.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "file_name.h"
+#include "little_endian.h"
+
+namespace tevidos {
+namespace {
+
+// DirEntry record fields.
+constexpr std::size_t kNameLength = 8;       // offset 0
+constexpr std::size_t kExtensionAt = 8;
+constexpr std::size_t kExtensionLength = 3;
+constexpr std::size_t kSizeAt = 12;          // 3 bytes
+
+// A padded text field: spaces dropped wherever they stand, a NUL ends the text.
+std::string FieldText(const std::uint8_t* field, std::size_t length) {
+    std::string text;
+    for (const std::uint8_t* byte = field; byte != field + length && *byte != 0; ++byte) {
+        if (*byte != ' ') text.push_back(static_cast<char>(*byte));
+    }
+    return text;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+SectorAddress SectorAfter(SectorAddress start, std::size_t count) {
+    const std::size_t inTrack = static_cast<std::size_t>(start.r - kFirstSector) + count;
+    const int track = start.track + static_cast<int>(inTrack / kSectorsPerTrack);
+    const int r = kFirstSector + static_cast<int>(inTrack % kSectorsPerTrack);
+    return {track, track / 2, track % 2, r};
+}
+
+bool HasSignature(const std::uint8_t* systemArea) {
+    return std::memcmp(systemArea, kSignature.data(), kSignature.size()) == 0;
+}
+
+Directory ReadDirectory(const std::uint8_t* systemArea, const AreaCoverage& read) {
+    Directory directory;
+    std::uint64_t start = 0;
+    for (std::size_t index = 0; index < kMaxRecords; ++index) {
+        const std::size_t at = kDirectoryOffset + index * kRecordSize;
+        // A record the disk did not deliver is zeros, not an empty file.
+        if (read.BytesRead(at, at + kRecordSize) != kRecordSize) {
+            directory.complete = false;
+            break;
+        }
+        directory.bytesUsed = at + kRecordSize;
+        const std::uint8_t* record = systemArea + at;
+        if (record[0] == kEndMarker) break;
+
+        DirEntry entry;
+        entry.number = static_cast<int>(index) + 1;
+        entry.name = FieldText(record, kNameLength);
+        entry.extension = FieldText(record + kExtensionAt, kExtensionLength);
+        entry.size = le::Read24(record + kSizeAt);
+        std::copy_n(record, kNameLength, entry.storedName.begin());
+        std::copy_n(record + kExtensionAt, kExtensionLength, entry.storedExtension.begin());
+        entry.start = start;
+        start += entry.size;
+        directory.entries.push_back(std::move(entry));
+    }
+    return directory;
+}
+
+void DecodeNames(Directory& directory, NameEncoding encoding) {
+    for (DirEntry& entry : directory.entries) {
+        entry.name = NameText(entry.name, encoding);
+        entry.extension = NameText(entry.extension, encoding);
+    }
+}
+
+std::string OutputName(const DirEntry& entry) {
+    return SafeFileName(entry.name + '.' + entry.extension);
+}
+
+bool HasExtension(const DirEntry& entry, std::string_view wanted) {
+    return std::equal(entry.extension.begin(), entry.extension.end(), wanted.begin(), wanted.end(),
+                      [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
+}
+
+BufferRange FileRange(const DirEntry& entry) {
+    return {std::min<std::uint64_t>(entry.start, kDataBufferSize),
+            std::min<std::uint64_t>(entry.End(), kDataBufferSize)};
+}
+
+}  // namespace tevidos

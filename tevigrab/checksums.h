@@ -1,0 +1,47 @@
+// The checksums preservation lists give for each file: its CRC-32, as zip archives and DAT
+// files have it, and its SHA-1, from well-kept libraries (zlib; nettle, or Windows' own
+// BCrypt).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Checksums as lower-case hexadecimal text; sha1 is empty when the system could not give one.
+struct Checksums {
+    std::string crc32;
+    std::string sha1;
+};
+
+// The SHA-1 of bytes given piece by piece; the system's part.
+class Sha1 {
+  public:
+    Sha1();
+    ~Sha1();
+    Sha1(const Sha1&) = delete;
+    Sha1& operator=(const Sha1&) = delete;
+
+    void Add(const std::uint8_t* bytes, std::size_t count);
+
+    // The 20 bytes of the digest of everything added; empty when it could not be made.
+    std::string Finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// The checksums of a stream of bytes given piece by piece.
+class ChecksumStream {
+  public:
+    void Add(const std::uint8_t* bytes, std::size_t count);
+    Checksums Finish();
+
+  private:
+    unsigned long crc = 0;
+    Sha1 sha1;
+};
+
+// The checksums of count bytes.
+Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count);

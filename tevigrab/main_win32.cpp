@@ -1,0 +1,49 @@
+// TEVIGRAB's entry point on Windows: Unicode arguments, "/?" for help, images dropped on it
+// in Explorer, and a console window of its own held open until a key is pressed.
+#include <conio.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "explorer_start.h"
+#include "tevigrab.h"
+#include "win32_text.h"
+
+namespace {
+
+// True when the console exists for this program alone, as when Explorer starts it, and
+// someone can press a key in it.
+bool OwnsConsoleWindow() {
+    DWORD processes[2];
+    DWORD mode = 0;
+    return GetConsoleProcessList(processes, 2) == 1 &&
+           GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(win32_text::Narrow(argv[i]));
+    const StartedAs started = HowStarted(OwnsConsoleWindow(), arguments.size());
+    int status = 0;
+    switch (started) {
+        case StartedAs::kImagesDropped:
+            status = TevigrabForDroppedImages(arguments);
+            break;
+        case StartedAs::kDoubleClicked:
+            status = TevigrabDoubleClicked();
+            break;
+        case StartedAs::kCommand:
+            // The way Windows commands are asked for their help.
+            if (!arguments.empty() && arguments[0] == "/?") arguments[0] = "--help";
+            status = Tevigrab(arguments);
+            break;
+    }
+    if (started != StartedAs::kCommand) {
+        std::printf("\nPress any key to close this window.\n");
+        std::fflush(stdout);
+        _getch();
+    }
+    return status;
+}

@@ -1,0 +1,261 @@
+// Command-line parsing in the usual style: short options alone or bundled ("-lj"), their
+// values glued on or next ("-d1", "-d 1"), long options spelled out whole ("--disk 1",
+// "--disk=1"), options before or after the images, and "--" to end the options so that an
+// image path or an extension may begin with '-'.
+#include "options.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+constexpr int kMaxDisk = 63;
+// The most characters a TEVI-DOS extension holds.
+constexpr std::size_t kExtensionCharacters = 3;
+
+enum class Option {
+    kHelp,
+    kVersion,
+    kList,
+    kDisks,
+    kDisk,
+    kDirectory,
+    kShiftJis,
+    kExtension,
+    kMatch,
+    kKeepOld,
+    kToStandardOutput,
+    kEach,
+    kCatalogue,
+};
+
+// One option's spellings; valueName names the value it takes, or is null when it takes none.
+struct OptionName {
+    Option option;
+    char shortName;  // 0: none
+    std::string_view longName;
+    const char* valueName;
+};
+
+constexpr std::array<OptionName, 13> kOptions = {{
+    {Option::kHelp, 'h', "help", nullptr},
+    {Option::kVersion, 0, "version", nullptr},
+    {Option::kList, 'l', "list", nullptr},
+    {Option::kDisks, 0, "disks", nullptr},
+    {Option::kDisk, 'd', "disk", "a disk number"},
+    {Option::kDirectory, 'C', "directory", "a directory name"},
+    {Option::kShiftJis, 'j', "sjis", nullptr},
+    {Option::kExtension, 'e', "extension", "an extension"},
+    {Option::kMatch, 'm', "match", "a pattern"},
+    {Option::kKeepOld, 'k', "keep-old-files", nullptr},
+    {Option::kToStandardOutput, 'O', "to-stdout", nullptr},
+    {Option::kEach, 'x', "each", nullptr},
+    {Option::kCatalogue, 0, "json", nullptr},
+}};
+
+const OptionName* FindShort(char name) {
+    for (const OptionName& option : kOptions) {
+        if (option.shortName != 0 && option.shortName == name) return &option;
+    }
+    return nullptr;
+}
+
+const OptionName* FindLong(std::string_view name) {
+    for (const OptionName& option : kOptions) {
+        if (option.longName == name) return &option;
+    }
+    return nullptr;
+}
+
+// The disk number text as a whole number from 0 to 63.
+std::optional<int> DiskNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int number = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        number = number * 10 + (digit - '0');
+        if (number > kMaxDisk) return std::nullopt;
+    }
+    return number;
+}
+
+// The characters of text, UTF-8 or not: every byte that does not continue a character.
+std::size_t Characters(std::string_view text) {
+    std::size_t characters = 0;
+    for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return characters;
+}
+
+// The unknown letter at letter of a bundle of short options, as the user typed it: the
+// whole argument when it comes first, else that letter (all of its UTF-8 bytes) and the
+// bundle it stands in, such as "-f in -lfoo".
+std::string UnknownLetter(std::string_view argument, std::size_t letter) {
+    if (letter == 1) return std::string(argument);
+    std::size_t end = letter + 1;
+    while (end < argument.size() && (static_cast<unsigned char>(argument[end]) & 0xC0) == 0x80) {
+        ++end;
+    }
+    return "-" + std::string(argument.substr(letter, end - letter)) + " in " +
+           std::string(argument);
+}
+
+// Reads the arguments one by one into options and the operands: the images, or the image
+// and the extension.
+class Parser {
+  public:
+    explicit Parser(const std::vector<std::string>& words) : arguments(words) {}
+
+    ParsedOptions Parse() {
+        // As GNU getopt reads a command line: options wherever they stand, and "--" making
+        // every word after it an operand.
+        std::vector<std::string_view> operands;
+        bool optionsEnded = false;
+        for (; at < arguments.size() && error.empty(); ++at) {
+            const std::string_view argument = arguments[at];
+            if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+                operands.push_back(argument);
+            } else if (argument == "--") {
+                optionsEnded = true;
+            } else if (argument[1] == '-') {
+                ReadLong(argument);
+            } else {
+                ReadShorts(argument);
+            }
+        }
+        if (!error.empty()) return {std::nullopt, error};
+        if (options.help || options.version) return {options, {}};
+        if (operands.empty()) return {std::nullopt, arguments.empty() ? "" : "no image given"};
+        if (options.toStandardOutput && options.catalogue) {
+            return {std::nullopt, "-O and --json cannot go together: both write to the standard output"};
+        }
+        if (options.each) {
+            options.images.assign(operands.begin(), operands.end());
+            return {options, {}};
+        }
+        options.images.emplace_back(operands[0]);
+        // Later operands are ignored; a second one is the extension.
+        if (operands.size() > 1) {
+            if (Characters(operands[1]) > kExtensionCharacters) {
+                return {std::nullopt, std::string(operands[1]) +
+                                          ": an extension has at most three characters; several "
+                                          "images are extracted with -x"};
+            }
+            if (options.extension) {
+                return {std::nullopt, "the extension is given twice: " + *options.extension +
+                                          " and " + std::string(operands[1])};
+            }
+            options.extension = std::string(operands[1]);
+        }
+        return {options, {}};
+    }
+
+  private:
+    // "--name" or "--name=value".
+    void ReadLong(std::string_view argument) {
+        const std::size_t equals = argument.find('=');
+        const std::string_view spelled = argument.substr(0, equals);
+        const OptionName* option = FindLong(spelled.substr(2));
+        if (option == nullptr) {
+            // Whole, as typed: "--=x" names no option at all.
+            error = "unknown option " + std::string(argument);
+        } else if (equals == std::string_view::npos) {
+            Apply(*option, spelled, NextValue(*option));
+        } else if (option->valueName == nullptr) {
+            error = "option " + std::string(spelled) + " takes no value";
+        } else {
+            Apply(*option, spelled, std::string(argument.substr(equals + 1)));
+        }
+    }
+
+    // "-l", "-lj", "-d1", "-ld 1": letters, the last of them perhaps with its value.
+    void ReadShorts(std::string_view argument) {
+        for (std::size_t letter = 1; letter < argument.size(); ++letter) {
+            const OptionName* option = FindShort(argument[letter]);
+            if (option == nullptr) {
+                error = "unknown option " + UnknownLetter(argument, letter);
+                return;
+            }
+            const std::string spelled = {'-', argument[letter]};
+            if (option->valueName == nullptr) {
+                Apply(*option, spelled, {});
+                continue;
+            }
+            const std::string_view glued = argument.substr(letter + 1);
+            Apply(*option, spelled, glued.empty() ? NextValue(*option) : std::string(glued));
+            return;
+        }
+    }
+
+    // The argument after the option, for an option that takes a value (empty when there is
+    // none); nothing for one that takes none.
+    std::optional<std::string> NextValue(const OptionName& option) {
+        if (option.valueName == nullptr) return std::nullopt;
+        if (at + 1 >= arguments.size()) return std::string();
+        return arguments[++at];
+    }
+
+    void Apply(const OptionName& option, std::string_view spelled,
+               const std::optional<std::string>& value) {
+        if (option.valueName != nullptr && value->empty()) {
+            error = "option " + std::string(spelled) + " needs " + option.valueName;
+            return;
+        }
+        switch (option.option) {
+            case Option::kHelp:
+                options.help = true;
+                break;
+            case Option::kVersion:
+                options.version = true;
+                break;
+            case Option::kList:
+                options.listOnly = true;
+                break;
+            case Option::kDisks:
+                options.listDisks = true;
+                break;
+            case Option::kShiftJis:
+                options.names = NameEncoding::kShiftJis;
+                break;
+            case Option::kDisk:
+                options.disk = DiskNumber(*value);
+                if (!options.disk) error = "the disk number must be 0 to 63: " + *value;
+                break;
+            case Option::kDirectory:
+                options.directory = *value;
+                break;
+            case Option::kExtension:
+                if (Characters(*value) > kExtensionCharacters) {
+                    error = *value + ": an extension has at most three characters";
+                }
+                options.extension = *value;
+                break;
+            case Option::kMatch:
+                options.patterns.push_back(*value);
+                break;
+            case Option::kKeepOld:
+                options.keepOld = true;
+                break;
+            case Option::kToStandardOutput:
+                options.toStandardOutput = true;
+                break;
+            case Option::kEach:
+                options.each = true;
+                break;
+            case Option::kCatalogue:
+                options.catalogue = true;
+                break;
+        }
+    }
+
+    const std::vector<std::string>& arguments;
+    std::size_t at = 0;
+    Options options;
+    std::string error;
+};
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+    return Parser(arguments).Parse();
+}

@@ -1,0 +1,43 @@
+// TEVIGRAB's command line: options, the images and an optional extension.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "name_encoding.h"
+
+// What one run was asked to do.
+struct Options {
+    bool help = false;
+    bool version = false;     // --version: print the release number
+    bool listOnly = false;    // -l, --list: write no file
+    bool listDisks = false;   // --disks: list the disks of the images
+    std::optional<int> disk;  // -d N, --disk N: 0 to 63; disk 0 (with -x every disk) when absent
+    std::string directory;    // -C DIR, --directory DIR: empty for the current one
+    NameEncoding names = NameEncoding::kStored;  // -j, --sjis: kShiftJis
+    // -e EXT, --extension EXT, or the operand after the image: only files of this extension.
+    std::optional<std::string> extension;
+    std::vector<std::string> patterns;  // -m PATTERN, --match PATTERN: only files so named
+    bool keepOld = false;               // -k, --keep-old-files: leave what a name holds
+    bool toStandardOutput = false;      // -O, --to-stdout: the files' bytes on standard output
+    bool each = false;                  // -x, --each: every image into a folder of its own
+    bool catalogue = false;             // --json: the catalogue on standard output
+    // Each image's folder is made beside the image, not in the current directory or DIR:
+    // a run started from Windows Explorer.
+    bool besideImage = false;
+    std::vector<std::string> images;    // one, or with -x any number
+};
+
+// A command line read: the options, or what is wrong with it.
+struct ParsedOptions {
+    std::optional<Options> options;
+    // Without options: what is wrong, to follow "error: " (UTF-8, quoting the arguments as
+    // given); empty when there were no arguments at all.
+    std::string error;
+};
+
+// Reads the arguments after the program name: no image, an unknown option, an option
+// without its value or with one it does not take, a bad disk number, an extension given
+// twice or longer than any a disk can hold, and options that cannot go together are errors.
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments);

@@ -1,0 +1,32 @@
+// Which files of a volume a run takes: those of the extension asked for, with a name that
+// matches one of the patterns asked for; and what was asked for that selected nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "name_encoding.h"
+#include "tevidos.h"
+
+class Selection {
+  public:
+    // Takes every file of extension (if given) whose output name matches one of patterns
+    // (if any are given), names read in encoding.
+    Selection(std::optional<std::string> extension, std::vector<std::string> patterns,
+              NameEncoding encoding);
+
+    // True when the entry is taken; notes what took it.
+    bool Takes(const tevidos::DirEntry& entry);
+
+    // Warns, one line each, of what was asked for that took no file; true when nothing
+    // was, or when nothing was asked for.
+    bool WarnOfUnmatched() const;
+
+  private:
+    std::optional<std::string> extension;
+    std::vector<std::string> patterns;
+    NameEncoding encoding;
+    std::vector<bool> patternTook;  // by pattern: some file matched it (and the extension)
+    bool tookAny = false;
+};

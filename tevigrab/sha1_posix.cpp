@@ -1,0 +1,23 @@
+// SHA-1 on POSIX systems, from nettle (the crypto library of GnuTLS), which uses the
+// processor's SHA instructions where it has them.
+#include <nettle/sha1.h>
+
+#include "checksums.h"
+
+struct Sha1::State {
+    sha1_ctx context;
+};
+
+Sha1::Sha1() : state(new State) { sha1_init(&state->context); }
+
+Sha1::~Sha1() = default;
+
+void Sha1::Add(const std::uint8_t* bytes, std::size_t count) {
+    sha1_update(&state->context, count, bytes);
+}
+
+std::string Sha1::Finish() {
+    std::uint8_t digest[SHA1_DIGEST_SIZE];
+    sha1_digest(&state->context, sizeof digest, digest);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}

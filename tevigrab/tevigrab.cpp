@@ -1,0 +1,149 @@
+// The TEVIGRAB command: lists the files of the TEVI-DOS volumes on the disks of D88 images
+// and writes them into the current directory, the one the user named, or a folder of each
+// image's own; or onto standard output, or into a catalogue.
+#include "tevigrab.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "image_run.h"
+#include "options.h"
+#include "report.h"
+#include "shift_jis.h"
+#include "version.h"
+
+namespace {
+
+// Exit statuses.
+constexpr int kAllWritten = 0;  // every selected file written whole
+constexpr int kIncomplete = 1;  // the run completed, but a file is missing, incomplete or
+                                // damaged, or the listing could not be written
+constexpr int kStopped = 2;     // the run stopped before the directory was walked
+
+constexpr char kBanner[] = "TEVI-DOS File Extractor 070111 Lomvard";
+constexpr char kUsage[] = "Usage: TEVIGRAB <filename.d88>";
+
+void PrintHelp() {
+    report::Line(kUsage);
+    report::Line(
+        "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
+        "  or:   TEVIGRAB -x [options] [--] <filename.d88>...\n"
+        "  Lists the files of the TEVI-DOS volume on a D88 disk image and writes them into\n"
+        "  the current directory. An extension given after the image (without the dot)\n"
+        "  extracts only the files with that extension, letters compared without regard\n"
+        "  to case. An image named - is read from standard input.\n"
+        "  -l, --list             list the files without writing them\n"
+        "  -d, --disk N           read disk N of the image (0 to 63) instead of disk 0\n"
+        "  -C, --directory DIR    write the files into DIR, made if it is missing, instead\n"
+        "                         of the current directory\n"
+        "  -e, --extension EXT    only the files with the extension EXT\n"
+        "  -m, --match PATTERN    only the files whose name matches PATTERN (*, ? and [...]\n"
+        "                         as in the shell, letters without regard to case); may be\n"
+        "                         given more than once\n"
+        "  -k, --keep-old-files   leave every file already in the directory as it is\n"
+        "  -O, --to-stdout        write the files' bytes to standard output, one after\n"
+        "                         another, and the report to standard error\n"
+        "  -x, --each             extract every image given into a directory of its own,\n"
+        "                         named after the image (with several disks, each disk\n"
+        "                         into diskN inside it)\n"
+        "  -j, --sjis             read the names on the disk as Shift_JIS and write them\n"
+        "                         as Unicode\n"
+        "      --json             write a catalogue instead of the report: a JSON object\n"
+        "                         on a line of its own for each image, disk and file, with\n"
+        "                         its CRC-32 and SHA-1\n"
+        "      --disks            list the disks of the image instead, one line each: its\n"
+        "                         number for --disk, its name, its media (2D, 2DD, 2HD or\n"
+        "                         the byte in hex), write-protected yes or no, TEVI-DOS\n"
+        "                         volume yes or no\n"
+        "  -h, --help             show this help\n"
+        "      --version          show the version\n"
+        "  --                     end the options (for an image path that begins with -)\n"
+        "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
+        "  incomplete or damaged, nothing matched what was asked, or the listing could not\n"
+        "  be written, 2 stopped before the directory (command line, memory, open, format).");
+}
+
+// Says once, at the end, how Japanese names left as bytes can be read: only where names
+// are bytes, since Windows reads them in its own code page.
+void HintAtShiftJis() {
+    std::fprintf(stderr, "TEVIGRAB: note: some names hold bytes 80h-FFh; if they are Japanese, "
+                         "-j writes them as Unicode\n");
+}
+
+// The run the options ask for; returns its status.
+int Run(const Options& options) {
+    if (options.help) {
+        PrintHelp();
+        return kAllWritten;
+    }
+    if (options.version) {
+        report::Line(std::string("TEVIGRAB ") + release::kVersion);
+        return kAllWritten;
+    }
+    if (options.names == NameEncoding::kShiftJis && !shift_jis::IsAvailable()) {
+        report::Error("this system cannot decode Shift_JIS names");
+        return kStopped;
+    }
+    const ImagesResult result = RunImages(options);
+    if (result.namesWithHighBytes && console::NamesAreBytes()) HintAtShiftJis();
+    return result.status;
+}
+
+// Reports where standard output could not take everything; returns the status.
+int Finish(int status, const char* what) {
+    const console::OutputResult output = console::FinishOutput();
+    if (output.written) return status;
+    // Like other tools, a run whose reader has gone away ends quietly.
+    if (!output.brokenPipe) {
+        std::fprintf(stderr, "TEVIGRAB: error: %s could not be written%s%s\n", what,
+                     output.errorNumber != 0 ? ": " : "",
+                     output.errorNumber != 0 ? std::strerror(output.errorNumber) : "");
+    }
+    return std::max(status, kIncomplete);
+}
+
+// What standard output carries for the options.
+const char* WhatStandardOutputCarries(const Options& options) {
+    if (options.catalogue) return "the catalogue";
+    return options.toStandardOutput ? "the files" : "the listing";
+}
+
+}  // namespace
+
+int Tevigrab(const std::vector<std::string>& arguments) {
+    const ParsedOptions parsed = ParseOptions(arguments);
+    if (parsed.options && (parsed.options->toStandardOutput || parsed.options->catalogue)) {
+        // Standard output takes the files' bytes or the catalogue, and nothing else.
+        console::ReportToStandardError();
+        if (parsed.options->toStandardOutput) console::UseBinaryOutput();
+        if (parsed.options->catalogue) report::ShowProblemsOnly();
+    }
+    report::Line(kBanner);
+    if (!parsed.options) {
+        if (!parsed.error.empty()) report::Error(parsed.error);
+        report::Line(kUsage);
+        return Finish(kStopped, "the listing");
+    }
+    return Finish(Run(*parsed.options), WhatStandardOutputCarries(*parsed.options));
+}
+
+int TevigrabForDroppedImages(const std::vector<std::string>& images) {
+    Options options;
+    options.each = true;
+    options.besideImage = true;
+    options.images = images;
+    report::Line(kBanner);
+    return Finish(Run(options), "the listing");
+}
+
+int TevigrabDoubleClicked() {
+    report::Line(kBanner);
+    PrintHelp();
+    report::Line("");
+    report::Line("Images dropped on TEVIGRAB.exe are extracted into a folder beside each.");
+    return Finish(kAllWritten, "the listing");
+}
