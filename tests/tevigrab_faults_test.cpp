@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -12,72 +14,51 @@
 #include <vector>
 
 #include "case_name.h"
-#include "d88_writer.h"
 #include "posix_acl.h"
-#include "process.h"
-#include "temp_dir.h"
-#include "tevidos_writer.h"
+#include "tevigrab_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using test_support::Bytes;
-using tevidos_writer::File;
-using tevidos_writer::Pattern;
-
-const std::string kBanner = "TEVI-DOS File Extractor 070111 Lomvard\n";
-const std::string kComplete = "\ncomplete.\n";
+using namespace tevigrab_test;
 
 // What a folder held before a run, with the same bytes after it.
 const Bytes kOldBytes = Pattern(77, 9);
 
-// Every run works in the folder work as an unprivileged user; the image lies in a folder
-// of its own, which that user may read.
-class TevigrabFaults : public testing::Test {
-protected:
+// Every run is made as an unprivileged user, whom the folders of the test let in.
+class TevigrabFaults : public Tevigrab {
+  protected:
     TevigrabFaults() {
-        work.ShareWithAllUsers();
-        images.ShareWithAllUsers();
+        defaults.unprivileged = true;
+        ShareWithAllUsers();
     }
 
-    test_support::ProcessResult Run(const std::string& image, test_support::RunOptions options = {},
-                                    std::vector<std::string> arguments = {}) {
-        options.unprivileged = true;
-        arguments.push_back(image);
-        return test_support::Run(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
-                                 arguments, work.Path(), options);
-    }
-
-    // Writes a volume holding files and runs the program on it, with the options before it.
+    // Writes a volume holding files and runs the program on it, the arguments before it.
     test_support::ProcessResult RunOn(const std::vector<File>& files,
                                       const test_support::RunOptions& options = {},
-                                      const std::vector<std::string>& arguments = {}) {
+                                      std::vector<std::string> arguments = {}) {
         test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
-        return Run(imagePath.string(), options, arguments);
+        arguments.push_back(imagePath.string());
+        return Run(arguments, options);
     }
-
-    test_support::TempDir work;
-    test_support::TempDir images;
-    fs::path imagePath = images / "image.d88";
 };
 
 const std::vector<File> kTwoFiles = {{"DATA", "BIN", Pattern(256, 1)}, {"NOTES", "TXT", Pattern(10, 2)}};
 
 TEST_F(TevigrabFaults, FolderThatTakesNoNewFilesIsReportedForEachFileAndKeepsWhatItHeld) {
-    test_support::WriteBytes(work / "OLD.TXT", kOldBytes);
-    fs::permissions(work.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+    test_support::WriteBytes(workDir / "OLD.TXT", kOldBytes);
+    fs::permissions(workDir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const auto result = RunOn(kTwoFiles);
     EXPECT_EQ(result.out, kBanner + "\n" +
                               "001 DATA.BIN     00000000-00000100 (256)\n"
-                              "error: Can't create DATA.BIN\n"
+                              "error: Can't create DATA.BIN: Permission denied\n"
                               "002 NOTES.TXT    00000100-0000010A (10)\n"
-                              "error: Can't create NOTES.TXT\n" +
+                              "error: Can't create NOTES.TXT: Permission denied\n" +
                               kComplete);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 1);
     const std::map<std::string, Bytes> expected = {{"OLD.TXT", kOldBytes}};
-    EXPECT_EQ(work.Files(), expected);
+    EXPECT_EQ(Written(), expected);
 }
 
 // A file under a name from the disk that the user may not replace, or need not: it keeps
@@ -98,14 +79,14 @@ class FileInTheWay : public TevigrabFaults, public testing::WithParamInterface<F
 TEST_P(FileInTheWay, KeepsItsBytesAndTheOthersAreWritten) {
     const FileCase& test = GetParam();
     if (test.needsRoot && geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-    test.make(work.Path());
+    test.make(workDir);
     const auto result = RunOn(kTwoFiles);
     EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" + test.reported +
                               "002 NOTES.TXT    00000100-0000010A (10)\n" + kComplete);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, test.exitStatus);
     const std::map<std::string, Bytes> expected = {{"DATA.BIN", test.left}, {"NOTES.TXT", kTwoFiles[1].contents}};
-    EXPECT_EQ(work.Files(), expected);
+    EXPECT_EQ(Written(), expected);
 }
 
 constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -118,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                      test_support::WriteBytes(work / "DATA.BIN", kOldBytes);
                      fs::permissions(work / "DATA.BIN", kReadOnly);
                  },
-                 false, "error: Can't create DATA.BIN\n", 1, kOldBytes},
+                 false, "error: Can't create DATA.BIN: the file is read-only\n", 1, kOldBytes},
         FileCase{"read-only file holding the bytes already",
                  [](const fs::path& work) {
                      test_support::WriteBytes(work / "DATA.BIN", kTwoFiles[0].contents);
@@ -134,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                            fs::perms::others_exec));
                      fs::permissions(work, fs::perms::all | fs::perms::sticky_bit);
                  },
-                 true, "error: Can't create DATA.BIN\n", 1, kOldBytes}),
+                 true, "error: Can't create DATA.BIN: Operation not permitted\n", 1, kOldBytes}),
     test_support::ByWhat());
 
 TEST_F(TevigrabFaults, WriteThatFailsPartWayIsReportedAndTheFilesBeforeAndAfterAreWhole) {
@@ -142,14 +123,14 @@ TEST_F(TevigrabFaults, WriteThatFailsPartWayIsReportedAndTheFilesBeforeAndAfterA
     const std::vector<File> files = {{"FIRST", "BIN", Pattern(3000, 1)},
                                      {"BIG", "BIN", Pattern(1000000, 2)},
                                      {"LAST", "BIN", Pattern(500, 3)}};
-    test_support::WriteBytes(work / "KEEP.TXT", kOldBytes);
+    test_support::WriteBytes(workDir / "KEEP.TXT", kOldBytes);
     test_support::RunOptions limited;
     limited.fileSizeLimit = kLimit;
     const auto result = RunOn(files, limited);
     EXPECT_EQ(result.out, kBanner + "\n" +
                               "001 FIRST.BIN    00000000-00000BB8 (3000)\n"
                               "002 BIG.BIN      00000BB8-000F4DF8 (1000000)\n"
-                              "error: Can't write BIG.BIN\n"
+                              "error: Can't write BIG.BIN: File too large\n"
                               "003 LAST.BIN     000F4DF8-000F4FEC (500)\n" +
                               kComplete);
     EXPECT_EQ(result.err, "");
@@ -157,7 +138,7 @@ TEST_F(TevigrabFaults, WriteThatFailsPartWayIsReportedAndTheFilesBeforeAndAfterA
     // BIG.BIN is not left half written.
     const std::map<std::string, Bytes> expected = {
         {"FIRST.BIN", files[0].contents}, {"LAST.BIN", files[2].contents}, {"KEEP.TXT", kOldBytes}};
-    EXPECT_EQ(work.Files(), expected);
+    EXPECT_EQ(Written(), expected);
 }
 
 const std::string kTwoListed =
@@ -182,8 +163,8 @@ TEST_F(TevigrabFaults, ReplacedFileKeepsItsGroupWhereTheUserIsAMember) {
     constexpr unsigned kStranger = 4343;  // one it is not
     const std::map<std::string, unsigned> groups = {{"DATA.BIN", kMember}, {"NOTES.TXT", kStranger}};
     for (const auto& [name, group] : groups) {
-        test_support::WriteBytes(work / name, kOldBytes);
-        ASSERT_EQ(chown((work / name).c_str(), kNobody, group), 0);
+        test_support::WriteBytes(workDir / name, kOldBytes);
+        ASSERT_EQ(chown((workDir / name).c_str(), kNobody, group), 0);
     }
     test_support::RunOptions options;
     options.nobodysGroups = {kMember};
@@ -192,11 +173,11 @@ TEST_F(TevigrabFaults, ReplacedFileKeepsItsGroupWhereTheUserIsAMember) {
     EXPECT_EQ(result.exitStatus, 0);
     const std::map<std::string, Bytes> expected = {{"DATA.BIN", kTwoFiles[0].contents},
                                                    {"NOTES.TXT", kTwoFiles[1].contents}};
-    EXPECT_EQ(work.Files(), expected);
+    EXPECT_EQ(Written(), expected);
     const std::map<std::string, unsigned> kept = {{"DATA.BIN", kMember}, {"NOTES.TXT", kNobody}};
     for (const auto& [name, group] : kept) {
         struct stat status {};
-        ASSERT_EQ(stat((work / name).c_str(), &status), 0);
+        ASSERT_EQ(stat((workDir / name).c_str(), &status), 0);
         EXPECT_EQ(status.st_uid, kNobody) << name;
         EXPECT_EQ(status.st_gid, group) << name;
     }
@@ -204,7 +185,7 @@ TEST_F(TevigrabFaults, ReplacedFileKeepsItsGroupWhereTheUserIsAMember) {
 
 // A file the user may write but not read keeps its ACL: it is read by the file's name.
 TEST_F(TevigrabFaults, AclOfAFileTheUserMayNotReadIsKept) {
-    const fs::path path = work / "DATA.BIN";
+    const fs::path path = workDir / "DATA.BIN";
     test_support::WriteBytes(path, kOldBytes);
     if (geteuid() == 0) {
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);  // the user's own
@@ -224,7 +205,7 @@ TEST_F(TevigrabFaults, AclOfAFileTheUserMayNotReadIsKept) {
     fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
     const std::map<std::string, Bytes> expected = {{"DATA.BIN", kTwoFiles[0].contents},
                                                    {"NOTES.TXT", kTwoFiles[1].contents}};
-    EXPECT_EQ(work.Files(), expected);
+    EXPECT_EQ(Written(), expected);
 }
 
 // An output folder the user may write but not read, or may not reach at all: the first
@@ -244,13 +225,13 @@ class OutputFolder : public TevigrabFaults, public testing::WithParamInterface<F
 
 TEST_P(OutputFolder, TakesTheFilesIfTheUserMayWriteThere) {
     const FolderCase& test = GetParam();
-    test.make(work.Path());
+    test.make(workDir);
     const auto result = RunOn(kTwoFiles, {}, test.arguments);
     EXPECT_EQ(result.out, kBanner + test.out);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, test.exitStatus);
-    GiveBackAccess(work.Path());
-    EXPECT_EQ(work.Files(), test.files);
+    GiveBackAccess(workDir);
+    EXPECT_EQ(Written(), test.files);
 }
 
 constexpr fs::perms kWriteOnly = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
@@ -296,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"folder named that cannot be reached",
                    MakeUnreachable,
                    {"-C", "locked/inner"},
-                   "error: Can't open directory locked/inner\n",
+                   "\nerror: Can't open directory locked/inner: Permission denied\n",
                    2,
                    {}}),
     test_support::ByWhat());
@@ -305,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ImageFault {
     const char* what;
     void (*make)(const fs::path& path);
-    bool opens;  // the file opens, but holds no volume
+    const char* reason;  // why it cannot be opened; null when it opens, but holds no volume
 };
 
 void PrintTo(const ImageFault& fault, std::ostream* os) { *os << fault.what; }
@@ -313,29 +294,33 @@ void PrintTo(const ImageFault& fault, std::ostream* os) { *os << fault.what; }
 class BadImage : public TevigrabFaults, public testing::WithParamInterface<ImageFault> {};
 
 TEST_P(BadImage, StopsWithItsMessageAndWritesNothing) {
-    test_support::WriteBytes(work / "OLD.TXT", kOldBytes);
+    test_support::WriteBytes(workDir / "OLD.TXT", kOldBytes);
     GetParam().make(imagePath);
-    const auto result = Run(imagePath.string());
-    EXPECT_EQ(result.out, kBanner + (GetParam().opens ? "\nerror: not TEVI-DOS format\n"
-                                                      : "error: Can't open " + imagePath.string() + "\n"));
+    const auto result = Run({imagePath.string()});
+    EXPECT_EQ(result.out, kBanner + (GetParam().reason == nullptr
+                                         ? "\nerror: not TEVI-DOS format\n"
+                                         : "error: Can't open " + imagePath.string() + ": " +
+                                               GetParam().reason + "\n"));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 2);
     const std::map<std::string, Bytes> expected = {{"OLD.TXT", kOldBytes}};
-    EXPECT_EQ(work.Files(), expected);
+    EXPECT_EQ(Written(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Images, BadImage,
     testing::Values(
-        ImageFault{"a folder", [](const fs::path& path) { fs::create_directory(path); }, false},
-        ImageFault{"an empty file", [](const fs::path& path) { test_support::WriteBytes(path, {}); }, true},
+        ImageFault{"a folder", [](const fs::path& path) { fs::create_directory(path); },
+                   std::strerror(EISDIR)},
+        ImageFault{"an empty file", [](const fs::path& path) { test_support::WriteBytes(path, {}); },
+                   nullptr},
         // A whole volume, so that only the permissions stop the program.
         ImageFault{"a volume the user may not read",
                    [](const fs::path& path) {
                        test_support::WriteBytes(path, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kTwoFiles)}));
                        fs::permissions(path, fs::perms::owner_write);
                    },
-                   false}),
+                   std::strerror(EACCES)}),
     test_support::ByWhat());
 
 }  // namespace

@@ -1,0 +1,726 @@
+// TEVIGRAB end to end, writing into the folder: failed writes, older copies replaced whole
+// and what reaches them kept as it was, what else stands under a name, the image never
+// written, races with other programs and with other runs, and protections kept.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "posix_acl.h"
+#include "tevigrab_fixture.h"
+
+namespace {
+
+using namespace tevigrab_test;
+
+// A write that fails part-way (a file size limit): the name keeps what it held, which is
+// nothing for a new file, and no other file is left behind.
+struct WriteFailureCase {
+    const char* what;
+    bool olderCopy;            // the folder holds an older PROG.bin
+    bool olderBefore = false;  // and an older DATA.BIN, replaced just before it
+};
+
+void PrintTo(const WriteFailureCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+// What the system says of a write past the file size limit.
+const std::string kTooLarge = Reason(EFBIG, "General failure.");
+
+class FailedWrite : public Tevigrab, public testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(FailedWrite, IsReportedAndTheNameKeepsWhatItHeld) {
+    const Bytes older = Pattern(900, 8);
+    if (GetParam().olderCopy) test_support::WriteBytes(workDir / "PROG.bin", older);
+    if (GetParam().olderBefore) test_support::WriteBytes(workDir / "DATA.BIN", Pattern(900, 9));
+    test_support::RunOptions limited;
+    limited.fileSizeLimit = 1000;  // PROG.bin is larger; the others and the older copy fit
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"bin"}, limited);
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
+                              "error: Can't write PROG.bin: " + kTooLarge + "\n" +
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    FileMap expected = {{"DATA.BIN", kFiles[0].contents}, {"EMPTY.BIN", {}}};
+    if (GetParam().olderCopy) expected["PROG.bin"] = older;
+    EXPECT_EQ(Written(), Stored(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FailedWrite,
+    testing::Values(WriteFailureCase{"new file", false},
+                    WriteFailureCase{"older copy in the folder", true},
+                    WriteFailureCase{"older copies of it and of the file before", true, true}),
+    test_support::ByWhat());
+
+// When a file was last changed, and which file a name reaches.
+struct FileStamp {
+    ino_t inode;
+    std::int64_t modified;  // seconds since the epoch
+};
+
+FileStamp StampOf(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path.string());
+    return {status.st_ino, status.st_mtime};
+}
+
+TEST_F(Tevigrab, ReExtractionReplacesOlderCopiesAndLeavesIdenticalFilesAlone) {
+    test_support::WriteBytes(workDir / "DATA.BIN", kFiles[0].contents);     // identical
+    test_support::WriteBytes(workDir / "MYFILE.TXT", Pattern(700, 5));      // shorter
+    test_support::WriteBytes(workDir / Stored("README."), Pattern(90, 6));  // longer
+    test_support::WriteBytes(workDir / "PROG.bin", Pattern(70000, 7));      // as long, other bytes
+    test_support::WriteBytes(workDir / "EMPTY.BIN", {});                    // identical, empty
+    // Long ago, so that a rewrite would show.
+    const auto longAgo = fs::last_write_time(workDir / "DATA.BIN") - std::chrono::hours(24 * 365);
+    fs::last_write_time(workDir / "DATA.BIN", longAgo);
+    const FileStamp identical = StampOf(workDir / "DATA.BIN");
+    // A file the user made private stays private.
+    fs::permissions(workDir / "MYFILE.TXT", fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
+    EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));  // and no other file beside them
+    const FileStamp after = StampOf(workDir / "DATA.BIN");
+    EXPECT_EQ(after.inode, identical.inode);
+    EXPECT_EQ(after.modified, identical.modified);
+    if (!test_support::TargetIsWindows()) {
+        // Windows files carry no permission bits; there the folder's permissions apply.
+        EXPECT_EQ(fs::status(workDir / "MYFILE.TXT").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+// What a re-extraction over older copies of every file of kFiles finds: each copy's
+// bytes differ from the new file's, some shorter and some longer.
+Bytes OlderCopy(std::size_t index) { return Pattern(1000, static_cast<std::uint8_t>(20 + index)); }
+
+const std::string kFirstReplaced = kFileNames[0];
+
+// Each reaches the older copies in work in its own way before the run, and returns the
+// check, made after it, that what it reaches is as it was.
+std::function<void()> LinkOutside(const fs::path& work) {
+    auto outside = std::make_shared<test_support::TempDir>();
+    fs::create_hard_link(work / kFirstReplaced, *outside / kFirstReplaced);
+    return [outside] {
+        EXPECT_EQ(test_support::ReadBytes(*outside / kFirstReplaced), OlderCopy(0));
+    };
+}
+
+std::function<void()> HoldOpen(const fs::path& work) {
+    const int file = open((work / kFirstReplaced).c_str(), O_RDONLY);
+    if (file < 0) throw std::runtime_error("cannot open " + kFirstReplaced);
+    return [file] {
+        Bytes read(OlderCopy(0).size() + 1);
+        const ssize_t got = pread(file, read.data(), read.size(), 0);
+        read.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        close(file);
+        EXPECT_EQ(read, OlderCopy(0));
+    };
+}
+
+// Mapped, as an emulator may hold a disk file, with no descriptor left open.
+std::function<void()> MapAlone(const fs::path& work) {
+    const std::size_t size = OlderCopy(0).size();
+    const int file = open((work / kFirstReplaced).c_str(), O_RDONLY);
+    void* const mapped =
+        file < 0 ? MAP_FAILED : mmap(nullptr, size, PROT_READ, MAP_SHARED, file, 0);
+    if (file >= 0) close(file);
+    if (mapped == MAP_FAILED) throw std::runtime_error("cannot map " + kFirstReplaced);
+    return [mapped, size] {
+        const auto* const bytes = static_cast<const std::uint8_t*>(mapped);
+        EXPECT_EQ(Bytes(bytes, bytes + size), OlderCopy(0));
+        munmap(mapped, size);
+    };
+}
+
+std::function<void()> MarkWithAttribute(const fs::path& work) {
+    if (setxattr((work / kFirstReplaced).c_str(), "user.test", "old", 3, 0) != 0) {
+        throw std::runtime_error("cannot set user.test on " + kFirstReplaced);
+    }
+    return [work] {
+        for (const auto& entry : fs::directory_iterator(work)) {
+            EXPECT_LT(getxattr(entry.path().c_str(), "user.test", nullptr, 0), 0)
+                << entry.path().filename() << " carries the replaced file's attribute";
+        }
+    };
+}
+
+std::function<void()> AlternatePermissions(const fs::path& work) {
+    std::map<std::string, fs::perms> modes;
+    const fs::perms readable = fs::perms::group_read | fs::perms::others_read;
+    for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+        const std::string name = Stored(kFileNames[i]);
+        modes[name] = fs::perms::owner_read | fs::perms::owner_write |
+                      (i % 2 == 0 ? fs::perms::none : readable);
+        fs::permissions(work / name, modes[name]);
+    }
+    return [work, modes] {
+        for (const auto& [name, mode] : modes) {
+            EXPECT_EQ(fs::status(work / name).permissions(), mode) << name;
+        }
+    };
+}
+
+// An ACL that lets the user nobody read and write, on every other file: the group bits
+// show its mask, rw-, though the group itself may only read.
+const std::vector<posix_acl::Entry> kNobodyMayWrite = {{posix_acl::Tag::kOwner, 6},
+                                                        {posix_acl::Tag::kUser, 6, 65534},
+                                                        {posix_acl::Tag::kOwningGroup, 4},
+                                                        {posix_acl::Tag::kMask, 6},
+                                                        {posix_acl::Tag::kOthers, 0}};
+
+std::function<void()> GrantByAcl(const fs::path& work) {
+    std::map<std::string, posix_acl::Bytes> acls;
+    for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+        const std::string name = Stored(kFileNames[i]);
+        if (i % 2 == 0 && posix_acl::Set(work / name, kNobodyMayWrite)) {
+            acls[name] = posix_acl::Get(work / name);
+        }
+    }
+    return [work, acls] {
+        for (const std::string& name : kFileNames) {
+            const auto acl = acls.find(name);
+            EXPECT_EQ(posix_acl::Get(work / name), acl != acls.end() ? acl->second : posix_acl::Bytes())
+                << name;
+            if (acl != acls.end()) {
+                EXPECT_EQ(fs::status(work / name).permissions(),
+                          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write)
+                    << name;
+            }
+        }
+    };
+}
+
+// Given to another user and group, by root: the replacement is theirs still, and the other
+// files stay root's.
+std::function<void()> GiveAway(const fs::path& work) {
+    constexpr uid_t kNobody = 65534;
+    if (chown((work / kFirstReplaced).c_str(), kNobody, kNobody) != 0) {
+        throw std::runtime_error("cannot give " + kFirstReplaced + " away");
+    }
+    return [work] {
+        for (const auto& entry : fs::directory_iterator(work)) {
+            const bool given = entry.path().filename() == kFirstReplaced;
+            struct stat status {};
+            EXPECT_EQ(lstat(entry.path().c_str(), &status), 0);
+            EXPECT_EQ(status.st_uid, given ? kNobody : geteuid()) << entry.path().filename();
+            EXPECT_EQ(status.st_gid, given ? kNobody : getegid()) << entry.path().filename();
+        }
+    };
+}
+
+struct OlderCopiesCase {
+    const char* what;
+    std::function<void()> (*reach)(const fs::path& work);
+    const char* notUnderWine;  // why the case cannot hold there, if it cannot
+    bool needsRoot = false;    // only root may give a file to another user
+    bool needsAcls = false;    // the folder's file system must keep POSIX ACLs
+};
+
+// True when the file system of folder keeps POSIX ACLs.
+bool KeepsAcls(const fs::path& folder) {
+    const fs::path probe = folder / "acl-probe";
+    test_support::WriteBytes(probe, {});
+    const bool keeps = posix_acl::Set(probe, kNobodyMayWrite);
+    fs::remove(probe);
+    return keeps;
+}
+
+void PrintTo(const OlderCopiesCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class OverOlderCopies : public Tevigrab, public testing::WithParamInterface<OlderCopiesCase> {};
+
+// A file replaced may lend its inode to the next one: only when nothing else reaches it.
+TEST_P(OverOlderCopies, EveryFileIsNewAndWhatReachedTheOldOnesIsAsItWas) {
+    if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
+        GTEST_SKIP() << GetParam().notUnderWine;
+    }
+    if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    if (GetParam().needsAcls && !KeepsAcls(workDir)) GTEST_SKIP() << "no POSIX ACLs here";
+    for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+        test_support::WriteBytes(workDir / Stored(kFileNames[i]), OlderCopy(i));
+    }
+    const std::function<void()> check = GetParam().reach(workDir);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
+    EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));  // and no temporary file beside them
+    check();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, OverOlderCopies,
+    testing::Values(OlderCopiesCase{"hard link outside the folder", LinkOutside, nullptr},
+                    OlderCopiesCase{"descriptor held open", HoldOpen, nullptr},
+                    OlderCopiesCase{"mapping without a descriptor", MapAlone, nullptr},
+                    OlderCopiesCase{"user attribute", MarkWithAttribute, nullptr},
+                    OlderCopiesCase{"permission bits 0600 and 0644 in turn", AlternatePermissions,
+                                    "Windows files carry no permission bits"},
+                    OlderCopiesCase{"another user's file", GiveAway,
+                                    "wine makes every file it writes its own Unix user's", true},
+                    OlderCopiesCase{"POSIX ACL on every other file", GrantByAcl,
+                                    "Windows files carry no POSIX ACLs", false, true}),
+    test_support::ByWhat());
+
+// Something other than a file at a name: replaced by the file, never followed or opened.
+struct InTheWayCase {
+    const char* what;
+    void (*make)(const fs::path& top);  // puts it at top/work/DATA.BIN
+    const char* notUnderWine;           // why the case cannot hold there, if it cannot
+};
+
+void PrintTo(const InTheWayCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class InTheWay : public Tevigrab, public testing::WithParamInterface<InTheWayCase> {};
+
+TEST_P(InTheWay, IsReplacedByTheFile) {
+    if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
+        GTEST_SKIP() << GetParam().notUnderWine;
+    }
+    const Bytes outside = Pattern(50, 9);
+    test_support::WriteBytes(top / "outside.bin", outside);
+    GetParam().make(top.Path());
+    const Bytes image = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)});
+    const auto result = RunOn(image, {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(fs::is_symlink(workDir / "DATA.BIN"));
+    EXPECT_EQ(Written(), Stored(FileMap{{"DATA.BIN", kFiles[0].contents},
+                                        {"PROG.bin", kFiles[3].contents},
+                                        {"EMPTY.BIN", {}},
+                                        {"../outside.bin", outside}}));
+    EXPECT_EQ(test_support::ReadBytes(imagePath), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, InTheWay,
+    testing::Values(
+        InTheWayCase{"link to a file outside the folder",
+                     [](const fs::path& top) {
+                         fs::create_symlink("../outside.bin", top / "work" / "DATA.BIN");
+                     },
+                     nullptr},
+        InTheWayCase{
+            "link to the image",
+            [](const fs::path& top) {
+                fs::create_symlink("../image.d88", top / "work" / "DATA.BIN");
+            },
+            "wine opens a link only through, so the link reads as the image itself and is left "
+            "alone (\"Can't create\")"},
+        InTheWayCase{"link to nothing",
+                     [](const fs::path& top) {
+                         fs::create_symlink("../nowhere", top / "work" / "DATA.BIN");
+                     },
+                     nullptr},
+        InTheWayCase{"named pipe",
+                     [](const fs::path& top) {
+                         if (mkfifo((top / "work" / "DATA.BIN").c_str(), 0600) != 0) {
+                             throw std::runtime_error("mkfifo failed");
+                         }
+                     },
+                     "Windows folders hold no named pipes"}),
+    test_support::ByWhat());
+
+// A pipe pushed out of a file's way is only removed, never opened: a reader waiting on it
+// would see a writer come and go, and a device could act on being opened.
+TEST_F(Tevigrab, NamedPipeInTheWayIsNeverOpened) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "Windows folders hold no named pipes";
+    const fs::path pipe = workDir / "DATA.BIN";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // With a reader there, a writer's open succeeds, so an open would show.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(inotify_add_watch(opens, pipe.c_str(), IN_OPEN), 0);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.exitStatus, 0);
+    char events[4096];
+    EXPECT_LT(read(opens, events, sizeof events), 0) << "the pipe was opened";
+    close(opens);
+    close(reader);
+    EXPECT_EQ(Written(), (FileMap{{"DATA.BIN", kFiles[0].contents},
+                                  {"PROG.bin", kFiles[3].contents},
+                                  {"EMPTY.BIN", {}}}));
+}
+
+// The image read is never replaced or written, whatever name the disk gives a file and
+// whatever names the image and the folder are reached by.
+struct OwnImageCase {
+    const char* what;
+    std::string fileName;                  // a file on the disk, one byte long
+    std::vector<std::string> arguments;    // the image path, as the run gives it, last
+    void (*prepare)(const fs::path& top);  // makes the names the run uses
+};
+
+void PrintTo(const OwnImageCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class OwnImage : public Tevigrab, public testing::WithParamInterface<OwnImageCase> {};
+
+TEST_P(OwnImage, IsLeftWithEveryByte) {
+    const OwnImageCase& test = GetParam();
+    const std::size_t dot = test.fileName.find('.');
+    const std::vector<File> files = {
+        {"FIRST", "BIN", Pattern(10, 1)},
+        {test.fileName.substr(0, dot), test.fileName.substr(dot + 1), Pattern(1, 2)},
+        {"LAST", "BIN", Pattern(10, 3)}};
+    const Bytes image = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)});
+    test_support::WriteBytes(workDir / "self.d88", image);
+    test.prepare(top.Path());
+    const auto result = Run(test.arguments);
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "FIRST.BIN", 0, 10) +
+                              Line(2, test.fileName, 10, 1) + "error: Can't create " +
+                              test.fileName + ": it is the image being read\n" +
+                              Line(3, "LAST.BIN", 11, 10) + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(test_support::ReadBytes(workDir / "self.d88"), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OwnImage,
+    testing::Values(OwnImageCase{"disk file named like the image, run in its folder",
+                                 "self.d88",
+                                 {"self.d88"},
+                                 [](const fs::path&) {}},
+                    OwnImageCase{"hard link to the image under a disk file's name",
+                                 "LINKED.D88",
+                                 {"self.d88"},
+                                 [](const fs::path& top) {
+                                     fs::create_hard_link(top / "work" / "self.d88",
+                                                          top / "work" / "LINKED.D88");
+                                 }},
+                    OwnImageCase{"output folder named by another path",
+                                 "self.d88",
+                                 {"-C", "../again", "--", "self.d88"},
+                                 [](const fs::path& top) {
+                                     fs::create_directory_symlink("work", top / "again");
+                                 }}),
+    test_support::ByWhat());
+
+// What stands under a file's name and is left as it is: the file cannot be created there,
+// and the others are written.
+struct LeftAloneCase {
+    const char* what;
+    void (*make)(const fs::path& work);  // puts it at work/DATA.BIN
+    bool rootMayWrite;                    // root passes where permission bits stop others
+    Bytes left;                           // DATA.BIN's bytes afterwards; empty for no file
+    const char* reason;                   // why DATA.BIN cannot be created
+};
+
+void PrintTo(const LeftAloneCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class LeftAlone : public Tevigrab, public testing::WithParamInterface<LeftAloneCase> {};
+
+TEST_P(LeftAlone, CannotBeCreatedAndTheOthersAreWritten) {
+    if (GetParam().rootMayWrite && !test_support::TargetIsWindows() && geteuid() == 0) {
+        GTEST_SKIP() << "root may write any file: tevigrab_faults_test runs this as another user";
+    }
+    GetParam().make(workDir);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              "error: Can't create DATA.BIN: " + GetParam().reason + "\n" +
+                              Line(4, "PROG.bin", 1759, 70000) + Line(5, "EMPTY.BIN", 71759, 0) +
+                              kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    FileMap expected = {{"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}};
+    if (!GetParam().left.empty()) expected["DATA.BIN"] = GetParam().left;
+    EXPECT_EQ(Written(), Stored(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LeftAlone,
+    testing::Values(LeftAloneCase{"folder",
+                                  [](const fs::path& work) { fs::create_directory(work / "DATA.BIN"); },
+                                  false, {}, "a folder of that name exists"},
+                    LeftAloneCase{"read-only file",
+                                  [](const fs::path& work) {
+                                      test_support::WriteBytes(work / "DATA.BIN", Pattern(20, 8));
+                                      fs::permissions(work / "DATA.BIN", fs::perms::owner_read |
+                                                                             fs::perms::group_read |
+                                                                             fs::perms::others_read);
+                                  },
+                                  true, Pattern(20, 8), "the file is read-only"}),
+    test_support::ByWhat());
+
+// Another process renaming files in the folder while the program writes them, or a fault
+// at the worst moment, played by a library preloaded into the program just before one of
+// its calls: whatever comes to stand under the temporary name or under a file's name, no
+// name gets another's file, and no file of another's is written or removed.
+struct RaceCase {
+    const char* what;
+    const char* race;  // TEVI_RACE: the call, the name and what is done before it
+    std::string out;   // after the banner; ".TEVIGRAB-*" stands for a temporary name
+    int exitStatus;
+    FileMap left;              // the folder afterwards, named likewise
+    bool olderCopies = true;   // the folder holds older copies of the three files
+};
+
+void PrintTo(const RaceCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+const std::vector<File> kRacedFiles = {
+    {"A", "TXT", Pattern(300, 1)}, {"B", "TXT", Pattern(400, 2)}, {"C", "TXT", Pattern(500, 3)}};
+const std::string kRacedA = Line(1, "A.TXT", 0, 300);
+const std::string kRacedB = Line(2, "B.TXT", 300, 400);
+const std::string kRacedC = Line(3, "C.TXT", 700, 500);
+
+// What the folder holds of each file before the run.
+Bytes OlderRaced(std::size_t index) {
+    return Pattern(100 + index, static_cast<std::uint8_t>(40 + index));
+}
+
+const std::string kRacersText = "the racer's file\n";
+const Bytes kRacersFile(kRacersText.begin(), kRacersText.end());
+
+// The text with every temporary name the program makes as ".TEVIGRAB-*".
+std::string WithTemporaryNamesShown(std::string text) {
+    const std::string prefix = ".TEVIGRAB-";
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        const std::size_t end = text.find(".tmp", at);
+        if (end != std::string::npos) text.replace(at, end + 4 - at, ".TEVIGRAB-*");
+    }
+    return text;
+}
+
+const std::string kChangedMeanwhile =
+    "error: Can't write B.TXT: another program changed it meanwhile\n";
+
+class Race : public Tevigrab, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(Race, NoNameGetsAnothersFileAndNoFileOfAnothersIsTouched) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the race is played through the C library of the Linux build";
+    }
+    const RaceCase& test = GetParam();
+    for (std::size_t i = 0; test.olderCopies && i < kRacedFiles.size(); ++i) {
+        test_support::WriteBytes(workDir / (kRacedFiles[i].name + ".TXT"), OlderRaced(i));
+    }
+    test_support::RunOptions options;
+    options.environment = RaceEnvironment(test.race);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kRacedFiles), {}, options);
+    EXPECT_EQ(WithTemporaryNamesShown(result.out), kBanner + test.out);
+    EXPECT_EQ(result.exitStatus, test.exitStatus);
+    FileMap left;
+    for (const auto& [name, bytes] : Written()) left[WithTemporaryNamesShown(name)] = bytes;
+    EXPECT_EQ(left, test.left);
+}
+
+const FileMap kAllRaced = {{"A.TXT", kRacedFiles[0].contents},
+                           {"B.TXT", kRacedFiles[1].contents},
+                           {"C.TXT", kRacedFiles[2].contents}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, Race,
+    testing::Values(
+        // B.TXT's new bytes, whole, are taken away before they take its name: B.TXT keeps
+        // its old bytes, and the racer's file its name.
+        RaceCase{"temporary file moved away and another put in its place before the exchange",
+                 "renameat2 B.TXT move-temporary",
+                 "\n" + kRacedA + kRacedB + kChangedMeanwhile + kRacedC + kComplete,
+                 1,
+                 {{"A.TXT", kRacedFiles[0].contents},
+                  {"B.TXT", OlderRaced(1)},
+                  {"C.TXT", kRacedFiles[2].contents},
+                  {"moved_away", kRacedFiles[1].contents},
+                  {".TEVIGRAB-*", kRacersFile}}},
+        // What the exchange pushes out is not the file B.TXT held when it was looked at: it
+        // gets its name back.
+        RaceCase{"another file put under the name before the exchange",
+                 "renameat2 B.TXT replace-name",
+                 "\n" + kRacedA + kRacedB + kChangedMeanwhile + kRacedC + kComplete,
+                 1,
+                 {{"A.TXT", kRacedFiles[0].contents},
+                  {"B.TXT", kRacersFile},
+                  {"C.TXT", kRacedFiles[2].contents}}},
+        RaceCase{"another file put under a new file's name while its write fails",
+                 "write B.TXT replace-name+fail",
+                 "\n" + kRacedA + kRacedB + "error: Can't write B.TXT: Input/output error\n" +
+                     kRacedC + kComplete,
+                 1,
+                 {{"A.TXT", kRacedFiles[0].contents},
+                  {"B.TXT", kRacersFile},
+                  {"C.TXT", kRacedFiles[2].contents}},
+                 false},
+        RaceCase{"another file put under a new file's name as an interrupt comes",
+                 "write B.TXT replace-name+interrupt",
+                 "\n" + kRacedA + kRacedB,
+                 128 + SIGINT,
+                 {{"A.TXT", kRacedFiles[0].contents}, {"B.TXT", kRacersFile}},
+                 false},
+        RaceCase{"crash while a new file is written",
+                 "write B.TXT crash",
+                 "\n" + kRacedA + kRacedB,
+                 128 + SIGSEGV,
+                 {{"A.TXT", kRacedFiles[0].contents}},
+                 false},
+        // The new copies of files already there have no name until they are whole.
+        RaceCase{"crash while a replacement is written",
+                 "write .TEVIGRAB-* crash",
+                 "\n" + kRacedA,
+                 128 + SIGSEGV,
+                 {{"A.TXT", OlderRaced(0)}, {"B.TXT", OlderRaced(1)}, {"C.TXT", OlderRaced(2)}}},
+        RaceCase{"temporary file that cannot be removed",
+                 "unlinkat .TEVIGRAB-* fail",
+                 "\n" + kRacedA +
+                     "warning: could not remove the temporary file .TEVIGRAB-*: Input/output error\n" +
+                     kRacedB + kRacedC + kComplete,
+                 1,
+                 With(kAllRaced, {{".TEVIGRAB-*", OlderRaced(0)}})}),
+    test_support::ByWhat());
+
+
+// Two runs into one empty folder: the slower one made BIG.BIN first, and its write fails
+// after the faster one has put its whole file under that name. The faster one's stays.
+TEST_F(Tevigrab, FailedWriteOfOneRunLeavesAnotherRunsFile) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the slower run is held through the C library of the Linux build";
+    }
+    const test_support::TempDir images;
+    const std::vector<File> slowFiles = {{"BIG", "BIN", Pattern(5000, 1)}};
+    const std::vector<File> fastFiles = {{"BIG", "BIN", Pattern(3000, 2)}};
+    test_support::WriteBytes(images / "slow.d88",
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(slowFiles)}));
+    test_support::WriteBytes(images / "fast.d88",
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(fastFiles)}));
+    test_support::RunOptions slowly;
+    slowly.environment = RaceEnvironment("write BIG.BIN stop");
+    slowly.fileSizeLimit = 4096;
+    const auto program = test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT);
+    auto slower = test_support::Start(program, {(images / "slow.d88").string()}, workDir, slowly);
+    ASSERT_TRUE(slower.WaitUntilStopped());
+    const auto faster = Run({(images / "fast.d88").string()});
+    EXPECT_EQ(faster.exitStatus, 0);
+    slower.Resume();
+    const auto result = slower.Finish();
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "BIG.BIN", 0, 5000) +
+                              "error: Can't write BIG.BIN: File too large\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Written(), (FileMap{{"BIG.BIN", fastFiles[0].contents}}));
+}
+
+// Three runs into one folder at once, again and again: every name ends holding one run's
+// whole file, and no temporary file is left.
+struct ConcurrentCase {
+    const char* what;
+    bool sameImage;    // all three extract one image; else each its own, of other bytes
+    bool olderCopies;  // the folder holds older copies of every file before each round
+};
+
+void PrintTo(const ConcurrentCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class ConcurrentRuns : public Tevigrab, public testing::WithParamInterface<ConcurrentCase> {};
+
+TEST_P(ConcurrentRuns, LeaveEveryNameHoldingOneRunsWholeFile) {
+    constexpr int kRuns = 3;
+    constexpr int kRounds = 30;
+    constexpr int kFiles = 40;
+    const test_support::TempDir images;
+    std::vector<std::string> imagePaths;
+    std::map<std::string, std::set<Bytes>> versions;  // each name's bytes in the images
+    for (int run = 0; run < kRuns; ++run) {
+        const int image = GetParam().sameImage ? 0 : run;
+        std::vector<File> files;
+        for (int i = 0; i < kFiles; ++i) {
+            files.push_back({"F" + std::to_string(i), "BIN",
+                             Pattern(2000 + 300 * static_cast<std::size_t>(image),
+                                     static_cast<std::uint8_t>(i + 10 * image))});
+            versions["F" + std::to_string(i) + ".BIN"].insert(files.back().contents);
+        }
+        imagePaths.push_back((images / ("image" + std::to_string(image) + ".d88")).string());
+        test_support::WriteBytes(imagePaths.back(),
+                                 d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    }
+    const auto program = test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT);
+    for (int round = 0; round < kRounds; ++round) {
+        fs::remove_all(workDir);
+        fs::create_directory(workDir);
+        for (const auto& [name, bytes] : versions) {
+            if (GetParam().olderCopies) test_support::WriteBytes(workDir / Stored(name), Pattern(100));
+        }
+        std::vector<test_support::RunningProcess> running;
+        for (const std::string& image : imagePaths) {
+            running.push_back(test_support::Start(program, {image}, workDir));
+        }
+        for (auto& run : running) {
+            const auto result = run.Finish();
+            // Another run may change a name while this one replaces it: then that name is
+            // the other run's, and this one says so.
+            EXPECT_LE(result.exitStatus, 1) << result.out;
+        }
+        const FileMap left = Written();
+        ASSERT_EQ(left.size(), versions.size()) << "in round " << round;
+        for (const auto& [name, allowed] : versions) {
+            const auto found = left.find(Stored(name));
+            ASSERT_NE(found, left.end()) << name << " is missing in round " << round;
+            EXPECT_EQ(allowed.count(found->second), 1u)
+                << name << " holds no run's whole file in round " << round;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, ConcurrentRuns,
+    testing::Values(ConcurrentCase{"one image into an empty folder", true, false},
+                    ConcurrentCase{"three images into an empty folder", false, false},
+                    ConcurrentCase{"three images over older copies", false, true},
+                    ConcurrentCase{"one image over older copies", true, true}),
+    test_support::ByWhat());
+
+// A folder whose default ACL lets the user nobody in: a new file is given it, as every
+// file made there is, but a replaced file keeps exactly its own protection.
+TEST_F(Tevigrab, ReplacedFileTakesNoAccessFromTheFoldersDefaultAcl) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "Windows files carry no POSIX ACLs";
+    test_support::WriteBytes(workDir / "DATA.BIN", Pattern(20, 8));
+    fs::permissions(workDir / "DATA.BIN",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const bool kept = posix_acl::Set(workDir,
+                                     {{posix_acl::Tag::kOwner, 7},
+                                      {posix_acl::Tag::kUser, 7, 65534},
+                                      {posix_acl::Tag::kOwningGroup, 5},
+                                      {posix_acl::Tag::kMask, 7},
+                                      {posix_acl::Tag::kOthers, 0}},
+                                     posix_acl::Kind::kDefault);
+    if (!kept) GTEST_SKIP() << "no POSIX ACLs here";
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + kBinListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), (FileMap{{"DATA.BIN", kFiles[0].contents},
+                                  {"PROG.bin", kFiles[3].contents},
+                                  {"EMPTY.BIN", {}}}));
+    EXPECT_EQ(posix_acl::Get(workDir / "DATA.BIN"), posix_acl::Bytes());
+    EXPECT_EQ(fs::status(workDir / "DATA.BIN").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_NE(posix_acl::Get(workDir / "PROG.bin"), posix_acl::Bytes());
+}
+
+// A file the user protected needs no writing when it holds the bytes already: no error.
+TEST_F(Tevigrab, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
+    test_support::WriteBytes(workDir / "DATA.BIN", kFiles[0].contents);
+    fs::permissions(workDir / "DATA.BIN",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + kBinListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), (FileMap{{"DATA.BIN", kFiles[0].contents},
+                                  {"PROG.bin", kFiles[3].contents},
+                                  {"EMPTY.BIN", {}}}));
+}
+
+}  // namespace

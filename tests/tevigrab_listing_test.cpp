@@ -1,0 +1,251 @@
+// TEVIGRAB end to end, names and listing: the listing lines, the names files are written
+// under on each system, Shift_JIS names, the selection by extension, and --disks.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tevigrab_fixture.h"
+
+namespace {
+
+using namespace tevigrab_test;
+
+TEST_F(Tevigrab, ListsAndWritesEveryFile) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 DATA.BIN     00000000-00000100 (256)\n"
+                              "002 MYFILE.TXT   00000100-000006DC (1500)\n"
+                              "003 README.      000006DC-000006DF (3)\n"
+                              "004 PROG.bin     000006DF-0001184F (70000)\n"
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" +
+                              kComplete);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    const FileMap expected = Stored(FileMap{
+        {"DATA.BIN", kFiles[0].contents}, {"MYFILE.TXT", kFiles[1].contents},
+        {"README.", kFiles[2].contents},  {"PROG.bin", kFiles[3].contents},
+        {"EMPTY.BIN", {}}});
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Tevigrab, ExtensionSelectsWithoutCaseAndKeepsNumbersAndOffsets) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"bin", "ignored"});
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 DATA.BIN     00000000-00000100 (256)\n"
+                              "004 PROG.bin     000006DF-0001184F (70000)\n"
+                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" +
+                              kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    const FileMap expected = Stored(FileMap{
+        {"DATA.BIN", kFiles[0].contents}, {"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}});
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Tevigrab, ImmediateEndMarkerWritesNothing) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk({}));
+    EXPECT_EQ(result.out, kBanner + "\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(Tevigrab, LaterFileOfTheSameNameOverwritesTheEarlier) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(
+        {{"SAME", "DAT", Pattern(10, 1)}, {"SAME", "DAT", Pattern(4, 9)}}));
+    EXPECT_EQ(result.exitStatus, 0);
+    const FileMap expected = Stored(FileMap{{"SAME.DAT", Pattern(4, 9)}});
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(Tevigrab, HostileNamesStayInTheCurrentDirectory) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk({{"../x", "", Pattern(5, 1)},
+                                                          {"/etc", "", Pattern(6, 2)},
+                                                          {"C:\\x", "", Pattern(7, 3)}}));
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, ".._x.", 0, 5) + Line(2, "_etc.", 5, 6) +
+                              Line(3, "C__x.", 11, 7) + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    const FileMap expected = Stored(FileMap{{".._x.", Pattern(5, 1)},
+                                                   {"_etc.", Pattern(6, 2)},
+                                                   {"C__x.", Pattern(7, 3)}});
+    EXPECT_EQ(Written(), expected);  // and nothing beside the work folder
+}
+
+TEST_F(Tevigrab, NamesWindowsRefusesAreChangedOnlyThere) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk({{"A<B>C|D", "?*\"", Pattern(1, 1)},
+                                                          {"CON", "", Pattern(2, 2)},
+                                                          {"nul", "txt", Pattern(3, 3)},
+                                                          {"T<\x7F", "X", Pattern(4, 4)},
+                                                          {"CONSOLE", "", Pattern(5, 5)}}));
+    const bool windows = test_support::TargetIsWindows();
+    const std::vector<std::string> names =
+        windows ? std::vector<std::string>{"A_B_C_D.___", "_CON.", "_nul.txt", "T__.X", "CONSOLE."}
+                : std::vector<std::string>{"A<B>C|D.?*\"", "CON.", "nul.txt", "T<_.X", "CONSOLE."};
+    std::string expected = kBanner + "\n";
+    FileMap files;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        expected += Line(static_cast<int>(i) + 1, names[i], i * (i + 1) / 2, i + 1);
+        files[names[i]] = Pattern(i + 1, static_cast<std::uint8_t>(i + 1));
+    }
+    EXPECT_EQ(result.out, expected + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), Stored(files));
+}
+
+// A name that would switch the terminal to reverse video, and one that would ring it.
+TEST_F(Tevigrab, ControlBytesInNamesNeverReachTheTerminal) {
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(
+                                            {{"\x1B[7mX", "\x07", Pattern(5, 1)}})}));
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j"}}) {
+        test_support::TempDir other;
+        std::vector<std::string> arguments = options;
+        arguments.push_back(imagePath.string());
+        const auto result =
+            test_support::Run(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
+                              arguments, other.Path());
+        EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "_[7mX._", 0, 5) + kComplete);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(other.Files(), (FileMap{{"_[7mX._", Pattern(5, 1)}}));
+    }
+}
+
+// Names as Japanese disks hold them: half-width katakana, double-byte characters whose
+// second byte is 5Ch, bytes that are no character.
+const std::vector<File> kShiftJisFiles = {
+    {"\xB1\xB2\xB3", "TXT", Pattern(10, 1)},      // ｱｲｳ
+    {"\x83\x5C\x95\x5C", "DAT", Pattern(20, 2)},  // ソ表
+    {"A\x80\x85\x40", "\x83", Pattern(30, 3)},    // 80h, 8540h: no characters; a lone lead byte
+    {"\xB6/", "\xC3\xB7\xBD", Pattern(40, 4)},    // ｶ, a separator; the extension ﾃｷｽ
+};
+
+TEST_F(Tevigrab, ShiftJisNamesAreDecodedListedInColumnsAndWrittenAsUnicode) {
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kShiftJisFiles)}));
+    const auto result = Run({"--sjis", imagePath.string()});
+    // Padded by the names' bytes on the disk: a katakana takes one column, a double-byte
+    // character two.
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 ｱｲｳ.TXT      00000000-0000000A (10)\n"
+                              "002 ソ表.DAT     0000000A-0000001E (20)\n"
+                              "003 A__@._       0000001E-0000003C (30)\n"
+                              "004 ｶ_.ﾃｷｽ       0000003C-00000064 (40)\n" +
+                              kComplete);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    // Under wine, too: Windows' Unicode names are UTF-8 on the Linux side.
+    EXPECT_EQ(Written(), (FileMap{{"ｱｲｳ.TXT", Pattern(10, 1)},
+                                  {"ソ表.DAT", Pattern(20, 2)},
+                                  {"A__@._", Pattern(30, 3)},
+                                  {"ｶ_.ﾃｷｽ", Pattern(40, 4)}}));
+
+    // The extension is compared as it is listed.
+    const auto filtered = Run({"-lj", imagePath.string(), "ﾃｷｽ"});
+    EXPECT_EQ(filtered.out,
+              kBanner + "\n" + "004 ｶ_.ﾃｷｽ       0000003C-00000064 (40)\n" + kComplete);
+    EXPECT_EQ(filtered.exitStatus, 0);
+}
+
+TEST_F(Tevigrab, ShiftJisNamesWithoutTheOptionAreTheStoredBytes) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kShiftJisFiles));
+    // The second byte 5Ch is taken for a backslash here.
+    const std::vector<std::string> names = {"\xB1\xB2\xB3.TXT", "\x83_\x95_.DAT", "A\x80\x85@.\x83",
+                                            "\xB6_.\xC3\xB7\xBD"};
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, names[0], 0, 10) + Line(2, names[1], 10, 20) +
+                              Line(3, names[2], 30, 30) + Line(4, names[3], 60, 40) + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the names are text in the ANSI code page wine was started with";
+    }
+    EXPECT_EQ(Written(), (FileMap{{names[0], Pattern(10, 1)},
+                                  {names[1], Pattern(20, 2)},
+                                  {names[2], Pattern(30, 3)},
+                                  {names[3], Pattern(40, 4)}}));
+}
+
+TEST_F(Tevigrab, NameOfDotsOnlyNeverNamesAFolder) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk({{"..", "", Pattern(8, 4)}}));
+    if (test_support::TargetIsWindows()) {
+        // Windows reads "..." as the current folder, which cannot be written as a file.
+        EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "...", 0, 8) +
+                                  "error: Can't create ...: a folder of that name exists\n" + kComplete);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(Written().empty());
+    } else {
+        EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "...", 0, 8) + kComplete);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(Written(), (FileMap{{"...", Pattern(8, 4)}}));
+    }
+}
+
+TEST_F(Tevigrab, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
+    std::vector<Bytes> records(318, Record("F", "", 2));
+    records[317] = Record("LAST", "", 2);
+    const auto result = RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records),
+                                                         Pattern(318 * 2)));
+    std::string expected = kBanner + "\n";
+    for (int i = 0; i < 317; ++i) expected += Line(i + 1, "F.", 2u * static_cast<unsigned>(i), 2);
+    expected += Line(318, "LAST.", 634, 2) + kComplete;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.exitStatus, 0);
+    const Bytes data = Pattern(318 * 2);
+    EXPECT_EQ(Written()[Stored("LAST.")], Bytes(data.end() - 2, data.end()));
+}
+
+TEST_F(Tevigrab, SampleImageExtracts) {
+    const auto result = Run({SAMPLE_IMAGE});
+    EXPECT_EQ(result.out, kBanner + "\n" +
+                              "001 README.TXT   00000000-00000084 (132)\n"
+                              "002 HELLO.BAS    00000084-000000A9 (37)\n"
+                              "003 CHARS.BIN    000000A9-000001A9 (256)\n" +
+                              kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written().size(), 3u);
+}
+
+
+// Disks of every kind: each read afresh, so that no disk shows what the one before it held.
+TEST_F(Tevigrab, DisksListsEachDiskOfTheImage) {
+    Disk noSystem = WithoutTrack(tevidos_writer::VolumeDisk(kSecondDisk), 0);
+    noSystem.name = "NO SYSTEM";
+    noSystem.mediaType = 0x00;
+    noSystem.writeProtect = 0x10;
+    Disk odd = d88_writer::FormattedDisk(2);
+    odd.name = "\x1B[7mODD";
+    odd.mediaType = 0x30;
+    Disk katakana = tevidos_writer::VolumeDisk(kSecondDisk);
+    katakana.name = "\xB9\xDE\xB0\xD1 2";  // ｹﾞｰﾑ 2
+    katakana.mediaType = 0x10;
+    katakana.writeProtect = 0xFF;
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles),
+                                                                noSystem, odd, katakana}));
+    const std::string firstRows = kDiskHeader +
+                                  "   0 TEVI-DOS         2HD   no        yes\n"
+                                  "   1 NO SYSTEM        2D    yes       no\n"
+                                  "   2 _[7mODD          30h   no        no\n";
+
+    const auto stored = Run({"--disks", imagePath.string()});
+    EXPECT_EQ(stored.out, kBanner + "\n" + firstRows +
+                              "   3 \xB9\xDE\xB0\xD1 2           2DD   yes       yes\n");
+    EXPECT_EQ(stored.err, "");
+    EXPECT_EQ(stored.exitStatus, 0);
+    const auto decoded = Run({"--disks", "-j", imagePath.string()});
+    EXPECT_EQ(decoded.out,
+              kBanner + "\n" + firstRows + "   3 ｹﾞｰﾑ 2           2DD   yes       yes\n");
+    EXPECT_EQ(decoded.exitStatus, 0);
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(Tevigrab, DisksOfAnImageWithoutDisksOrWithoutImage) {
+    test_support::WriteBytes(imagePath, Bytes(687, 0));  // less than one disk header
+    const auto none = Run({"--disks", imagePath.string()});
+    EXPECT_EQ(none.out, kBanner + "\nno disks in " + imagePath.string() + "\n");
+    EXPECT_EQ(none.exitStatus, 0);
+    const std::string missing = (top / "missing.d88").string();
+    const auto failed = Run({"--disks", missing});
+    EXPECT_EQ(failed.out, kBanner + "error: Can't open " + missing + ": " +
+                              Reason(ENOENT, "File not found.") + "\n");
+    EXPECT_EQ(failed.exitStatus, 2);
+}
+
+
+}  // namespace

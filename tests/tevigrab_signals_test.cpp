@@ -1,0 +1,206 @@
+// TEVIGRAB end to end, its output stream and signals: a listing that cannot be written, a
+// reader that goes away, and runs ended by a signal amid their files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "case_name.h"
+#include "tevigrab_fixture.h"
+
+namespace {
+
+using namespace tevigrab_test;
+
+// An interrupted run, into an empty folder or over older copies of every file: the program
+// is paused again and again until it is caught amid its files, then sent a signal that ends
+// it there: any signal whose default action ends a program. Afterwards every name holds its new bytes whole, or what it held before; the
+// files finished before stay, and nothing else is left.
+struct InterruptCase {
+    const char* what;
+    bool olderCopy;  // the folder holds an older copy of every file
+    int signal;      // the signal sent
+    // The program is the first process of a PID namespace, as in a container started
+    // without an init: the system ignores there every signal left at its default action.
+    bool namespaceInit = false;
+};
+
+void PrintTo(const InterruptCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class InterruptedRun : public Tevigrab, public testing::WithParamInterface<InterruptCase> {
+  protected:
+    // The files that hold their new bytes, or nothing when a name the disk does not give
+    // stands in the folder.
+    std::optional<std::set<std::string>> Finished(const FileMap& files) const {
+        std::set<std::string> finished;
+        for (const auto& entry : fs::directory_iterator(workDir)) {
+            const auto file = files.find(entry.path().filename().string());
+            if (file == files.end()) return std::nullopt;
+            if (test_support::ReadBytes(entry.path()) == file->second) finished.insert(file->first);
+        }
+        return finished;
+    }
+};
+
+TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
+    const InterruptCase& test = GetParam();
+    if (test_support::TargetIsWindows() && test.signal != SIGINT) {
+        GTEST_SKIP() << "wine turns only SIGINT into a console event (Ctrl+C)";
+    }
+    if (test_support::TargetIsWindows() && test.namespaceInit) {
+        GTEST_SKIP() << "a PID namespace's first process would be wine's own";
+    }
+    if (test.namespaceInit && !test_support::CanStartAsNamespaceInit()) {
+        GTEST_SKIP() << "this system lets the tests make no PID namespace";
+    }
+    // A full directory of 317 files, so that a pause finds the program amid them.
+    std::vector<File> files;
+    FileMap newer;
+    FileMap older;
+    for (int i = 0; i < 317; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%03d", i);
+        files.push_back({name, "BIN", Pattern(4448, static_cast<std::uint8_t>(i))});
+        newer[std::string(name) + ".BIN"] = files.back().contents;
+        older[std::string(name) + ".BIN"] = Pattern(4000, static_cast<std::uint8_t>(i + 1));
+    }
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    // Windows ends a program at Ctrl+C with STATUS_CONTROL_C_EXIT; its exit status keeps the
+    // low byte.
+    const int interrupted =
+        test_support::TargetIsWindows() ? static_cast<int>(0xC000013A & 0xFF) : 128 + test.signal;
+    test_support::RunOptions options;
+    options.namespaceInit = test.namespaceInit;
+
+    constexpr int kRuns = 20;
+    for (int run = 0; run < kRuns; ++run) {
+        fs::remove_all(workDir);
+        fs::create_directory(workDir);
+        if (test.olderCopy) {
+            for (const auto& [name, bytes] : older) test_support::WriteBytes(workDir / name, bytes);
+        }
+        auto running =
+            test_support::Start(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
+                                {imagePath.string()}, workDir, options);
+        std::set<std::string> finished;
+        bool caught = false;
+        while (!caught && running.Pause()) {
+            // Amid its files: some hold their new bytes and some do not yet, or a file is
+            // under a name of the program's own.
+            const std::optional<std::set<std::string>> whole = Finished(newer);
+            caught = !whole || (!whole->empty() && whole->size() < newer.size());
+            if (caught) {
+                if (whole) finished = *whole;
+                // A new file may hold all its bytes and not yet be closed: the last of them
+                // may still go.
+                if (!test.olderCopy && !finished.empty()) finished.erase(std::prev(finished.end()));
+                running.Signal(test.signal);
+            }
+            running.Resume();
+            // Lets the program get on between two looks.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const auto result = running.Finish();
+        if (!caught) continue;  // the run ended between two pauses: another one
+
+        EXPECT_EQ(result.exitStatus, interrupted);
+        const FileMap left = Written();
+        for (const auto& [name, bytes] : left) {
+            EXPECT_TRUE(newer.count(name) != 0 &&
+                        (bytes == newer.at(name) || (test.olderCopy && bytes == older.at(name))))
+                << name << " is neither its file nor what its name held";
+        }
+        for (const std::string& name : finished)
+            EXPECT_EQ(left.count(name), 1u) << name << " is gone";
+        if (test.olderCopy) {
+            EXPECT_EQ(left.size(), newer.size());
+        }
+        return;
+    }
+    FAIL() << "no run out of " << kRuns << " was caught amid its files";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, InterruptedRun,
+    testing::Values(InterruptCase{"SIGINT into an empty folder", false, SIGINT},
+                    InterruptCase{"SIGINT over older copies", true, SIGINT},
+                    InterruptCase{"SIGTERM over older copies", true, SIGTERM},
+                    InterruptCase{"SIGUSR1 over older copies", true, SIGUSR1},
+                    InterruptCase{"SIGALRM into an empty folder", false, SIGALRM},
+                    InterruptCase{"SIGINT to a PID namespace's first process", true, SIGINT, true},
+                    InterruptCase{"SIGHUP into an empty folder", false, SIGHUP},
+                    InterruptCase{"SIGIO over older copies", true, SIGIO},
+                    InterruptCase{"SIGPWR over older copies", true, SIGPWR},
+                    InterruptCase{"SIGSTKFLT into an empty folder", false, SIGSTKFLT},
+                    InterruptCase{"first real-time signal over older copies", true, SIGRTMIN},
+                    InterruptCase{"last real-time signal into an empty folder", false, SIGRTMAX},
+                    InterruptCase{"SIGSYS over older copies", true, SIGSYS},
+                    InterruptCase{"SIGTRAP into an empty folder", false, SIGTRAP},
+                    InterruptCase{"SIGABRT over older copies", true, SIGABRT},
+                    InterruptCase{"SIGBUS into an empty folder", false, SIGBUS},
+                    InterruptCase{"SIGSEGV over older copies", true, SIGSEGV}),
+    test_support::ByWhat());
+
+
+// Every kind of run with standard output on a full device: one line on standard error,
+// a status of at least 1, and the files still written.
+TEST_F(Tevigrab, ListingThatCannotBeWrittenIsReportedOnStandardError) {
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    const std::string image = imagePath.string();
+    test_support::RunOptions full;
+    full.outputPath = "/dev/full";
+    // The Windows C runtime writes each line at once and keeps no reason for the end.
+    const std::string reason = test_support::TargetIsWindows() ? "" : ": No space left on device";
+    const std::string message = "TEVIGRAB: error: the listing could not be written" + reason + "\n";
+    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+        {{"-l", image}, 1}, {{"--disks", image}, 1}, {{"--help"}, 1}, {{"-q", image}, 2},
+        {{image}, 1},
+    };
+    for (const auto& [arguments, exitStatus] : runs) {
+        SCOPED_TRACE(arguments.front());
+        const auto result = Run(arguments, full);
+        EXPECT_EQ(result.err, message);
+        EXPECT_EQ(result.exitStatus, exitStatus);
+    }
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));
+}
+
+TEST_F(Tevigrab, ReaderThatHasGoneEndsTheRunQuietly) {
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::RunOptions closed;
+    closed.outputToClosedPipe = true;
+    const auto result = Run({"-l", imagePath.string()}, closed);
+    EXPECT_EQ(result.err, "");
+    // Windows has no SIGPIPE: the run ends as for any output that could not be written.
+    EXPECT_EQ(result.exitStatus, test_support::TargetIsWindows() ? 1 : 128 + SIGPIPE);
+}
+
+// A parent that had SIGPIPE ignored leaves it ignored: the writes fail with EPIPE instead,
+// here part-way through a listing longer than the output buffer, and the run still ends
+// without a word.
+TEST_F(Tevigrab, ReaderThatHasGoneWithSigpipeIgnoredEndsTheRunQuietly) {
+    std::vector<File> files;
+    for (int i = 0; i < 300; ++i) files.push_back({"F" + std::to_string(i), "BIN", Pattern(10)});
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    test_support::RunOptions closed;
+    closed.outputToClosedPipe = true;
+    closed.sigpipeIgnored = true;
+    const auto result = Run({"-l", imagePath.string()}, closed);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(Written().empty());
+}
+
+
+}  // namespace
