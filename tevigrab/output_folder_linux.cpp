@@ -1,7 +1,7 @@
 // The output folder on Linux: one descriptor for the folder and every call relative to it,
 // so that no name is joined into a path and no link on the way is followed. A replacement
 // is written under a temporary name and swapped into place (RENAME_EXCHANGE); runs into
-// the same folder take turns for the swap, so that each sees what the other left.
+// the same folder take turns to replace files there, so that each sees what the other left.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -121,31 +121,21 @@ AccessAcl ReadAccessAcl(int file, int folder, const std::string& name) {
 // protected, not a write that failed.
 bool IsRefused(int error) { return error == EPERM || error == EACCES; }
 
-// The folder's lock, held by one run at a time while it swaps a file into place; none
-// where the folder cannot be opened for it (the user may write there but not read it).
-class TurnTaken {
-  public:
-    explicit TurnTaken(int lockable) : folder(lockable) {
-        while (folder >= 0 && flock(folder, LOCK_EX) != 0) {
-            if (errno != EINTR) folder = -1;
-        }
-    }
-    ~TurnTaken() {
-        if (folder >= 0) flock(folder, LOCK_UN);
-    }
-    TurnTaken(const TurnTaken&) = delete;
-    TurnTaken& operator=(const TurnTaken&) = delete;
-
-  private:
-    int folder;
-};
-
 // True when the folder open as folder gives every new file an ACL of its own, or cannot
 // tell.
 bool GivesDefaultAcl(int folder) {
     const std::string path = "/proc/self/fd/" + std::to_string(folder);
     return getxattr(path.c_str(), kDefaultAcl, nullptr, 0) >= 0 ||
            (errno != ENODATA && errno != ENOTSUP);
+}
+
+// Opens the file name in folder for the comparison. Reading it leaves its access time as
+// it was where the user may ask so (its owner): a file just written would otherwise get
+// its inode rewritten by the read.
+int OpenToInspect(int folder, const std::string& name) {
+    const int file = openat(folder, name.c_str(), kInspectFlags | O_NOATIME);
+    if (file >= 0 || errno != EPERM) return file;
+    return openat(folder, name.c_str(), kInspectFlags);
 }
 
 class LinuxOutputFolder final : public OutputFolder {
@@ -160,6 +150,7 @@ class LinuxOutputFolder final : public OutputFolder {
         umask(creationMask);
         unfinished_file::Install(folder);
     }
+    // Closing the folder opened for its lock gives the turn up.
     ~LinuxOutputFolder() override {
         if (lockableFolder >= 0) close(lockableFolder);
         close(folder);
@@ -215,9 +206,14 @@ class LinuxOutputFolder final : public OutputFolder {
     void RemoveTemporary(const Copy& copy, PutResult& result);
     // Notes in result that the temporary name must stay, for error.
     void LeaveTemporary(PutResult& result, SystemError error) const;
+    // Waits, the first time, until no other run replaces files in the folder, and then
+    // holds the folder's lock as long as it is open. None where the folder cannot be
+    // opened for a lock (the user may write there but not read it).
+    void TakeTurn();
 
     int folder;
     int lockableFolder;  // the folder opened for its lock; -1 when it could not be
+    bool turnTaken = false;
     pid_t processId;
     uid_t user;  // the effective user, who owns the files made here
     bool givesDefaultAcl;
@@ -281,7 +277,7 @@ PutResult LinuxOutputFolder::PutOverExisting(const std::string& name, const stru
         return Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
     }
     // Opened once, for the comparison and the ACL both.
-    const int file = openat(folder, name.c_str(), kInspectFlags);
+    const int file = OpenToInspect(folder, name);
     const bool same = file >= 0 && static_cast<std::uint64_t>(existing.st_size) == count &&
                       HoldsExactly(file, bytes, count);
     // A file that holds the bytes needs no writing, so it need not be one the user may
@@ -317,9 +313,8 @@ PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat&
     }
     // The close is checked too: some file systems report a failed write only there.
     if (close(copy.file) != 0 && !failure) failure = LastSystemError();
-    // Taken before signals are held: a run that waits for another's turn can still be
-    // interrupted.
-    const TurnTaken turn(failure ? -1 : lockableFolder);
+    // Taken before signals are held: a run that waits for its turn can still be interrupted.
+    if (!failure) TakeTurn();
     // From the swap to the removal of what it pushed out, in one step.
     SignalsHeld held;
     PutResult result = failure ? Failed(failedAs, failure) : MoveIntoPlace(name, standing, copy);
@@ -341,7 +336,7 @@ bool LinuxOutputFolder::MayWrite(const std::string& name, const struct stat& exi
 
 bool LinuxOutputFolder::HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes,
                                        std::size_t count) const {
-    const int file = openat(folder, name.c_str(), kInspectFlags);
+    const int file = OpenToInspect(folder, name);
     if (file < 0) return false;
     struct stat status {};
     const bool same = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
@@ -515,6 +510,19 @@ void LinuxOutputFolder::RemoveTemporary(const Copy& copy, PutResult& result) {
         LeaveTemporary(result, error);
     }
     unfinished_file::Forget(Slot::kTemporary);
+}
+
+void LinuxOutputFolder::TakeTurn() {
+    // Held for the rest of the volume rather than for each file: two calls fewer for every
+    // file replaced.
+    while (!turnTaken && lockableFolder >= 0) {
+        if (flock(lockableFolder, LOCK_EX) == 0) {
+            turnTaken = true;
+        } else if (errno != EINTR) {
+            close(lockableFolder);
+            lockableFolder = -1;
+        }
+    }
 }
 
 void LinuxOutputFolder::LeaveTemporary(PutResult& result, SystemError error) const {

@@ -234,22 +234,6 @@ HANDLE FolderMutex(const std::wstring& finalPrefix) {
     return CreateMutexW(nullptr, FALSE, name);
 }
 
-// The folder's turn, taken while it lives; a run ended holding it gives it up.
-class TurnTaken {
-  public:
-    explicit TurnTaken(HANDLE folderMutex) : mutex(folderMutex) {
-        if (mutex != nullptr && WaitForSingleObject(mutex, INFINITE) == WAIT_FAILED) mutex = nullptr;
-    }
-    ~TurnTaken() {
-        if (mutex != nullptr) ReleaseMutex(mutex);
-    }
-    TurnTaken(const TurnTaken&) = delete;
-    TurnTaken& operator=(const TurnTaken&) = delete;
-
-  private:
-    HANDLE mutex;
-};
-
 class Win32OutputFolder final : public OutputFolder {
   public:
     explicit Win32OutputFolder(std::wstring folderPrefix)
@@ -259,6 +243,7 @@ class Win32OutputFolder final : public OutputFolder {
         unfinished_file::Install();
     }
     ~Win32OutputFolder() override {
+        if (turnTaken) ReleaseMutex(turns);
         if (turns != nullptr) CloseHandle(turns);
     }
     Win32OutputFolder(const Win32OutputFolder&) = delete;
@@ -282,7 +267,19 @@ class Win32OutputFolder final : public OutputFolder {
     std::wstring prefix;       // the folder and a backslash; empty for the current directory
     std::wstring finalPrefix;  // the folder's final path and a backslash; empty if unknown
     HANDLE turns;              // the folder's mutex; null when there is none
+    bool turnTaken = false;    // the mutex is held
+
+    // Waits, the first time, until no other run replaces files in the folder, and then
+    // holds its mutex as long as the folder is open (a run that ends gives it up).
+    void TakeTurn();
 };
+
+void Win32OutputFolder::TakeTurn() {
+    // Held for the rest of the volume rather than for each file.
+    if (turnTaken || turns == nullptr) return;
+    const DWORD waited = WaitForSingleObject(turns, INFINITE);
+    turnTaken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
 
 PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
                                  const std::uint8_t* bytes, std::size_t count, WhenExisting when) {
@@ -393,9 +390,9 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentit
     if (made.handle == INVALID_HANDLE_VALUE) return Failed(PutOutcome::kCannotCreate, made.error);
     SystemError failure = WriteAll(made.handle, bytes, count);
     if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
-    // Taken before the console events are held: a run that waits for another's turn can
-    // still be interrupted.
-    const TurnTaken turn(failure ? nullptr : turns);
+    // Taken before the console events are held: a run that waits for its turn can still
+    // be interrupted.
+    if (!failure) TakeTurn();
     EventsHeld held;
     PutResult result = Failed(PutOutcome::kCannotWrite, failure);
     if (!failure) {
