@@ -86,14 +86,16 @@ TEST_F(Tevigrab, TruncatedImageWarnsOfTheBytesItLacks) {
 }
 
 TEST_F(Tevigrab, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
-    // 1,400,000 bytes on the disk; then 100,000 past the DataArea; then a file that
-    // runs past the end of the buffer; then one wholly outside it.
+    // 1,400,000 bytes on the disk; then 100,000, the first 10,048 of them the last bytes of
+    // the DataArea and the rest past it; then a file that runs past the end of the buffer;
+    // then one wholly outside it.
     const std::vector<Bytes> records = {Record("ON", "", 1400000), Record("PAST", "", 100000),
                                         Record("CUT", "", 600000), Record("OUT", "", 0xFFFFFF),
                                         EndMarker()};
-    const Bytes onDisk = Pattern(1400000, 5);
+    const Bytes dataArea = Pattern(kDataAreaSize, 5);
+    const Bytes onDisk(dataArea.begin(), dataArea.begin() + 1400000);
     const auto result =
-        RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), onDisk));
+        RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), dataArea));
     EXPECT_EQ(result.out,
               kBanner + "\n" + Line(1, "ON.", 0, 1400000) + Line(2, "PAST.", 1400000, 100000) +
                   "warning: PAST.: 89952 of 100000 bytes could not be read and are written as zeros\n" +
@@ -108,7 +110,7 @@ TEST_F(Tevigrab, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
     FileMap written = Written();
     EXPECT_EQ(written[Stored("ON.")], onDisk);
     Bytes past(100000, 0);
-    std::copy(onDisk.end(), onDisk.end(), past.begin());
+    std::copy(dataArea.begin() + 1400000, dataArea.end(), past.begin());
     EXPECT_EQ(written[Stored("PAST.")], past);
     EXPECT_EQ(written[Stored("CUT.")], Bytes(kDataBufferSize - 1500000, 0));
     EXPECT_EQ(written[Stored("OUT.")], Bytes{});

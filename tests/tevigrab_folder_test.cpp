@@ -723,4 +723,55 @@ TEST_F(Tevigrab, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
                                   {"EMPTY.BIN", {}}}));
 }
 
+// With -k whatever stands under a file's name is kept exactly as it is, and says so; the
+// other files are written.
+struct KeepCase {
+    const char* what;
+    void (*make)(const fs::path& top);  // puts it at top/work/DATA.BIN
+    const char* notUnderWine;           // why the case cannot hold there, if it cannot
+};
+
+void PrintTo(const KeepCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class KeptWithK : public Tevigrab, public testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeptWithK, AsItIs) {
+    if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
+        GTEST_SKIP() << GetParam().notUnderWine;
+    }
+    test_support::WriteBytes(top / "outside.bin", Pattern(50, 9));
+    GetParam().make(top.Path());
+    const FileMap before = Written();
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"--keep-old-files", "BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "DATA.BIN", 0, 256) +
+                              "warning: DATA.BIN exists, kept as it is\n" +
+                              Line(4, "PROG.bin", 1759, 70000) + Line(5, "EMPTY.BIN", 71759, 0) +
+                              kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), With(before, {{"PROG.bin", kFiles[3].contents}, {"EMPTY.BIN", {}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, KeptWithK,
+    testing::Values(
+        KeepCase{"older copy",
+                 [](const fs::path& top) {
+                     test_support::WriteBytes(top / "work" / "DATA.BIN", Pattern(20, 8));
+                 },
+                 nullptr},
+        KeepCase{"link to a file outside the folder",
+                 [](const fs::path& top) {
+                     fs::create_symlink("../outside.bin", top / "work" / "DATA.BIN");
+                 },
+                 nullptr},
+        KeepCase{"link to nothing",
+                 [](const fs::path& top) {
+                     fs::create_symlink("../nowhere", top / "work" / "DATA.BIN");
+                 },
+                 "wine opens a link only through, and finds no file there"},
+        KeepCase{"folder",
+                 [](const fs::path& top) { fs::create_directory(top / "work" / "DATA.BIN"); },
+                 nullptr}),
+    test_support::ByWhat());
+
 }  // namespace

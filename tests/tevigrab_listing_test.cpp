@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "tevigrab_fixture.h"
 
 namespace {
@@ -193,13 +194,15 @@ TEST_F(Tevigrab, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
 
 TEST_F(Tevigrab, SampleImageExtracts) {
     const auto result = Run({SAMPLE_IMAGE});
-    EXPECT_EQ(result.out, kBanner + "\n" +
-                              "001 README.TXT   00000000-00000084 (132)\n"
-                              "002 HELLO.BAS    00000084-000000A9 (37)\n"
-                              "003 CHARS.BIN    000000A9-000001A9 (256)\n" +
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "README.TXT", 0, 132) +
+                              Line(2, "HELLO.BAS", 132, 37) + Line(3, "CHARS.BIN", 169, 256) +
                               kComplete);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(Written().size(), 3u);
+    FileMap made;
+    for (const char* name : {"README.TXT", "HELLO.BAS", "CHARS.BIN"}) {
+        made[name] = test_support::ReadBytes(fs::path(SAMPLE_SOURCE) / name);
+    }
+    EXPECT_EQ(Written(), made);
 }
 
 
@@ -247,5 +250,76 @@ TEST_F(Tevigrab, DisksOfAnImageWithoutDisksOrWithoutImage) {
     EXPECT_EQ(failed.exitStatus, 2);
 }
 
+
+// Files picked by name and by extension, on kFiles, listed only: numbers and offsets stay
+// those of the whole directory, and what was asked for that took nothing is said.
+struct SelectionCase {
+    const char* what;
+    std::vector<std::string> arguments;  // after the image
+    std::string out;                     // after the banner
+    int exitStatus;
+};
+
+void PrintTo(const SelectionCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class Selections : public Tevigrab, public testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(Selections, ListWhatWasAskedForAndSayWhatTookNothing) {
+    std::vector<std::string> arguments = GetParam().arguments;
+    arguments.insert(arguments.begin(), "-l");
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), arguments);
+    EXPECT_EQ(result.out, kBanner + GetParam().out);
+    EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+}
+
+const std::string kData = Line(1, "DATA.BIN", 0, 256);
+const std::string kMyFile = Line(2, "MYFILE.TXT", 256, 1500);
+const std::string kReadme = Line(3, "README.", 1756, 3);
+const std::string kProg = Line(4, "PROG.bin", 1759, 70000);
+const std::string kEmpty = Line(5, "EMPTY.BIN", 71759, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Selections,
+    testing::Values(
+        SelectionCase{"name", {"-m", "DATA.BIN"}, "\n" + kData + kComplete, 0},
+        SelectionCase{"name in other case", {"--match", "data.bin"}, "\n" + kData + kComplete, 0},
+        SelectionCase{"star", {"-m", "*.BIN"}, "\n" + kData + kProg + kEmpty + kComplete, 0},
+        SelectionCase{"question marks", {"-m", "PROG.???"}, "\n" + kProg + kComplete, 0},
+        SelectionCase{"range", {"-m", "[D-M]*"}, "\n" + kData + kMyFile + kEmpty + kComplete, 0},
+        SelectionCase{"several patterns", {"-m", "README.", "-m", "DATA.BIN"},
+                      "\n" + kData + kReadme + kComplete, 0},
+        SelectionCase{"pattern and extension both", {"-m", "*A*", "BIN"},
+                      "\n" + kData + kComplete, 0},
+        SelectionCase{"extension that takes nothing", {"BAS"},
+                      "\nwarning: no file matches the extension BAS\n" + kComplete, 1},
+        SelectionCase{"pattern that takes nothing", {"-m", "*.BAS"},
+                      "\nwarning: no file matches *.BAS\n" + kComplete, 1},
+        SelectionCase{"one of two patterns takes nothing", {"-m", "DATA.BIN", "-m", "NOPE"},
+                      "\n" + kData + "warning: no file matches NOPE\n" + kComplete, 1},
+        SelectionCase{"pattern that takes nothing of the extension", {"-m", "README.", "-e", "BIN"},
+                      "\nwarning: no file matches README. with the extension BIN\n" + kComplete, 1}),
+    test_support::ByWhat());
+
+// With -j a pattern is matched against the decoded name, one character for each katakana.
+TEST_F(Tevigrab, PatternsMatchDecodedNames) {
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kShiftJisFiles), {"-lj", "-m", "???.TXT"});
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 ｱｲｳ.TXT      00000000-0000000A (10)\n" + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+// Where names are bytes, a name of Shift_JIS bytes listed as they are gets one note at the
+// end on standard error; Windows reads them in its own code page.
+TEST_F(Tevigrab, NamesOfHighBytesGetANoteOfTheOptionThatDecodesThem) {
+    const std::string note =
+        test_support::TargetIsWindows()
+            ? ""
+            : "TEVIGRAB: note: some names hold bytes 80h-FFh; if they are Japanese, -j writes "
+              "them as Unicode\n";
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kShiftJisFiles)}));
+    EXPECT_EQ(Run({"-l", imagePath.string()}).err, note);
+    EXPECT_EQ(Run({"-lj", imagePath.string()}).err, "");
+    EXPECT_EQ(RunOn(tevidos_writer::VolumeDisk(kFiles), {"-l"}).err, "");
+}
 
 }  // namespace

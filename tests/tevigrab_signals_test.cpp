@@ -1,5 +1,6 @@
-// TEVIGRAB end to end, its output stream and signals: a listing that cannot be written, a
-// reader that goes away, and runs ended by a signal amid their files.
+// TEVIGRAB end to end, its streams and signals: files onto standard output, images read from
+// a pipe, a listing that cannot be written, a reader that goes away, and runs ended by a
+// signal amid their files, with the listing of what was done kept.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -202,5 +203,142 @@ TEST_F(Tevigrab, ReaderThatHasGoneWithSigpipeIgnoredEndsTheRunQuietly) {
     EXPECT_TRUE(Written().empty());
 }
 
+
+// With -O the files' bytes go onto standard output, one after another in directory order,
+// the report onto standard error, and nothing is made in the folder.
+TEST_F(Tevigrab, FilesGoOntoStandardOutputAndTheReportOntoStandardError) {
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    const auto all = Run({"-O", imagePath.string()});
+    std::string bytes;
+    for (const File& file : kFiles) bytes.append(file.contents.begin(), file.contents.end());
+    EXPECT_EQ(all.out, bytes);
+    EXPECT_EQ(all.err, kBanner + "\n" + kFirstListing + kComplete);
+    EXPECT_EQ(all.exitStatus, 0);
+
+    const auto one = Run({"--to-stdout", "-m", "MYFILE.TXT", imagePath.string()});
+    EXPECT_EQ(one.out, std::string(kFiles[1].contents.begin(), kFiles[1].contents.end()));
+    EXPECT_EQ(one.err, kBanner + "\n" + Line(2, "MYFILE.TXT", 256, 1500) + kComplete);
+    EXPECT_EQ(one.exitStatus, 0);
+    EXPECT_TRUE(Written().empty());
+}
+
+// An image that cannot be read at offsets, sent through a pipe as standard input ("-" or
+// /dev/stdin): every kind of run reads it as it reads a file.
+struct PipeCase {
+    const char* what;
+    Bytes image;
+    std::vector<std::string> arguments;  // "-" for the image
+    std::string out;                     // after the banner
+    int exitStatus;
+    FileMap files;
+    bool posixOnly = false;  // /dev/stdin is a name of POSIX systems
+};
+
+void PrintTo(const PipeCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class ImageThroughAPipe : public Tevigrab, public testing::WithParamInterface<PipeCase> {};
+
+TEST_P(ImageThroughAPipe, ReadsAsAFile) {
+    if (GetParam().posixOnly && test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "/dev/stdin is a name of POSIX systems";
+    }
+    test_support::WriteBytes(imagePath, GetParam().image);
+    test_support::RunOptions piped;
+    piped.inputThroughPipe = imagePath.string();
+    const auto result = Run(GetParam().arguments, piped);
+    EXPECT_EQ(result.out, kBanner + GetParam().out);
+    EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+    EXPECT_EQ(Written(), Stored(GetParam().files));
+}
+
+const Bytes kTwoDisks = d88_writer::ImageBytes(
+    {tevidos_writer::VolumeDisk(kFiles), tevidos_writer::VolumeDisk(kSecondDisk)});
+
+Bytes WithMissingFirstSector() {
+    Disk disk = tevidos_writer::VolumeDisk(kFiles);
+    disk.tracks[1].erase(disk.tracks[1].begin());  // the first 1,024 bytes of the data area
+    return d88_writer::ImageBytes({disk});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ImageThroughAPipe,
+    testing::Values(
+        PipeCase{"list", kTwoDisks, {"-l", "-"}, "\n" + kFirstListing + kComplete, 0, {}},
+        PipeCase{"extract", kTwoDisks, {"-", "BIN"}, "\n" + kBinListing + kComplete, 0,
+                 {{"DATA.BIN", kFiles[0].contents},
+                  {"PROG.bin", kFiles[3].contents},
+                  {"EMPTY.BIN", {}}}},
+        PipeCase{"second disk", kTwoDisks, {"-d", "1", "-"}, "\n" + kSecondListing + kComplete, 0,
+                 {{"SECOND.DAT", kSecondDisk[0].contents}}},
+        PipeCase{"disks", kTwoDisks, {"--disks", "-"},
+                 "\n" + kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
+                     "   1 TEVI-DOS         2HD   no        yes\n",
+                 0, {}},
+        PipeCase{"damaged image", WithMissingFirstSector(), {"-l", "-", "BIN"},
+                 "\n" + Line(1, "DATA.BIN", 0, 256) +
+                     "warning: DATA.BIN: 256 of 256 bytes could not be read and are written as "
+                     "zeros\n" +
+                     Line(4, "PROG.bin", 1759, 70000) + Line(5, "EMPTY.BIN", 71759, 0) + kComplete,
+                 1, {}},
+        PipeCase{"standard input by its name", kTwoDisks, {"-l", "/dev/stdin"},
+                 "\n" + kFirstListing + kComplete, 0, {}, true}),
+    test_support::ByWhat());
+
+// A pipe's bytes are held in memory: one that gives more than an image may have is refused.
+TEST_F(Tevigrab, ImageThroughAPipeLongerThan128MiBIsRefused) {
+    {
+        std::FILE* sparse = std::fopen(imagePath.c_str(), "wb");
+        ASSERT_NE(sparse, nullptr);
+        std::fseek(sparse, 129L * 1024 * 1024, SEEK_SET);
+        std::fputc(0, sparse);
+        std::fclose(sparse);
+    }
+    test_support::RunOptions piped;
+    piped.inputThroughPipe = imagePath.string();
+    const auto result = Run({"-l", "-"}, piped);
+    EXPECT_EQ(result.out, kBanner + "error: -: an image read from a pipe may be at most 128 MiB\n");
+    EXPECT_EQ(result.exitStatus, 2);
+}
+
+// With standard output in a file, a run interrupted amid its files leaves the listing of
+// every file it finished there.
+TEST_F(Tevigrab, InterruptedRunLeavesTheListingOfItsFinishedFiles) {
+    std::vector<File> files;
+    for (int i = 0; i < 317; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%03d", i);
+        files.push_back({name, "BIN", Pattern(4448, static_cast<std::uint8_t>(i))});
+    }
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    const fs::path log = top / "log.txt";
+    test_support::RunOptions logged;
+    logged.outputPath = log.string();
+    for (int run = 0; run < 20; ++run) {
+        fs::remove_all(workDir);
+        fs::create_directory(workDir);
+        auto running = test_support::Start(Program(), {imagePath.string()}, workDir, logged);
+        bool caught = false;
+        while (!caught && running.Pause()) {
+            caught = fs::directory_iterator(workDir) != fs::directory_iterator();
+            if (caught) running.Signal(SIGINT);
+            running.Resume();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        running.Finish();
+        if (!caught) continue;
+        const Bytes listing = test_support::ReadBytes(log);
+        const std::string text(listing.begin(), listing.end());
+        for (const auto& [name, bytes] : Written()) {
+            if (name == "../log.txt") continue;
+            const int number = std::stoi(name.substr(1, 3)) + 1;
+            EXPECT_NE(text.find(Line(number, name, 4448u * static_cast<unsigned>(number - 1), 4448)),
+                      std::string::npos)
+                << name << " was written, but its line is not in the listing";
+        }
+        return;
+    }
+    FAIL() << "no run out of 20 was caught amid its files";
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,27 @@ std::string WithoutCarriageReturns(std::string text) {
         text.erase(at, 1);
     }
     return text;
+}
+
+// What a terminal shows of text: its control sequences (ESC [ ... letter) taken out, a move
+// of the cursor to the right ("ESC [ n C") as the n spaces it steps over. Wine draws a
+// console on a terminal so, character by character.
+std::string TerminalText(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\x1B' || at + 1 >= text.size() || text[at + 1] != '[') {
+            shown += text[at];
+            continue;
+        }
+        std::size_t end = at + 2;
+        while (end < text.size() && !std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+        if (end < text.size() && text[end] == 'C') {
+            const std::string count = text.substr(at + 2, end - at - 2);
+            shown.append(count.empty() ? 1 : static_cast<std::size_t>(std::stoi(count)), ' ');
+        }
+        at = end;
+    }
+    return shown;
 }
 
 std::string ReadText(const std::filesystem::path& file) {
@@ -90,6 +112,32 @@ void Redirect(const char* path, int flags, int target) {
     const int fd = open(path, flags, 0600);
     if (fd < 0 || dup2(fd, target) < 0) _exit(127);
     close(fd);
+}
+
+// In the child: makes standard input a pipe, and a process of its own that sends the file
+// at path through it and ends.
+void FeedThroughPipe(const char* path) {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(127);
+    const pid_t feeder = fork();
+    if (feeder < 0) _exit(127);
+    if (feeder == 0) {
+        close(ends[0]);
+        const int file = open(path, O_RDONLY);
+        if (file < 0) _exit(127);
+        char chunk[65536];
+        for (ssize_t got; (got = read(file, chunk, sizeof chunk)) > 0;) {
+            for (ssize_t sent = 0; sent < got;) {
+                const ssize_t wrote = write(ends[1], chunk + sent, static_cast<std::size_t>(got - sent));
+                if (wrote <= 0) _exit(0);  // the reader has gone
+                sent += wrote;
+            }
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    if (dup2(ends[0], STDIN_FILENO) < 0) _exit(127);
+    close(ends[0]);
 }
 
 // In the child: ends it, saying why on its standard error.
@@ -201,6 +249,8 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
     if (child == 0) {
         if (terminal) {
             if (dup2(terminal->ProgramSide(), STDIN_FILENO) < 0) _exit(127);
+        } else if (!options.inputThroughPipe.empty()) {
+            FeedThroughPipe(options.inputThroughPipe.c_str());
         } else {
             Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
         }
@@ -314,8 +364,8 @@ ProcessResult RunningProcess::Finish() {
         if (state->boxes) state->boxes->Poll(state->id);
         if (terminal) terminal->Read(shown);
         if (!options.enterAfter.empty() && !result.waitedForEnter) {
-            const bool prompted =
-                WithoutCarriageReturns(shown).find(options.enterAfter) != std::string::npos;
+            const bool prompted = TerminalText(WithoutCarriageReturns(shown)).find(
+                                      options.enterAfter) != std::string::npos;
             if (!promptShown && prompted) promptShown = now;
             // The pause shows that the program waits, not merely that it is slow to end.
             if (promptShown && now - *promptShown > std::chrono::milliseconds(200)) {
@@ -329,7 +379,7 @@ ProcessResult RunningProcess::Finish() {
     const int status = *state->status;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (options.terminal == Terminal::kInputAndOutput) {
-        result.out = WithoutCarriageReturns(shown);
+        result.out = TerminalText(WithoutCarriageReturns(shown));
     } else if (options.outputPath.empty() && !options.outputToClosedPipe) {
         result.out = ReadText(state->outPath);
     }

@@ -58,6 +58,9 @@ struct RunOptions {
     bool namespaceInit = false;
     // Variables set in the program's environment, each "NAME=value".
     std::vector<std::string> environment = {};
+    // Standard input is a pipe through which a process of the runner's sends this file,
+    // when not empty.
+    std::string inputThroughPipe = {};
 };
 
 // True when this system lets the tests start a program as the first process of a new PID

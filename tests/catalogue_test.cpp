@@ -1,0 +1,64 @@
+// The catalogue's texts and checksums: every string valid UTF-8, and the checksums as the
+// standard test vectors give them.
+#include "catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "case_name.h"
+#include "checksums.h"
+
+namespace {
+
+struct Utf8Case {
+    const char* what;
+    std::string text;
+    std::string valid;
+};
+
+void PrintTo(const Utf8Case& testCase, std::ostream* os) { *os << testCase.what; }
+
+class ValidUtf8 : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(ValidUtf8, ReplacesEachByteOfNoCharacter) {
+    EXPECT_EQ(catalogue::ValidUtf8(GetParam().text), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ValidUtf8,
+    testing::Values(
+        Utf8Case{"ASCII", "README.TXT", "README.TXT"},
+        Utf8Case{"characters of two to four bytes", "ä表😀", "ä表😀"},
+        Utf8Case{"Shift_JIS bytes", "\x83\x5C.DAT", "\xEF\xBF\xBD\\.DAT"},
+        Utf8Case{"a character cut short", "A\xE8\xA1", "A\xEF\xBF\xBD\xEF\xBF\xBD"},
+        Utf8Case{"an overlong form", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        Utf8Case{"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        Utf8Case{"past U+10FFFF", "\xF4\x90\x80\x80",
+                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    test_support::ByWhat());
+
+Checksums Of(const std::string& text) {
+    return ChecksumsOf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+TEST(Checksums, AreTheStandardOnes) {
+    EXPECT_EQ(Of("").crc32, "00000000");
+    EXPECT_EQ(Of("").sha1, "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(Of("123456789").crc32, "cbf43926");
+    EXPECT_EQ(Of("abc").sha1, "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+TEST(Checksums, OfAStreamInPiecesAreThoseOfTheWhole) {
+    const std::string text(100000, 'x');
+    ChecksumStream stream;
+    for (std::size_t at = 0; at < text.size(); at += 7777) {
+        const std::string piece = text.substr(at, 7777);
+        stream.Add(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
+    }
+    const Checksums pieces = stream.Finish();
+    EXPECT_EQ(pieces.crc32, Of(text).crc32);
+    EXPECT_EQ(pieces.sha1, Of(text).sha1);
+}
+
+}  // namespace

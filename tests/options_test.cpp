@@ -1,0 +1,51 @@
+// TEVIGRAB's command line read into what a run is to do: what the end-to-end tests cannot
+// see from outside.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+Options Parsed(const std::vector<std::string>& arguments) {
+    const ParsedOptions parsed = ParseOptions(arguments);
+    EXPECT_EQ(parsed.error, "");
+    return parsed.options.value_or(Options{});
+}
+
+TEST(ParseOptions, EachTakesEveryOperandAsAnImage) {
+    const Options options = Parsed({"-x", "a.d88", "b.d88", "--", "-c.d88", "BAS"});
+    EXPECT_TRUE(options.each);
+    EXPECT_EQ(options.images, (std::vector<std::string>{"a.d88", "b.d88", "-c.d88", "BAS"}));
+    EXPECT_FALSE(options.extension);
+}
+
+TEST(ParseOptions, WithoutEachTheSecondOperandIsTheExtensionAndLaterOnesAreIgnored) {
+    const Options options = Parsed({"a.d88", "BAS", "c.d88"});
+    EXPECT_EQ(options.images, std::vector<std::string>{"a.d88"});
+    EXPECT_EQ(options.extension, "BAS");
+}
+
+TEST(ParseOptions, PatternsKeepTheirOrderAndTheOtherOptionsTheirValues) {
+    const Options options =
+        Parsed({"-m", "*.BAS", "--match=A?", "-kO", "-e", "txt", "-C", "out", "-d3", "a.d88"});
+    EXPECT_EQ(options.patterns, (std::vector<std::string>{"*.BAS", "A?"}));
+    EXPECT_TRUE(options.keepOld);
+    EXPECT_TRUE(options.toStandardOutput);
+    EXPECT_EQ(options.extension, "txt");
+    EXPECT_EQ(options.directory, "out");
+    EXPECT_EQ(options.disk, 3);
+    EXPECT_FALSE(options.besideImage);
+}
+
+TEST(ParseOptions, AnExtensionIsCountedInCharactersNotBytes) {
+    // Three half-width katakana are nine bytes of UTF-8.
+    EXPECT_EQ(Parsed({"-j", "a.d88", "ﾃｷｽ"}).extension, "ﾃｷｽ");
+    EXPECT_EQ(ParseOptions({"-j", "a.d88", "ﾃｷｽﾄ"}).error,
+              "ﾃｷｽﾄ: an extension has at most three characters; several images are extracted "
+              "with -x");
+}
+
+}  // namespace
