@@ -237,6 +237,22 @@ TEST_F(D88Test, ReadsStayRightAcrossTracksAndDisks) {
     EXPECT_EQ(buffer, MakeSector(7, 7, 7).data);
 }
 
+// An offset of 2^31 or more reads as negative: it must not reach back into the disk before.
+TEST_F(D88Test, TrackOffsetOfTwoToThe31OrMoreIsAnAbsentTrack) {
+    const Disk first = ThreeTrackDisk();
+    const auto firstSize = static_cast<std::uint32_t>(d88_writer::DiskBytes(first).size());
+    Disk second;
+    // From the second disk's header back to the first disk's track 0.
+    second.trackOffsetOverrides[0] = static_cast<std::uint32_t>(688u - firstSize);
+    second.trackOffsetOverrides[1] = 0x80000000u;
+    OpenImage(d88_writer::ImageBytes({first, second}));
+    ASSERT_TRUE(disk.SelectDisk(1));
+    Bytes buffer(1024);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 4, 3, buffer.data(), 1024), 0);
+    EXPECT_EQ(disk.ReadSector(1, 0, 1, 4, 3, buffer.data(), 1024), 0);
+    EXPECT_EQ(disk.LastSectorStatus(), -1);
+}
+
 // A track of empty sectors whose counts never end it, with a last sector at position
 // target: only the first 65,536 headers of a track are ever looked at.
 class SectorHeaderLimit : public D88Test, public testing::WithParamInterface<int> {};

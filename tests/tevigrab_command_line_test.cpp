@@ -120,6 +120,18 @@ TEST_F(Tevigrab, ImagePathWithAnyCharactersOpensAndIsShownAsGiven) {
     EXPECT_EQ(failed.exitStatus, 2);
 }
 
+// On Windows "C:" alone is the current folder of drive C, as every program reads it: the
+// files go there, not to the drive's root. Wine maps the Linux root as drive Z.
+TEST_F(Tevigrab, DriveLetterAloneIsThatDrivesCurrentFolder) {
+    if (!test_support::TargetIsWindows()) GTEST_SKIP() << "drive letters are Windows' own";
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"-C", "Z:", "BIN"});
+    EXPECT_EQ(result.out, kBanner + "\n" + kBinListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), (FileMap{{"DATA.BIN", kFiles[0].contents},
+                                  {"PROG.bin", kFiles[3].contents},
+                                  {"EMPTY.BIN", {}}}));
+}
+
 // Options: a run given an image of two disks, "IMG" in the arguments and the expected
 // output standing for the image's path.
 struct OptionCase {
