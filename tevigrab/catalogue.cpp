@@ -40,16 +40,6 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-std::string Hex(const std::uint8_t* bytes, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
-        text += digits;
-    }
-    return text;
-}
-
 // A checksum, or null where the system could not give one.
 Object Checksum(const std::string& text) { return text.empty() ? Object() : Object(text); }
 
@@ -129,10 +119,10 @@ void WriteFile(const FileEntry& file) {
     object["disk"] = file.disk;
     object["number"] = file.number;
     object["name"] = ValidUtf8(file.name);
-    object["stored_name"] =
-        Hex(reinterpret_cast<const std::uint8_t*>(file.storedName.data()), file.storedName.size());
-    object["stored_extension"] = Hex(reinterpret_cast<const std::uint8_t*>(file.storedExtension.data()),
-                                     file.storedExtension.size());
+    object["stored_name"] = HexText(reinterpret_cast<const std::uint8_t*>(file.storedName.data()),
+                                    file.storedName.size());
+    object["stored_extension"] = HexText(
+        reinterpret_cast<const std::uint8_t*>(file.storedExtension.data()), file.storedExtension.size());
     object["start"] = file.start;
     object["end"] = file.end;
     object["size"] = file.size;

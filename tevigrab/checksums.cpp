@@ -7,19 +7,15 @@
 #include <climits>
 #include <cstdio>
 
-namespace {
-
-std::string Hex(const std::string& bytes) {
-    std::string text;
-    for (const char byte : bytes) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(byte));
-        text += digits;
+std::string HexText(const std::uint8_t* bytes, std::size_t count) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(2 * count, '0');
+    for (std::size_t i = 0; i < count; ++i) {
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0xF];
     }
     return text;
 }
-
-}  // namespace
 
 void ChecksumStream::Add(const std::uint8_t* bytes, std::size_t count) {
     sha1.Add(bytes, count);
@@ -34,7 +30,8 @@ void ChecksumStream::Add(const std::uint8_t* bytes, std::size_t count) {
 Checksums ChecksumStream::Finish() {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%08lx", crc & 0xFFFFFFFFul);
-    return {digits, Hex(sha1.Finish())};
+    const std::string digest = sha1.Finish();
+    return {digits, HexText(reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size())};
 }
 
 Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count) {

@@ -45,3 +45,6 @@ class ChecksumStream {
 
 // The checksums of count bytes.
 Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count);
+
+// The count bytes as lower-case hexadecimal text, two digits each.
+std::string HexText(const std::uint8_t* bytes, std::size_t count);

@@ -61,7 +61,8 @@ std::string Counted(int count, const char* one, const char* several) {
 
 // The checksums of every byte of the open image.
 Checksums ChecksumsOfImage(D88& image) {
-    constexpr std::size_t kChunk = 64 * 1024;
+    // Larger than the image file's window, so that each read goes straight into it.
+    constexpr std::size_t kChunk = 256 * 1024;
     std::vector<std::uint8_t> chunk(kChunk);
     ChecksumStream stream;
     for (std::int64_t at = 0;;) {
