@@ -10,7 +10,8 @@
 //   replace-name    a file of the racer's is renamed over the name;
 //   interrupt       SIGINT is sent to the program;
 //   stop            the program stops itself (SIGSTOP) until it is told to go on;
-//   crash           the program crashes at that very moment (a real SIGSEGV);
+//   crash           the program crashes at that very moment (an illegal instruction: the
+//                   system raises SIGILL);
 //   fail            the call fails with EIO without being made.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -91,7 +92,7 @@ bool Act(const char* actions, int folder, const char* name) {
         } else if (strcmp(action, "stop") == 0) {
             raise(SIGSTOP);
         } else if (strcmp(action, "crash") == 0) {
-            *static_cast<volatile int*>(nullptr) = 0;
+            __builtin_trap();
         } else if (strcmp(action, "fail") == 0) {
             fail = true;
         } else {
