@@ -3,7 +3,6 @@
 #include "image_run.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,17 +40,19 @@ std::string FolderErrorText(const std::string& path, const OpenedFolder& opened)
 // The folder an image goes into with -x: its file name less its last extension; a name
 // without one, with ".files" added.
 std::string FolderNameOf(const std::string& imagePath) {
-    const std::string name = std::filesystem::u8path(imagePath).filename().u8string();
+    const std::string name = imagePath.substr(OutputFolder::NameStart(imagePath));
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name + ".files" : name.substr(0, dot);
 }
 
-// The folder the image lies in, as a full path.
+// The folder the image lies in, as its path names it (Explorer gives full paths): empty for
+// the current directory.
 std::string FolderOfImage(const std::string& imagePath) {
-    std::error_code error;
-    const std::filesystem::path full =
-        std::filesystem::absolute(std::filesystem::u8path(imagePath), error);
-    return (error ? std::filesystem::u8path(imagePath) : full).parent_path().u8string();
+    std::size_t end = OutputFolder::NameStart(imagePath);
+    const bool separator = end > 0 && (imagePath[end - 1] == '/' || imagePath[end - 1] == '\\');
+    // The separator before the name goes, but for a root's own ("/", "C:\\").
+    if (separator && end > 1 && imagePath[end - 2] != ':') --end;
+    return imagePath.substr(0, end);
 }
 
 // "1 image", "2 images".

@@ -73,6 +73,10 @@ class OutputFolder {
     // current directory), written as this system writes paths.
     static std::string PathInside(const std::string& folder, const std::string& name);
 
+    // Where the last name of path begins, after the folders on its way, as this system
+    // writes paths; 0 when it has none.
+    static std::size_t NameStart(const std::string& path);
+
     virtual ~OutputFolder() = default;
 
     // The file that must never be replaced or written, whatever name reaches it: the image.

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -530,6 +529,16 @@ void LinuxOutputFolder::LeaveTemporary(PutResult& result, SystemError error) con
     result.leftTemporaryError = error;
 }
 
+// Makes the folder at path and every folder on its way that is missing, as mkdir -p makes
+// them: with the user's umask.
+SystemError MakeFolders(const std::string& path) {
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return LastSystemError();
+    }
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return LastSystemError();
+    return {};
+}
+
 }  // namespace
 
 OpenedFolder OutputFolder::Open(const std::string& path, bool make) {
@@ -538,10 +547,7 @@ OpenedFolder OutputFolder::Open(const std::string& path, bool make) {
     const char* const opened = path.empty() ? "." : path.c_str();
     int folder = open(opened, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0 && errno == ENOENT && make) {
-        // With the user's umask, as mkdir -p makes them.
-        std::error_code error;
-        std::filesystem::create_directories(path, error);
-        if (error) return {nullptr, {static_cast<unsigned long>(error.value())}, true};
+        if (SystemError error = MakeFolders(path)) return {nullptr, error, true};
         folder = open(opened, O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     if (folder < 0) return {nullptr, LastSystemError(), false};
@@ -554,4 +560,9 @@ OpenedFolder OutputFolder::Open(const std::string& path, bool make) {
 std::string OutputFolder::PathInside(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::size_t OutputFolder::NameStart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
 }

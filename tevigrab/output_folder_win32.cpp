@@ -467,3 +467,9 @@ std::string OutputFolder::PathInside(const std::string& folder, const std::strin
     if (folder.empty()) return name;
     return EndsInSeparator(win32_text::Widen(folder)) ? folder + name : folder + '\\' + name;
 }
+
+std::size_t OutputFolder::NameStart(const std::string& path) {
+    // A drive letter's colon ends the folders too: "C:games.d88".
+    const std::size_t separator = path.find_last_of("\\/:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
