@@ -22,6 +22,17 @@ if(WIN32)
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
+  # Installs a symbolic link name -> target into destination, relative so that it holds
+  # wherever the tree is unpacked. It is made in the build tree first: the install step,
+  # and so each package, copies a link as a link.
+  function(tevi_install_link target name destination)
+    set(link ${PROJECT_BINARY_DIR}/links/${destination}/${name})
+    get_filename_component(folder ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${target} ${link} SYMBOLIC)
+    install(FILES ${link} DESTINATION ${destination} ${ARGN})
+  endfunction()
+
   install(TARGETS TEVIGRAB KZ2_Flip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Each manual page lies beside its program's sources and is written here with the version,
   # then compressed as Debian ships manual pages: gzip -9, without the name and date that
@@ -41,7 +52,53 @@ else()
     install(FILES ${written}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
   add_custom_target(manual_pages ALL DEPENDS ${compressed_pages})
-  install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
+  # The lower-case names too, as commands on Linux are spelled, each with its manual page.
+  # The programs never look at the name they were started under.
+  foreach(names IN ITEMS "TEVIGRAB;tevigrab" "KZ2_Flip;kz2flip")
+    list(GET names 0 program)
+    list(GET names 1 lower_case)
+    tevi_install_link(${program} ${lower_case} ${CMAKE_INSTALL_BINDIR})
+    tevi_install_link(${program}.1.gz ${lower_case}.1.gz ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+
+  # TEVIGRAB's completion for bash, zsh and fish, where each shell looks for a command's
+  # completion under either name.
+  set(completions ${PROJECT_SOURCE_DIR}/packaging/completions)
+  set(bash_completions ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+  install(FILES ${completions}/tevigrab.bash DESTINATION ${bash_completions} RENAME tevigrab)
+  tevi_install_link(tevigrab TEVIGRAB ${bash_completions})
+  install(FILES ${completions}/_tevigrab DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
+  set(fish_completions ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
+  install(FILES ${completions}/tevigrab.fish DESTINATION ${fish_completions})
+  tevi_install_link(tevigrab.fish TEVIGRAB.fish ${fish_completions})
+
+  # Debian asks for a name and an e-mail address, in the package and its change log;
+  # whoever publishes the package puts in their own.
+  set(TEVI_PACKAGE_MAINTAINER "TeviTools maintainers <maintainers@tevitools.invalid>"
+    CACHE STRING "The Debian package's Maintainer field: Name <e-mail address>")
+
+  set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
+  install(FILES README.md CHANGELOG.md packaging/debian/copyright DESTINATION ${doc})
+  # The Debian package's own change log, which Debian wants in its own format: one entry for
+  # this release, dated as CHANGELOG.md dates it, that points there. It goes into the Debian
+  # package only (the component is added there in packaging/cpack_generator.cmake).
+  file(STRINGS CHANGELOG.md release_heading ENCODING UTF-8 REGEX "^## ${PROJECT_VERSION} ")
+  string(REGEX MATCH "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]" release_date "${release_heading}")
+  if(NOT release_date)
+    message(FATAL_ERROR "CHANGELOG.md has no dated heading \"## ${PROJECT_VERSION} — YYYY-MM-DD\"")
+  endif()
+  execute_process(COMMAND date --utc --rfc-email --date ${release_date}
+    OUTPUT_VARIABLE TEVI_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  set(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
+  configure_file(packaging/debian/changelog.in ${debian_changelog} @ONLY)
+  add_custom_command(OUTPUT ${debian_changelog}.gz
+    COMMAND ${GZIP_PROGRAM} -9n --keep --force ${debian_changelog}
+    DEPENDS ${debian_changelog}
+    COMMENT "Compressing the Debian change log debian/changelog"
+    VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS ${debian_changelog}.gz)
+  install(FILES ${debian_changelog}.gz DESTINATION ${doc} COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME ${package_name})
@@ -67,13 +124,13 @@ else()
   # NAME_VERSION_ARCHITECTURE.deb, with the architecture dpkg gives this build.
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  # Debian asks for a name and an e-mail address; whoever publishes the package puts in
-  # their own.
-  set(TEVI_PACKAGE_MAINTAINER "TeviTools maintainers <maintainers@tevitools.invalid>"
-    CACHE STRING "The Debian package's Maintainer field: Name <e-mail address>")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEVI_PACKAGE_MAINTAINER})
   # Depends: computed by dpkg-shlibdeps from the libraries the programs link.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # What only the Debian package holds: the install rules' component debian, which
+  # packaging/cpack_generator.cmake adds for the DEB generator alone.
+  set(CPACK_TEVI_DEBIAN_PROJECT ${PROJECT_BINARY_DIR} ${PROJECT_NAME} debian /)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_generator.cmake)
 endif()
 
 include(CPack)
