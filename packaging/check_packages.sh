@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks what a user gets from each release package, as the package and windows-package
 # workflows made them: the Debian package's fields and files, its programs and manual pages
-# unpacked into a scratch root, the .tar.gz's tree, and the Windows .zip's one folder, its
-# programs under wine and the resources Windows reads from them.
+# unpacked into a scratch root (the glibc they need, their lower-case names, the shell
+# completions where each shell looks), lintian's verdict, the .tar.gz's tree, and the Windows
+# .zip's one folder, its programs under wine and the resources Windows reads from them.
 # Usage: packaging/check_packages.sh   after cmake --workflow --preset package and
-# cmake --workflow --preset windows-package (needs dpkg-dev, mandoc, groff, unzip, wine,
-# python3; .ci/run installs them)
+# cmake --workflow --preset windows-package (needs dpkg-dev, lintian, mandoc, groff, man-db,
+# bash-completion, zsh, fish, unzip, wine, python3; .ci/run installs them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -73,29 +74,69 @@ maintainer_form='^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>$'  # Name <e-mail address>
 apt-get install --simulate -qq "./$deb" >/dev/null || fail "apt cannot install $deb here"
 
 dpkg-deb -c "$deb"
-expect_equal "files of the Debian package" "$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort)" \
-  "$(sort <<'EOF'
+expect_equal "files of the Debian package" \
+  "$(dpkg-deb -c "$deb" | awk '{ $3 = $4 = $5 = ""; print }' | tr -s ' ' | sort)" "$(sort <<'EOF'
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/KZ2_Flip
 -rwxr-xr-x root/root ./usr/bin/TEVIGRAB
+lrwxrwxrwx root/root ./usr/bin/kz2flip -> KZ2_Flip
+lrwxrwxrwx root/root ./usr/bin/tevigrab -> TEVIGRAB
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+lrwxrwxrwx root/root ./usr/share/bash-completion/completions/TEVIGRAB -> tevigrab
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/tevigrab
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/tevitools/
 -rw-r--r-- root/root ./usr/share/doc/tevitools/CHANGELOG.md
 -rw-r--r-- root/root ./usr/share/doc/tevitools/README.md
+-rw-r--r-- root/root ./usr/share/doc/tevitools/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/tevitools/copyright
+drwxr-xr-x root/root ./usr/share/fish/
+drwxr-xr-x root/root ./usr/share/fish/vendor_completions.d/
+lrwxrwxrwx root/root ./usr/share/fish/vendor_completions.d/TEVIGRAB.fish -> tevigrab.fish
+-rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/tevigrab.fish
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/KZ2_Flip.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/TEVIGRAB.1.gz
+lrwxrwxrwx root/root ./usr/share/man/man1/kz2flip.1.gz -> KZ2_Flip.1.gz
+lrwxrwxrwx root/root ./usr/share/man/man1/tevigrab.1.gz -> TEVIGRAB.1.gz
+drwxr-xr-x root/root ./usr/share/zsh/
+drwxr-xr-x root/root ./usr/share/zsh/vendor-completions/
+-rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_tevigrab
 EOF
 )"
+
+step "lintian on $deb"
+# Errors fail the check; warnings and lintian's information are shown.
+lintian --fail-on error --display-info "$deb" || fail "lintian reports errors in $deb"
 
 step "Programs and manual pages unpacked from the Debian package"
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 for program in TEVIGRAB KZ2_Flip; do
   ! readelf -S "$root/usr/bin/$program" | grep -q '\.symtab' || fail "$program is not stripped"
+done
+
+step "Symbol versions the programs need from the C and C++ libraries"
+# The package installs on the oldest system it is for: Ubuntu 22.04 LTS, with glibc 2.35 and
+# the C++ library of GCC 12 (GLIBCXX_3.4.30). Each program may need no later symbol version.
+for program in TEVIGRAB KZ2_Flip; do
+  for library in GLIBC:2.35 GLIBCXX:3.4.30; do
+    name=${library%:*} limit=${library#*:}
+    highest=$(objdump -T "$root/usr/bin/$program" | sed -n "s/.*\b${name}_\([0-9][0-9.]*\).*/\1/p" |
+      sort -uV | tail -n 1)
+    if [[ -z $highest ]]; then
+      echo "$program: no ${name} symbol"
+      continue
+    fi
+    echo "$program: ${name}_$highest at most"
+    [[ $(printf '%s\n' "$highest" "$limit" | sort -V | tail -n 1) == "$limit" ]] ||
+      fail "$program needs ${name}_$highest, later than ${name}_$limit: $(objdump -T "$root/usr/bin/$program" |
+        grep -F "${name}_$highest")"
+  done
 done
 expect_equal "TEVIGRAB --version" "$("$root/usr/bin/TEVIGRAB" --version)" "$banner
 TEVIGRAB $version"
@@ -104,9 +145,23 @@ shown=$("$root/usr/bin/KZ2_Flip" </dev/null) || status=$?
 expect_equal "KZ2_Flip without an archive" "$shown (status $status)" "KZ2暗号化ツール
 ファイルが指定されていません (status 1)"
 check_sample_extraction deb "$root/usr/bin/TEVIGRAB"
+# The lower-case names run the same programs and show the same manual pages.
+expect_equal "tevigrab --version" "$("$root/usr/bin/tevigrab" --version)" "$banner
+TEVIGRAB $version"
+status=0
+shown=$("$root/usr/bin/kz2flip" </dev/null) || status=$?
+expect_equal "kz2flip without an archive" "$shown (status $status)" "KZ2暗号化ツール
+ファイルが指定されていません (status 1)"
+for names in TEVIGRAB:tevigrab KZ2_Flip:kz2flip; do
+  expect_equal "man ${names#*:}" \
+    "$(LC_ALL=C.UTF-8 MANWIDTH=80 man -M "$root/usr/share/man" "${names#*:}" 2>&1)" \
+    "$(LC_ALL=C.UTF-8 MANWIDTH=80 man -M "$root/usr/share/man" "${names%:*}" 2>&1)"
+done
+echo "tevigrab and kz2flip run the programs; man tevigrab and man kz2flip show their pages"
 
 # The pages are UTF-8: rendered in a UTF-8 locale whatever this machine's is.
 for page in "$root"/usr/share/man/man1/*.1.gz; do
+  [[ -L $page ]] && continue  # a lower-case name
   name=$(basename "$page" .gz)
   # gzip -9n: maximum compression (extra flags 02), and no file name or date (flags and
   # time 0), as Debian wants.
@@ -130,14 +185,47 @@ for option in $("$root/usr/bin/TEVIGRAB" --help | grep -o -- '--[a-z][a-z-]*' | 
     fail "TEVIGRAB.1 does not describe $option"
 done
 
+step "Shell completions from the Debian package, found where each shell looks"
+share=$root/usr/share
+for file in bash-completion/completions/tevigrab:tevigrab.bash zsh/vendor-completions/_tevigrab:_tevigrab \
+  fish/vendor_completions.d/tevigrab.fish:tevigrab.fish; do
+  cmp "$share/${file%:*}" "packaging/completions/${file#*:}" || fail "${file%:*} is not ${file#*:}"
+done
+# bash-completion loads a command's completion from the folders of XDG_DATA_DIRS when the
+# command is first completed, by the name typed.
+for command in TEVIGRAB tevigrab; do
+  expect_equal "bash completion loaded for $command" \
+    "$(XDG_DATA_DIRS=$share bash -c 'source /usr/share/bash-completion/bash_completion &&
+      __load_completion "$1" && complete -p "$1"' bash "$command" 2>&1)" \
+    "complete -F _tevigrab $command"
+done
+# fish too, from the vendor folder under each of XDG_DATA_DIRS, for a command on the PATH; a
+# home of its own keeps the user's configuration out.
+mkdir "$scratch/home"
+for command in TEVIGRAB tevigrab; do
+  expect_equal "fish completion of $command --dis" \
+    "$(cd "$scratch" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$scratch/home" \
+      XDG_DATA_DIRS="$share" PATH="$root/usr/bin:$PATH" fish -c 'complete -C "$argv[1] --dis"' "$command" |
+      cut -f1)" "--disk
+--disks"
+done
+# zsh reads its vendor folder where Debian's zsh puts it on fpath.
+zsh -f -c 'print -l $fpath' | grep -qx /usr/share/zsh/vendor-completions ||
+  fail "zsh does not look into /usr/share/zsh/vendor-completions"
+expect_equal "the commands _tevigrab completes" "$(head -n 1 "$share/zsh/vendor-completions/_tevigrab")" \
+  "#compdef tevigrab TEVIGRAB"
+echo "bash and fish load them for TEVIGRAB and tevigrab; zsh's folder is on its fpath"
+
 step "Archive $tgz"
 tar -tzvf "$tgz"
 mkdir "$scratch/tgz"
 tar -xzf "$tgz" -C "$scratch/tgz"
 expect_equal "top folder of $tgz" "$(ls -A "$scratch/tgz")" "$(basename "$tgz" .tar.gz)"
-diff -r "$root/usr" "$scratch/tgz/$(basename "$tgz" .tar.gz)" ||
-  fail "the .tar.gz holds another tree than the Debian package"
-echo "the same tree as the Debian package"
+# The same tree, links as links, but for the Debian package's own change log.
+expect_equal "the .tar.gz against the Debian package" \
+  "$(diff -r --no-dereference "$root/usr" "$scratch/tgz/$(basename "$tgz" .tar.gz)" 2>&1)" \
+  "Only in $root/usr/share/doc/tevitools: changelog.gz"
+echo "the same tree as the Debian package, without the Debian change log"
 
 step "Windows archive $zip"
 unzip -l "$zip"
