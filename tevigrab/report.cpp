@@ -55,6 +55,12 @@ void FileWarning(const std::string& name, NameEncoding encoding, const std::stri
     console::PrintUserText(after + "\n");
 }
 
+void StreamError(const std::string& text) {
+    std::fprintf(stderr, "TEVIGRAB: error: %s\n", text.c_str());
+}
+
+void Note(const std::string& text) { std::fprintf(stderr, "TEVIGRAB: note: %s\n", text.c_str()); }
+
 int Errors() { return errors; }
 
 void Flush() { std::fflush(console::Report()); }

@@ -37,6 +37,13 @@ void FileError(const std::string& before, const std::string& name, NameEncoding 
 // Prints "warning: ", the name of a file from the disk read in encoding, and after.
 void FileWarning(const std::string& name, NameEncoding encoding, const std::string& after);
 
+// Prints "TEVIGRAB: error: " and text on standard error, whatever the report's stream: for
+// what went wrong with that stream itself.
+void StreamError(const std::string& text);
+
+// Prints "TEVIGRAB: note: " and text on standard error, apart from the report.
+void Note(const std::string& text);
+
 // The number of error lines printed so far.
 int Errors();
 

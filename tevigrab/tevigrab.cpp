@@ -70,8 +70,7 @@ void PrintHelp() {
 // Says once, at the end, how Japanese names left as bytes can be read: only where names
 // are bytes, since Windows reads them in its own code page.
 void HintAtShiftJis() {
-    std::fprintf(stderr, "TEVIGRAB: note: some names hold bytes 80h-FFh; if they are Japanese, "
-                         "-j writes them as Unicode\n");
+    report::Note("some names hold bytes 80h-FFh; if they are Japanese, -j writes them as Unicode");
 }
 
 // The run the options ask for; returns its status.
@@ -99,9 +98,11 @@ int Finish(int status, const char* what) {
     if (output.written) return status;
     // Like other tools, a run whose reader has gone away ends quietly.
     if (!output.brokenPipe) {
-        std::fprintf(stderr, "TEVIGRAB: error: %s could not be written%s%s\n", what,
-                     output.errorNumber != 0 ? ": " : "",
-                     output.errorNumber != 0 ? std::strerror(output.errorNumber) : "");
+        // The C library's errno, on every system.
+        report::StreamError(std::string(what) + " could not be written" +
+                            (output.errorNumber != 0
+                                 ? std::string(": ") + std::strerror(output.errorNumber)
+                                 : ""));
     }
     return std::max(status, kIncomplete);
 }

@@ -41,6 +41,10 @@ LONG WINAPI RemoveAfterCrash(EXCEPTION_POINTERS*) {
 }  // namespace
 
 void Install() {
+    // Once for the run: every output folder of a run with several images installs it.
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     InitializeCriticalSection(&lock);
     SetConsoleCtrlHandler(RemoveAndEnd, TRUE);
     SetUnhandledExceptionFilter(RemoveAfterCrash);

@@ -10,7 +10,7 @@
 namespace unfinished_file {
 
 // Makes those console events and an unhandled exception first remove the recorded file
-// and then end the program as the system would.
+// and then end the program as the system would. Once is enough; later calls do nothing.
 void Install();
 
 // Keeps the console handler, which runs on a thread of its own, waiting while it lives,
