@@ -15,6 +15,13 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 ImageFile::Opened ImageFile::Open(const char* path) {
     Source source = OpenSource(path);
     if (!source.opened) return {nullptr, source.error};
+    // The system's part reads a stream one byte past the limit, so that a longer one shows.
+    if (source.handle == kNoHandle && source.bytes.size() > kMaxStreamedImage) {
+        ImageOpenError error;
+        error.tooLongForMemory = true;
+        return {nullptr, error};
+    }
+    source.bytes.shrink_to_fit();
     return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
 }
 

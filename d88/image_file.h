@@ -61,8 +61,9 @@ private:
 
     explicit ImageFile(Source source);
 
-    // The system's part: opening path ("-" the standard input), reading count bytes at a
-    // 64-bit offset (as many as the file holds), its length, and closing it.
+    // The system's part: opening path ("-" the standard input), where a file that cannot
+    // be read at offsets is read whole, up to kMaxStreamedImage bytes and one more; reading
+    // count bytes at a 64-bit offset (as many as the file holds), its length, and closing it.
     static Source OpenSource(const char* path);
     static std::size_t ReadFromHandle(std::intptr_t handle, std::int64_t offset,
                                       std::uint8_t* bytes, std::size_t count);

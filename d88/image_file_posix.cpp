@@ -61,14 +61,7 @@ ImageFile::Source ImageFile::OpenSource(const char* path) {
     const bool read = ReadWhole(descriptor, source.bytes, kMaxStreamedImage);
     source.error.error = read ? SystemError{} : LastSystemError();
     close(descriptor);
-    if (!read) return source;
-    if (source.bytes.size() > kMaxStreamedImage) {
-        source.bytes = {};
-        source.error.tooLongForMemory = true;
-        return source;
-    }
-    source.bytes.shrink_to_fit();
-    source.opened = true;
+    source.opened = read;
     return source;
 }
 

@@ -60,14 +60,7 @@ ImageFile::Source ImageFile::OpenSource(const char* path) {
     const bool read = ReadWhole(file, source.bytes, kMaxStreamedImage);
     source.error.error = read ? SystemError{} : LastSystemError();
     ::CloseHandle(file);
-    if (!read) return source;
-    if (source.bytes.size() > kMaxStreamedImage) {
-        source.bytes = {};
-        source.error.tooLongForMemory = true;
-        return source;
-    }
-    source.bytes.shrink_to_fit();
-    source.opened = true;
+    source.opened = read;
     return source;
 }
 
