@@ -30,7 +30,29 @@ namespace {
 
 const char* YesNo(bool yes) { return yes ? "yes" : "no"; }
 
+std::string HeaderError(int index) { return "Can't read the header of disk " + std::to_string(index); }
+
 }  // namespace
+
+catalogue::DiskEntry DiskEntryOf(const D88& image, const std::string& imagePath, int index,
+                                 bool selected, NameEncoding encoding) {
+    catalogue::DiskEntry disk{imagePath, index, {}, {}, false, false, std::nullopt, {}, {}};
+    if (!selected) {
+        disk.error = HeaderError(index);
+        return disk;
+    }
+    disk.name = NameText(image.DiskName(), encoding);
+    disk.media = MediaName(image.MediaType());
+    disk.writeProtected = image.WriteProtect() != 0;
+    return disk;
+}
+
+void AddVolume(catalogue::DiskEntry& disk, const tevidos::Directory& directory,
+               const tevidos::AreaCoverage& systemRead) {
+    disk.teviDos = true;
+    disk.directoryComplete = directory.complete;
+    disk.directoryDamagedStatuses = systemRead.DamageIn(0, directory.bytesUsed).statuses;
+}
 
 bool ListDisks(D88& image, const std::string& imagePath, std::uint8_t* systemArea,
                NameEncoding encoding, bool catalogued) {
@@ -41,18 +63,14 @@ bool ListDisks(D88& image, const std::string& imagePath, std::uint8_t* systemAre
     report::Line("disk name             media protected TEVI-DOS");
     bool allRead = true;
     for (int index = 0; index < image.DiskCount() && !console::ReportFailed(); ++index) {
-        catalogue::DiskEntry disk{imagePath, index, {}, {}, false, false, std::nullopt, {}, {}};
-        if (!image.SelectDisk(index)) {
-            const std::string error = "Can't read the header of disk " + std::to_string(index);
-            report::Error(error);
+        const bool selected = image.SelectDisk(index);
+        catalogue::DiskEntry disk = DiskEntryOf(image, imagePath, index, selected, encoding);
+        if (!selected) {
+            report::Error(disk.error);
             allRead = false;
-            disk.error = error;
             if (catalogued) catalogue::WriteDisk(disk);
             continue;
         }
-        disk.name = NameText(image.DiskName(), encoding);
-        disk.media = MediaName(image.MediaType());
-        disk.writeProtected = image.WriteProtect() != 0;
         const SystemAreaRead systemRead = ReadSystemArea(image, systemArea);
         disk.teviDos = systemRead.teviDos;
         if (report::ShowsListing()) {
@@ -64,11 +82,8 @@ bool ListDisks(D88& image, const std::string& imagePath, std::uint8_t* systemAre
         }
         if (!catalogued) continue;
         if (disk.teviDos) {
-            const tevidos::Directory directory =
-                tevidos::ReadDirectory(systemArea, systemRead.coverage);
-            disk.directoryComplete = directory.complete;
-            disk.directoryDamagedStatuses =
-                systemRead.coverage.DamageIn(0, directory.bytesUsed).statuses;
+            AddVolume(disk, tevidos::ReadDirectory(systemArea, systemRead.coverage),
+                      systemRead.coverage);
         }
         catalogue::WriteDisk(disk);
     }

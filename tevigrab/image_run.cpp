@@ -130,7 +130,9 @@ class ImageRun {
             const bool selected = image.SelectDisk(disk);
             const SystemAreaRead systemRead = ReadSystemArea(image, system);
             if (!selected || !systemRead.teviDos) {
-                if (options.catalogue && disk < count) WriteDiskWithoutVolume(image, path, disk, selected);
+                if (options.catalogue && disk < count) {
+                    catalogue::WriteDisk(DiskEntryOf(image, path, disk, selected, options.names));
+                }
                 if (several) {
                     report::Line(path + " disk " + std::to_string(disk) + ": not TEVI-DOS format");
                     continue;
@@ -179,18 +181,6 @@ class ImageRun {
         if (several) line += " disk " + std::to_string(disk);
         if (!folderPath.empty()) line += " into " + folderPath;
         return line;
-    }
-
-    void WriteDiskWithoutVolume(D88& image, const std::string& path, int disk, bool selected) const {
-        catalogue::DiskEntry entry{path, disk, {}, {}, false, false, std::nullopt, {}, {}};
-        if (!selected) {
-            entry.error = "Can't read the header of disk " + std::to_string(disk);
-        } else {
-            entry.name = NameText(image.DiskName(), options.names);
-            entry.media = MediaName(image.MediaType());
-            entry.writeProtected = image.WriteProtect() != 0;
-        }
-        catalogue::WriteDisk(entry);
     }
 
     const Options& options;

@@ -36,11 +36,6 @@ std::string ReasonOf(const PutResult& put) {
     return {};
 }
 
-// A name from the disk as the catalogue and the error texts in it give it.
-std::string Shown(const std::string& name, NameEncoding encoding) {
-    return NameAsText(name, encoding);
-}
-
 // True when a name left as stored holds bytes a UTF-8 terminal cannot show as the disk
 // meant them.
 bool HasHighBytes(const std::string& name) {
@@ -185,20 +180,13 @@ class VolumeWalk {
               Outcome& outcome) {
         report::FileError(before, name, options.names, after);
         outcome.result = "error";
-        outcome.error = before + Shown(name, options.names) + after;
+        outcome.error = before + NameAsText(name, options.names) + after;
     }
 
     void WriteDiskEntry(const tevidos::Directory& directory) const {
-        catalogue::DiskEntry disk;
-        disk.image = source.imagePath;
-        disk.disk = source.disk;
-        disk.name = NameText(source.image.DiskName(), options.names);
-        disk.media = MediaName(source.image.MediaType());
-        disk.writeProtected = source.image.WriteProtect() != 0;
-        disk.teviDos = true;
-        disk.directoryComplete = directory.complete;
-        disk.directoryDamagedStatuses =
-            source.systemRead.coverage.DamageIn(0, directory.bytesUsed).statuses;
+        catalogue::DiskEntry disk =
+            DiskEntryOf(source.image, source.imagePath, source.disk, true, options.names);
+        AddVolume(disk, directory, source.systemRead.coverage);
         catalogue::WriteDisk(disk);
     }
 
@@ -209,7 +197,7 @@ class VolumeWalk {
         file.image = source.imagePath;
         file.disk = source.disk;
         file.number = entry.number;
-        file.name = Shown(name, options.names);
+        file.name = NameAsText(name, options.names);
         file.storedName.assign(entry.storedName.begin(), entry.storedName.end());
         file.storedExtension.assign(entry.storedExtension.begin(), entry.storedExtension.end());
         file.start = entry.start;
