@@ -138,20 +138,18 @@ for program in TEVIGRAB KZ2_Flip; do
         grep -F "${name}_$highest")"
   done
 done
-expect_equal "TEVIGRAB --version" "$("$root/usr/bin/TEVIGRAB" --version)" "$banner
-TEVIGRAB $version"
-status=0
-shown=$("$root/usr/bin/KZ2_Flip" </dev/null) || status=$?
-expect_equal "KZ2_Flip without an archive" "$shown (status $status)" "KZ2暗号化ツール
-ファイルが指定されていません (status 1)"
-check_sample_extraction deb "$root/usr/bin/TEVIGRAB"
 # The lower-case names run the same programs and show the same manual pages.
-expect_equal "tevigrab --version" "$("$root/usr/bin/tevigrab" --version)" "$banner
+for name in TEVIGRAB tevigrab; do
+  expect_equal "$name --version" "$("$root/usr/bin/$name" --version)" "$banner
 TEVIGRAB $version"
-status=0
-shown=$("$root/usr/bin/kz2flip" </dev/null) || status=$?
-expect_equal "kz2flip without an archive" "$shown (status $status)" "KZ2暗号化ツール
+done
+for name in KZ2_Flip kz2flip; do
+  status=0
+  shown=$("$root/usr/bin/$name" </dev/null) || status=$?
+  expect_equal "$name without an archive" "$shown (status $status)" "KZ2暗号化ツール
 ファイルが指定されていません (status 1)"
+done
+check_sample_extraction deb "$root/usr/bin/TEVIGRAB"
 for names in TEVIGRAB:tevigrab KZ2_Flip:kz2flip; do
   expect_equal "man ${names#*:}" \
     "$(LC_ALL=C.UTF-8 MANWIDTH=80 man -M "$root/usr/share/man" "${names#*:}" 2>&1)" \

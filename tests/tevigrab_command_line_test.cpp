@@ -385,5 +385,4 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     test_support::ByWhat());
 
-
 }  // namespace

@@ -278,16 +278,25 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Windows files carry no POSIX ACLs", false, true}),
     test_support::ByWhat());
 
-// Something other than a file at a name: replaced by the file, never followed or opened.
-struct InTheWayCase {
+// Something standing at a file's name before the run.
+struct AtTheNameCase {
     const char* what;
     void (*make)(const fs::path& top);  // puts it at top/work/DATA.BIN
     const char* notUnderWine;           // why the case cannot hold there, if it cannot
 };
 
-void PrintTo(const InTheWayCase& testCase, std::ostream* os) { *os << testCase.what; }
+void PrintTo(const AtTheNameCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class InTheWay : public Tevigrab, public testing::WithParamInterface<InTheWayCase> {};
+void SymlinkToOutside(const fs::path& top) {
+    fs::create_symlink("../outside.bin", top / "work" / "DATA.BIN");
+}
+
+void SymlinkToNothing(const fs::path& top) {
+    fs::create_symlink("../nowhere", top / "work" / "DATA.BIN");
+}
+
+// Something other than a file at a name: replaced by the file, never followed or opened.
+class InTheWay : public Tevigrab, public testing::WithParamInterface<AtTheNameCase> {};
 
 TEST_P(InTheWay, IsReplacedByTheFile) {
     if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
@@ -313,30 +322,22 @@ TEST_P(InTheWay, IsReplacedByTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, InTheWay,
     testing::Values(
-        InTheWayCase{"link to a file outside the folder",
-                     [](const fs::path& top) {
-                         fs::create_symlink("../outside.bin", top / "work" / "DATA.BIN");
-                     },
-                     nullptr},
-        InTheWayCase{
+        AtTheNameCase{"link to a file outside the folder", SymlinkToOutside, nullptr},
+        AtTheNameCase{
             "link to the image",
             [](const fs::path& top) {
                 fs::create_symlink("../image.d88", top / "work" / "DATA.BIN");
             },
             "wine opens a link only through, so the link reads as the image itself and is left "
             "alone (\"Can't create\")"},
-        InTheWayCase{"link to nothing",
-                     [](const fs::path& top) {
-                         fs::create_symlink("../nowhere", top / "work" / "DATA.BIN");
-                     },
-                     nullptr},
-        InTheWayCase{"named pipe",
-                     [](const fs::path& top) {
-                         if (mkfifo((top / "work" / "DATA.BIN").c_str(), 0600) != 0) {
-                             throw std::runtime_error("mkfifo failed");
-                         }
-                     },
-                     "Windows folders hold no named pipes"}),
+        AtTheNameCase{"link to nothing", SymlinkToNothing, nullptr},
+        AtTheNameCase{"named pipe",
+                      [](const fs::path& top) {
+                          if (mkfifo((top / "work" / "DATA.BIN").c_str(), 0600) != 0) {
+                              throw std::runtime_error("mkfifo failed");
+                          }
+                      },
+                      "Windows folders hold no named pipes"}),
     test_support::ByWhat());
 
 // A pipe pushed out of a file's way is only removed, never opened: a reader waiting on it
@@ -725,15 +726,7 @@ TEST_F(Tevigrab, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
 
 // With -k whatever stands under a file's name is kept exactly as it is, and says so; the
 // other files are written.
-struct KeepCase {
-    const char* what;
-    void (*make)(const fs::path& top);  // puts it at top/work/DATA.BIN
-    const char* notUnderWine;           // why the case cannot hold there, if it cannot
-};
-
-void PrintTo(const KeepCase& testCase, std::ostream* os) { *os << testCase.what; }
-
-class KeptWithK : public Tevigrab, public testing::WithParamInterface<KeepCase> {};
+class KeptWithK : public Tevigrab, public testing::WithParamInterface<AtTheNameCase> {};
 
 TEST_P(KeptWithK, AsItIs) {
     if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
@@ -753,25 +746,20 @@ TEST_P(KeptWithK, AsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, KeptWithK,
-    testing::Values(
-        KeepCase{"older copy",
-                 [](const fs::path& top) {
-                     test_support::WriteBytes(top / "work" / "DATA.BIN", Pattern(20, 8));
-                 },
-                 nullptr},
-        KeepCase{"link to a file outside the folder",
-                 [](const fs::path& top) {
-                     fs::create_symlink("../outside.bin", top / "work" / "DATA.BIN");
-                 },
-                 nullptr},
-        KeepCase{"link to nothing",
-                 [](const fs::path& top) {
-                     fs::create_symlink("../nowhere", top / "work" / "DATA.BIN");
-                 },
-                 "wine opens a link only through, and finds no file there"},
-        KeepCase{"folder",
-                 [](const fs::path& top) { fs::create_directory(top / "work" / "DATA.BIN"); },
-                 nullptr}),
+    testing::Values(AtTheNameCase{"older copy",
+                                  [](const fs::path& top) {
+                                      test_support::WriteBytes(top / "work" / "DATA.BIN",
+                                                               Pattern(20, 8));
+                                  },
+                                  nullptr},
+                    AtTheNameCase{"link to a file outside the folder", SymlinkToOutside, nullptr},
+                    AtTheNameCase{"link to nothing", SymlinkToNothing,
+                                  "wine opens a link only through, and finds no file there"},
+                    AtTheNameCase{"folder",
+                                  [](const fs::path& top) {
+                                      fs::create_directory(top / "work" / "DATA.BIN");
+                                  },
+                                  nullptr}),
     test_support::ByWhat());
 
 }  // namespace

@@ -119,10 +119,8 @@ void WriteFile(const FileEntry& file) {
     object["disk"] = file.disk;
     object["number"] = file.number;
     object["name"] = ValidUtf8(file.name);
-    object["stored_name"] = HexText(reinterpret_cast<const std::uint8_t*>(file.storedName.data()),
-                                    file.storedName.size());
-    object["stored_extension"] = HexText(
-        reinterpret_cast<const std::uint8_t*>(file.storedExtension.data()), file.storedExtension.size());
+    object["stored_name"] = HexText(file.storedName);
+    object["stored_extension"] = HexText(file.storedExtension);
     object["start"] = file.start;
     object["end"] = file.end;
     object["size"] = file.size;

@@ -7,12 +7,13 @@
 #include <climits>
 #include <cstdio>
 
-std::string HexText(const std::uint8_t* bytes, std::size_t count) {
+std::string HexText(std::string_view bytes) {
     constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(2 * count, '0');
-    for (std::size_t i = 0; i < count; ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 0xF];
+    std::string text(2 * bytes.size(), '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = kDigits[byte >> 4];
+        text[2 * i + 1] = kDigits[byte & 0xF];
     }
     return text;
 }
@@ -30,8 +31,7 @@ void ChecksumStream::Add(const std::uint8_t* bytes, std::size_t count) {
 Checksums ChecksumStream::Finish() {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%08lx", crc & 0xFFFFFFFFul);
-    const std::string digest = sha1.Finish();
-    return {digits, HexText(reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size())};
+    return {digits, HexText(sha1.Finish())};
 }
 
 Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Checksums as lower-case hexadecimal text; sha1 is empty when the system could not give one.
 struct Checksums {
@@ -46,5 +47,5 @@ class ChecksumStream {
 // The checksums of count bytes.
 Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count);
 
-// The count bytes as lower-case hexadecimal text, two digits each.
-std::string HexText(const std::uint8_t* bytes, std::size_t count);
+// The bytes as lower-case hexadecimal text, two digits each.
+std::string HexText(std::string_view bytes);

@@ -46,6 +46,17 @@ struct PutResult {
     // when none is.
     std::string leftTemporary;
     SystemError leftTemporaryError;
+
+    static PutResult Written() { return {}; }
+    static PutResult Failed(PutOutcome outcome, SystemError error) {
+        return {outcome, PutReason::kSystem, error, {}, {}};
+    }
+    static PutResult Refused(PutOutcome outcome, PutReason reason) {
+        return {outcome, reason, {}, {}, {}};
+    }
+    static PutResult WithOutcome(PutOutcome outcome) {
+        return {outcome, PutReason::kSystem, {}, {}, {}};
+    }
 };
 
 class OutputFolder;

@@ -40,16 +40,6 @@ constexpr unsigned kTemporaryAttempts = 100;
 using unfinished_file::SignalsHeld;
 using unfinished_file::Slot;
 
-PutResult Written() { return {}; }
-
-PutResult Failed(PutOutcome outcome, SystemError error) {
-    return {outcome, PutReason::kSystem, error, {}, {}};
-}
-
-PutResult Refused(PutOutcome outcome, PutReason reason) { return {outcome, reason, {}, {}, {}}; }
-
-PutResult WithOutcome(PutOutcome outcome) { return {outcome, PutReason::kSystem, {}, {}, {}}; }
-
 // Writes count bytes to file; the error of the write that failed, or none.
 SystemError WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {
     std::size_t done = 0;
@@ -229,13 +219,13 @@ PutResult LinuxOutputFolder::Put(const std::string& name, NameEncoding, const st
     for (int attempt = 0; attempt < 2; ++attempt) {
         struct stat existing {};
         if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (when == WhenExisting::kKeepAll) return WithOutcome(PutOutcome::kKept);
+            if (when == WhenExisting::kKeepAll) return PutResult::WithOutcome(PutOutcome::kKept);
             return PutOverExisting(name, existing, bytes, count, when);
         }
-        if (errno != ENOENT) return Failed(PutOutcome::kCannotCreate, LastSystemError());
+        if (errno != ENOENT) return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
         if (std::optional<PutResult> made = PutNew(name, bytes, count)) return *made;
     }
-    return Refused(PutOutcome::kCannotCreate, PutReason::kChangedMeanwhile);
+    return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kChangedMeanwhile);
 }
 
 std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
@@ -247,7 +237,7 @@ std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
         file = openat(folder, name.c_str(), kCreateFlags, kNewFileMode);
         if (file < 0) {
             if (errno == EEXIST) return std::nullopt;
-            return Failed(PutOutcome::kCannotCreate, LastSystemError());
+            return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
         }
         struct stat status {};
         if (fstat(file, &status) == 0) made = IdentityOf(status);
@@ -261,19 +251,19 @@ std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
     // file made here goes.
     if (failure) RemoveIfHolds(name.c_str(), made);
     unfinished_file::Forget(Slot::kNewFile);
-    return failure ? Failed(PutOutcome::kCannotWrite, failure) : Written();
+    return failure ? PutResult::Failed(PutOutcome::kCannotWrite, failure) : PutResult::Written();
 }
 
 PutResult LinuxOutputFolder::PutOverExisting(const std::string& name, const struct stat& existing,
                                              const std::uint8_t* bytes, std::size_t count,
                                              WhenExisting when) {
     if (S_ISDIR(existing.st_mode)) {
-        return Refused(PutOutcome::kCannotCreate, PutReason::kFolderInTheWay);
+        return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kFolderInTheWay);
     }
     // A link, a pipe or a device is replaced, never opened or written through.
     if (!S_ISREG(existing.st_mode)) return Replace(name, existing, {}, bytes, count);
     if (IdentityOf(existing).IsSameFile(protectedFile)) {
-        return Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
+        return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
     }
     // Opened once, for the comparison and the ACL both.
     const int file = OpenToInspect(folder, name);
@@ -284,12 +274,12 @@ PutResult LinuxOutputFolder::PutOverExisting(const std::string& name, const stru
     const bool keep = same || when == WhenExisting::kKeepFiles || !MayWrite(name, existing);
     const AccessAcl acl = keep ? AccessAcl{} : ReadAccessAcl(file, folder, name);
     if (file >= 0) close(file);
-    if (same) return WithOutcome(PutOutcome::kUnchanged);
-    if (when == WhenExisting::kKeepFiles) return WithOutcome(PutOutcome::kKept);
-    if (keep) return Refused(PutOutcome::kCannotCreate, PutReason::kReadOnly);
+    if (same) return PutResult::WithOutcome(PutOutcome::kUnchanged);
+    if (when == WhenExisting::kKeepFiles) return PutResult::WithOutcome(PutOutcome::kKept);
+    if (keep) return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kReadOnly);
     // Without its ACL the replacement would shut out the users it names and give the
     // file's group what the ACL's mask allows: the file is better left as it is.
-    if (!acl.known) return Refused(PutOutcome::kCannotCreate, PutReason::kAclUnreadable);
+    if (!acl.known) return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kAclUnreadable);
     return Replace(name, existing, acl, bytes, count);
 }
 
@@ -302,7 +292,7 @@ PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat&
         replaced != nullptr ? replaced->st_mode & 0777 : kNewFileMode & ~creationMask;
     Copy copy;
     if (SystemError error = MakeCopy(copy, permissions)) {
-        return Failed(PutOutcome::kCannotCreate, error);
+        return PutResult::Failed(PutOutcome::kCannotCreate, error);
     }
     PutOutcome failedAs = PutOutcome::kCannotCreate;
     SystemError failure = TakeAccessOf(copy, replaced, permissions, acl);
@@ -316,7 +306,8 @@ PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat&
     if (!failure) TakeTurn();
     // From the swap to the removal of what it pushed out, in one step.
     SignalsHeld held;
-    PutResult result = failure ? Failed(failedAs, failure) : MoveIntoPlace(name, standing, copy);
+    PutResult result =
+        failure ? PutResult::Failed(failedAs, failure) : MoveIntoPlace(name, standing, copy);
     if (copy.named) RemoveTemporary(copy, result);
     // Another run of the same image may have put the very bytes there meanwhile.
     if (result.reason == PutReason::kChangedMeanwhile && HoldsExactlyAt(name, bytes, count)) {
@@ -349,9 +340,8 @@ SystemError LinuxOutputFolder::MakeCopy(Copy& copy, mode_t permissions) {
     // The process and a number: longer than the 13 characters of any name a disk can give,
     // so never one of them. Only one file is written at a time, so every file takes the
     // first free name in turn: the folder finds a name it has just seen faster than a new one.
-    constexpr unsigned kAttempts = 100;
     SignalsHeld held;
-    for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
+    for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         char text[64];
         std::snprintf(text, sizeof text, ".TEVIGRAB-%ld-%u.tmp", static_cast<long>(processId),
                       attempt);
@@ -407,22 +397,24 @@ PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct
         if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
             return AfterExchange(name, standing, copy);
         }
-        if (IsRefused(errno)) return Failed(PutOutcome::kCannotCreate, LastSystemError());
+        if (IsRefused(errno)) {
+            return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
+        }
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) {
-            return Failed(PutOutcome::kCannotWrite, LastSystemError());
+            return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
         }
         if (errno != ENOENT) canExchange = false;
     }
     // A rename cannot be taken back: both names are checked just before.
     SystemError error;
     if (!NameHolds(temporary.c_str(), copy.identity, error)) {
-        return error ? Failed(PutOutcome::kCannotWrite, error)
-                     : Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+        return error ? PutResult::Failed(PutOutcome::kCannotWrite, error)
+                     : PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
     struct stat named {};
     const bool gone = fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0;
     if (gone ? errno != ENOENT : !IdentityOf(named).IsSameFile(IdentityOf(standing))) {
-        return Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+        return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
     // Where the name has gone meanwhile, nothing another program puts there is replaced;
     // a file system that cannot promise so takes the rename as it comes.
@@ -432,13 +424,16 @@ PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct
         moved = renameat(folder, temporary.c_str(), folder, name.c_str());
     }
     if (moved != 0) {
-        if (errno == EEXIST) return Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
-        return Failed(IsRefused(errno) ? PutOutcome::kCannotCreate : PutOutcome::kCannotWrite,
-                      LastSystemError());
+        if (errno == EEXIST) {
+            return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+        }
+        return PutResult::Failed(
+            IsRefused(errno) ? PutOutcome::kCannotCreate : PutOutcome::kCannotWrite,
+            LastSystemError());
     }
     copy.named = false;
     unfinished_file::Forget(Slot::kTemporary);
-    return Written();
+    return PutResult::Written();
 }
 
 PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct stat& standing,
@@ -447,7 +442,7 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
     // remove unless it is what stood at name when it was looked at.
     copy.named = false;
     unfinished_file::Forget(Slot::kTemporary);
-    PutResult result = Written();
+    PutResult result = PutResult::Written();
     SystemError error;
     if (!NameHolds(name.c_str(), copy.identity, error)) {
         if (error) {

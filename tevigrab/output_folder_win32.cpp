@@ -28,16 +28,6 @@ std::wstring SystemFileName(const std::string& name, NameEncoding encoding) {
     return win32_text::Widen(NameAsText(name, encoding));
 }
 
-PutResult Written() { return {}; }
-
-PutResult Failed(PutOutcome outcome, SystemError error) {
-    return {outcome, PutReason::kSystem, error, {}, {}};
-}
-
-PutResult Refused(PutOutcome outcome, PutReason reason) { return {outcome, reason, {}, {}, {}}; }
-
-PutResult WithOutcome(PutOutcome outcome) { return {outcome, PutReason::kSystem, {}, {}, {}}; }
-
 // Which file handle is; unknown when the system cannot tell.
 FileIdentity IdentityOfHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION information{};
@@ -159,7 +149,7 @@ PutResult MoveIntoPlace(const std::wstring& temporary, const FileIdentity& made,
         // The old file waits under a name beside the temporary one while the new file takes
         // its place, so that no failure on the way loses it.
         const std::wstring backup = temporary.substr(0, temporary.size() - 4) + L".old";
-        PutResult result = Written();
+        PutResult result = PutResult::Written();
         if (ReplaceFileW(path.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
             RemoveMade(backup, old, result);
             return result;
@@ -178,11 +168,12 @@ PutResult MoveIntoPlace(const std::wstring& temporary, const FileIdentity& made,
                 // Another program made a file under the name meanwhile: it keeps it, and
                 // the old file goes as it would have.
                 if (IdentityAt(path).known) {
-                    result = Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+                    result =
+                        PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
                     RemoveMade(backup, old, result);
                     return result;
                 }
-                result = Failed(PutOutcome::kCannotWrite, failure);
+                result = PutResult::Failed(PutOutcome::kCannotWrite, failure);
                 LeaveTemporary(result, backup, backFailure);
                 return result;
             }
@@ -195,13 +186,15 @@ PutResult MoveIntoPlace(const std::wstring& temporary, const FileIdentity& made,
                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     const bool ours = named != INVALID_HANDLE_VALUE && IdentityOfHandle(named).IsSameFile(made);
     if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
-    if (!ours) return Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
-    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return Written();
+    if (!ours) return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return PutResult::Written();
+    }
     // A file the user may write but not replace was protected, like a read-only one.
     const SystemError failure = LastSystemError();
-    return Failed(failure.code == ERROR_ACCESS_DENIED ? PutOutcome::kCannotCreate
-                                                      : PutOutcome::kCannotWrite,
-                  failure);
+    return PutResult::Failed(
+        failure.code == ERROR_ACCESS_DENIED ? PutOutcome::kCannotCreate : PutOutcome::kCannotWrite,
+        failure);
 }
 
 // True when path names a file of exactly the count bytes.
@@ -289,15 +282,16 @@ PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
     const MadeFile made = CreateRecorded(path);
     if (made.handle == INVALID_HANDLE_VALUE) {
         if (made.error.code != ERROR_FILE_EXISTS && made.error.code != ERROR_ALREADY_EXISTS) {
-            return Failed(PutOutcome::kCannotCreate, made.error);
+            return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
         }
-        if (when == WhenExisting::kKeepAll) return WithOutcome(PutOutcome::kKept);
+        if (when == WhenExisting::kKeepAll) return PutResult::WithOutcome(PutOutcome::kKept);
         return PutOverExisting(path, systemName, bytes, count, when);
     }
     SystemError failure = WriteAll(made.handle, bytes, count);
     EventsHeld held;
     if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
-    PutResult result = failure ? Failed(PutOutcome::kCannotWrite, failure) : Written();
+    PutResult result =
+        failure ? PutResult::Failed(PutOutcome::kCannotWrite, failure) : PutResult::Written();
     // Another program may have put a file of its own under the name meanwhile: only the
     // file made here goes.
     if (failure) RemoveMade(path, made.identity, result);
@@ -324,7 +318,7 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
         const SystemError error = LastSystemError();
         return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND
                    ? Replace(path, {}, bytes, count, false)
-                   : Failed(PutOutcome::kCannotCreate, error);
+                   : PutResult::Failed(PutOutcome::kCannotCreate, error);
     }
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(existing, &information) != 0;
@@ -338,20 +332,20 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
     const bool plainFile =
         known && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     if (!known) {
-        decided = Failed(PutOutcome::kCannotCreate, unknown);
+        decided = PutResult::Failed(PutOutcome::kCannotCreate, unknown);
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        decided = Refused(PutOutcome::kCannotCreate, PutReason::kFolderInTheWay);
+        decided = PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kFolderInTheWay);
     } else if (plainFile) {
         // A plain file: never the image; one the user made read-only is left alone unless
         // it holds the bytes already, and then it needs no writing.
         if (identity.IsSameFile(protectedFile)) {
-            decided = Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
+            decided = PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
         } else if (readable && size == count && HoldsExactly(existing, bytes, count)) {
-            decided = WithOutcome(PutOutcome::kUnchanged);
+            decided = PutResult::WithOutcome(PutOutcome::kUnchanged);
         } else if (when == WhenExisting::kKeepFiles) {
-            decided = WithOutcome(PutOutcome::kKept);
+            decided = PutResult::WithOutcome(PutOutcome::kKept);
         } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            decided = Refused(PutOutcome::kCannotCreate, PutReason::kReadOnly);
+            decided = PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kReadOnly);
         }
     }
     // Only the very entry of the folder hands its ACL and attributes on: ReplaceFileW would
@@ -387,22 +381,24 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentit
         made = CreateRecorded(temporary);
         if (made.handle == INVALID_HANDLE_VALUE && made.error.code != ERROR_FILE_EXISTS) break;
     }
-    if (made.handle == INVALID_HANDLE_VALUE) return Failed(PutOutcome::kCannotCreate, made.error);
+    if (made.handle == INVALID_HANDLE_VALUE) {
+        return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
+    }
     SystemError failure = WriteAll(made.handle, bytes, count);
     if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
     // Taken before the console events are held: a run that waits for its turn can still
     // be interrupted.
     if (!failure) TakeTurn();
     EventsHeld held;
-    PutResult result = Failed(PutOutcome::kCannotWrite, failure);
+    PutResult result = PutResult::Failed(PutOutcome::kCannotWrite, failure);
     if (!failure) {
         // Another run may have put its file there since this one looked: it stays, and
         // the name holds the bytes if that run's image held the same.
         const bool changed = old.known && !IdentityAt(path).IsSameFile(old);
         result = !changed ? MoveIntoPlace(temporary, made.identity, path, old, overFile)
                  : HoldsExactlyAt(path, bytes, count)
-                     ? WithOutcome(PutOutcome::kUnchanged)
-                     : Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+                     ? PutResult::WithOutcome(PutOutcome::kUnchanged)
+                     : PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
     if (result.outcome != PutOutcome::kWritten) RemoveMade(temporary, made.identity, result);
     unfinished_file::Forget();
