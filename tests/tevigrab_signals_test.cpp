@@ -327,8 +327,7 @@ TEST_F(Tevigrab, InterruptedRunLeavesTheListingOfItsFinishedFiles) {
         }
         running.Finish();
         if (!caught) continue;
-        const Bytes listing = test_support::ReadBytes(log);
-        const std::string text(listing.begin(), listing.end());
+        const std::string text = test_support::ReadText(log);
         for (const auto& [name, bytes] : Written()) {
             if (name == "../log.txt") continue;
             const int number = std::stoi(name.substr(1, 3)) + 1;

@@ -57,12 +57,6 @@ std::string TerminalText(const std::string& text) {
     return shown;
 }
 
-std::string ReadText(const std::filesystem::path& file) {
-    const Bytes bytes = ReadBytes(file);
-    std::string text(bytes.begin(), bytes.end());
-    return TargetIsWindows() ? WithoutCarriageReturns(text) : text;
-}
-
 // A pseudo-terminal: the runner's side, and the side the program's streams are put on.
 class PseudoTerminal {
   public:
@@ -170,6 +164,12 @@ pid_t Fork(bool asInit) {
 }
 
 }  // namespace
+
+std::string ReadText(const std::filesystem::path& file) {
+    const Bytes bytes = ReadBytes(file);
+    std::string text(bytes.begin(), bytes.end());
+    return TargetIsWindows() ? WithoutCarriageReturns(text) : text;
+}
 
 bool CanStartAsNamespaceInit() {
     const pid_t child = Fork(true);

@@ -20,6 +20,10 @@ struct ProcessResult {
     bool waitedForEnter = false;
 };
 
+// The text a program wrote into file, each line ending in a line feed alone, as Windows'
+// text mode ends it in a carriage return too.
+std::string ReadText(const std::filesystem::path& file);
+
 // Which standard streams of a run are a terminal (a pseudo-terminal the runner holds).
 enum class Terminal {
     kNone,            // standard input is empty, standard output a file
