@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     close(in);
 
     static unsigned char data[kDataSectors * kSector];
-    for (int i = 0; i < kDataSectors; ++i) memcpy(data + i * kSector, sector(image, 9 + i), kSector);
+    for (int i = 0; i < kDataSectors; ++i)
+        memcpy(data + i * kSector, sector(image, 9 + i), kSector);
     unsigned char system[5 * kSector];
     for (int i = 0; i < 5; ++i) memcpy(system + i * kSector, sector(image, 4 + i), kSector);
 

@@ -11,15 +11,15 @@
 namespace {
 
 // DiskHeader fields (offsets within the 688-byte header).
-constexpr int kWriteProtectAt = 26;   // 1 byte
-constexpr int kMediaTypeAt = 27;      // 1 byte
-constexpr int kDiskSizeAt = 28;       // 4 bytes, header included
-constexpr int kTrackTableAt = 32;     // 164 entries of 4 bytes
+constexpr int kWriteProtectAt = 26;  // 1 byte
+constexpr int kMediaTypeAt = 27;     // 1 byte
+constexpr int kDiskSizeAt = 28;      // 4 bytes, header included
+constexpr int kTrackTableAt = 32;    // 164 entries of 4 bytes
 
 // SectorHeader fields (offsets within the 16-byte header).
-constexpr int kSectorCountAt = 4;     // 2 bytes: sectors in this track
-constexpr int kStatusAt = 8;          // 1 byte: what the controller reported reading it
-constexpr int kDataLengthAt = 14;     // 2 bytes: data bytes after the header
+constexpr int kSectorCountAt = 4;  // 2 bytes: sectors in this track
+constexpr int kStatusAt = 8;       // 1 byte: what the controller reported reading it
+constexpr int kDataLengthAt = 14;  // 2 bytes: data bytes after the header
 
 // Header fields are unsigned on disk; the reader keeps them as 32-bit signed values.
 std::int32_t AsSigned32(std::uint32_t value) {

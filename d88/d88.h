@@ -11,7 +11,7 @@
 // Reads the disks of one D88 image file by sector ID, singly or as runs that step
 // across tracks the way a controller does. Never writes the image and never prints.
 class D88 {
-public:
+  public:
     static constexpr int kMaxDisks = 64;
     static constexpr int kTrackCount = 164;
     static constexpr int kDiskHeaderSize = 688;
@@ -83,7 +83,7 @@ public:
     int FirstSector() const { return firstSector; }
     int LastSector() const { return lastSector; }
 
-private:
+  private:
     // Where one sector of the indexed track lies in the file.
     struct SectorPlace {
         std::uint8_t id[4];  // C, H, R, N
@@ -102,12 +102,12 @@ private:
     std::int32_t diskCount = 0;
     std::int32_t firstSector = 1;
     std::int32_t lastSector = 16;
-    std::array<std::int64_t, kMaxDisks> diskOffset{};  // file offset of each disk's header
-    std::int32_t diskSize = 0;                         // size field of the selected disk
-    std::int64_t diskBase = -1;                        // file offset of the selected disk
+    std::array<std::int64_t, kMaxDisks> diskOffset{};     // file offset of each disk's header
+    std::int32_t diskSize = 0;                            // size field of the selected disk
+    std::int64_t diskBase = -1;                           // file offset of the selected disk
     std::array<std::int32_t, kTrackCount> trackOffset{};  // from the selected disk's header
     std::int32_t mediaType = -1;
-    std::int32_t writeProtect = 0;  // write-protect flag of the selected disk
+    std::int32_t writeProtect = 0;                     // write-protect flag of the selected disk
     std::array<char, kDiskNameLength + 1> diskName{};  // always NUL-terminated
 
     // The sectors of the track scanned last, so that a run of reads in one track scans it

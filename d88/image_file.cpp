@@ -44,7 +44,8 @@ std::size_t ImageFile::ReadAt(std::int64_t offset, std::uint8_t* bytes, std::siz
         return delivered;
     }
     const std::int64_t windowEnd = windowStart + static_cast<std::int64_t>(windowLength);
-    const bool inWindow = offset >= windowStart && offset + static_cast<std::int64_t>(count) <= windowEnd;
+    const bool inWindow =
+        offset >= windowStart && offset + static_cast<std::int64_t>(count) <= windowEnd;
     if (!inWindow) {
         if (count > kWindowSize) return ReadFromHandle(handle, offset, bytes, count);
         windowStart = offset;

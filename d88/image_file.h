@@ -19,7 +19,7 @@ struct ImageOpenError {
 
 // A file opened for binary reading.
 class ImageFile {
-public:
+  public:
     // The most bytes an image read from a pipe may have: it is held in memory whole. 64
     // disks of the largest common size fit well within it.
     static constexpr std::size_t kMaxStreamedImage = 128 * 1024 * 1024;
@@ -47,7 +47,7 @@ public:
     // Which file is open; unknown for an image read from a pipe, which nothing can replace.
     FileIdentity Identity() const { return identity; }
 
-private:
+  private:
     // What the system's part opened: a handle that reads at offsets, or all the bytes.
     struct Source {
         std::intptr_t handle = kNoHandle;  // a descriptor on POSIX, a HANDLE on Windows

@@ -51,7 +51,8 @@ ImageFile::Source ImageFile::OpenSource(const char* path) {
     }
     if (GetFileType(file) == FILE_TYPE_DISK) {
         BY_HANDLE_FILE_INFORMATION information{};
-        if (GetFileInformationByHandle(file, &information)) source.identity = IdentityOf(information);
+        if (GetFileInformationByHandle(file, &information))
+            source.identity = IdentityOf(information);
         source.handle = reinterpret_cast<std::intptr_t>(file);
         source.opened = true;
         return source;

@@ -38,7 +38,8 @@ int ReadOne(D88& disk, int track, int r, int n, int length) {
 }
 
 int ReadRun(D88& disk, int track, int r, int n, int length) {
-    const int got = disk.ReadSectors(track, track / 2, track % 2, r, n, ExactBuffer(length), length);
+    const int got =
+        disk.ReadSectors(track, track / 2, track % 2, r, n, ExactBuffer(length), length);
     Require(got >= 0 && got <= length, "ReadSectors delivers 0 to length bytes");
     Require(got == length || got % (128 << n) == 0, "ReadSectors counts whole steps only");
     return got;
@@ -66,7 +67,8 @@ long ReadEveryTrack(D88& disk, int first) {
 void SelectAndRead(D88& disk, int index) {
     const bool selected = disk.SelectDisk(index);
     // Open counted only disks whose header it could read whole.
-    Require(selected == (index >= 0 && index < disk.DiskCount()), "SelectDisk takes every indexed disk");
+    Require(selected == (index >= 0 && index < disk.DiskCount()),
+            "SelectDisk takes every indexed disk");
     if (!selected) {
         Require(disk.DiskBase() == -1 && disk.DiskSize() == 0 && disk.MediaType() == -1 &&
                     disk.DiskName()[0] == '\0',
@@ -74,7 +76,8 @@ void SelectAndRead(D88& disk, int index) {
         Require(ReadEveryTrack(disk, 1) == 0, "nothing is read with no disk selected");
         return;
     }
-    Require(disk.DiskBase() == disk.DiskOffset(index), "the selected disk lies where Open found it");
+    Require(disk.DiskBase() == disk.DiskOffset(index),
+            "the selected disk lies where Open found it");
     Require(std::strlen(disk.DiskName()) <= D88::kDiskNameLength, "disk names end within 16 bytes");
     for (const auto& range : kRanges) {
         disk.SetSectorRange(range[0], range[1]);

@@ -19,7 +19,8 @@ InputFile::~InputFile() { close(descriptor); }
 void InputFile::Hold(const std::uint8_t* data, std::size_t size) {
     Require(ftruncate(descriptor, 0) == 0, "ftruncate");
     for (std::size_t done = 0; done < size;) {
-        const ssize_t wrote = pwrite(descriptor, data + done, size - done, static_cast<off_t>(done));
+        const ssize_t wrote =
+            pwrite(descriptor, data + done, size - done, static_cast<off_t>(done));
         Require(wrote > 0, "pwrite");
         done += static_cast<std::size_t>(wrote);
     }

@@ -10,7 +10,7 @@ namespace fuzz_support {
 // A file in memory that holds the current input; its path opens it afresh, as a file
 // on disk would be opened.
 class InputFile {
-public:
+  public:
     InputFile();
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -21,7 +21,7 @@ public:
 
     const char* Path() const { return path.c_str(); }
 
-private:
+  private:
     int descriptor;
     std::string path;
 };

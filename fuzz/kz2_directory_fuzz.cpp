@@ -22,8 +22,10 @@ void CheckOneRun(const std::vector<std::uint8_t>& before, const std::vector<std:
         for (std::size_t i = 0; i < kEntrySize; ++i) {
             std::uint8_t expected = was[i];
             if (!IsScrambled(was)) {
-                if (i < 19) expected = static_cast<std::uint8_t>(~was[i]);
-                else if (was[19] == 0) expected = 0xFF;
+                if (i < 19)
+                    expected = static_cast<std::uint8_t>(~was[i]);
+                else if (was[19] == 0)
+                    expected = 0xFF;
             }
             Require(now[i] == expected, "each entry changes by the marker rule");
         }

@@ -36,8 +36,10 @@ Disk SmallVolume(const std::vector<Bytes>& records, const Bytes& data) {
 }
 
 const std::vector<File> kFiles = {
-    {"DATA", "BIN", Pattern(256, 1)}, {"MY FILE", "TXT", Pattern(1500, 2)},
-    {"README", "", Pattern(3, 3)},    {"PROG", "bin", Pattern(20000, 4)},
+    {"DATA", "BIN", Pattern(256, 1)},
+    {"MY FILE", "TXT", Pattern(1500, 2)},
+    {"README", "", Pattern(3, 3)},
+    {"PROG", "bin", Pattern(20000, 4)},
     {"EMPTY", "BIN", {}},
 };
 
@@ -106,8 +108,8 @@ std::vector<Seed> Seeds() {
         {"two_disks.d88", d88_writer::ImageBytes({SmallVolume(kFiles), second})},
         {"truncated.d88", truncated},
         {"no_end_marker.d88", d88_writer::ImageBytes({SmallVolume(full, Pattern(636))})},
-        {"hostile_names.d88",
-         d88_writer::ImageBytes({SmallVolume({{"../x", "", Pattern(5)}, {"C:\\x", "/", Pattern(6)}})})},
+        {"hostile_names.d88", d88_writer::ImageBytes({SmallVolume(
+                                  {{"../x", "", Pattern(5)}, {"C:\\x", "/", Pattern(6)}})})},
         // Katakana, double-byte characters with the second byte 5Ch, bytes that do not
         // decode, a control sequence.
         {"shift_jis_names.d88",
@@ -115,9 +117,9 @@ std::vector<Seed> Seeds() {
                                               {"\x83\x5C\x95\x5C", "\x81", Pattern(6)},
                                               {"A\x80\x85\x40\xFD", "\x1B[7", Pattern(7)}})})},
         {"past_the_buffer.d88",
-         d88_writer::ImageBytes({SmallVolume({Record("BIG", "", 0xFFFFFF), Record("AFTER", "", 9),
-                                              tevidos_writer::EndMarker()},
-                                             Pattern(100))})},
+         d88_writer::ImageBytes({SmallVolume(
+             {Record("BIG", "", 0xFFFFFF), Record("AFTER", "", 9), tevidos_writer::EndMarker()},
+             Pattern(100))})},
         {"odd_sectors.d88", d88_writer::ImageBytes({OddSectors(), second})},
         {"size_zero.d88", d88_writer::ImageBytes({sizeZero})},
         {"short.d88", Bytes(300, 0x41)},
@@ -127,7 +129,8 @@ std::vector<Seed> Seeds() {
 // Directories of whole entries in every marker state, and one with a stray tail.
 std::vector<Seed> DirectorySeeds() {
     Bytes markers;
-    for (const auto& [first, second] : {std::pair<int, int>{0, 0}, {0, 5}, {0x10, 0}, {0xFF, 0}, {3, 4}}) {
+    for (const auto& [first, second] :
+         {std::pair<int, int>{0, 0}, {0, 5}, {0x10, 0}, {0xFF, 0}, {3, 4}}) {
         Bytes entry = Pattern(20, static_cast<std::uint8_t>(first));
         entry[18] = static_cast<std::uint8_t>(first);
         entry[19] = static_cast<std::uint8_t>(second);

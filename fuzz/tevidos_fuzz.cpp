@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written += range.end - range.begin;
         // As the program writes it: ASan checks that the whole range may be read.
         const auto count = static_cast<std::size_t>(range.end - range.begin);
-        Require(std::fwrite(buffer.get() + range.begin, 1, count, sink) == count, "writing to /dev/null");
+        Require(std::fwrite(buffer.get() + range.begin, 1, count, sink) == count,
+                "writing to /dev/null");
     }
     Require(written <= tevidos::kDataBufferSize, "all files together fit in the data buffer");
     CheckShiftJisNames(directory);

@@ -27,15 +27,14 @@ TEST_P(ValidUtf8, ReplacesEachByteOfNoCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ValidUtf8,
-    testing::Values(
-        Utf8Case{"ASCII", "README.TXT", "README.TXT"},
-        Utf8Case{"characters of two to four bytes", "ä表😀", "ä表😀"},
-        Utf8Case{"Shift_JIS bytes", "\x83\x5C.DAT", "\xEF\xBF\xBD\\.DAT"},
-        Utf8Case{"a character cut short", "A\xE8\xA1", "A\xEF\xBF\xBD\xEF\xBF\xBD"},
-        Utf8Case{"an overlong form", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        Utf8Case{"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        Utf8Case{"past U+10FFFF", "\xF4\x90\x80\x80",
-                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    testing::Values(Utf8Case{"ASCII", "README.TXT", "README.TXT"},
+                    Utf8Case{"characters of two to four bytes", "ä表😀", "ä表😀"},
+                    Utf8Case{"Shift_JIS bytes", "\x83\x5C.DAT", "\xEF\xBF\xBD\\.DAT"},
+                    Utf8Case{"a character cut short", "A\xE8\xA1", "A\xEF\xBF\xBD\xEF\xBF\xBD"},
+                    Utf8Case{"an overlong form", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                    Utf8Case{"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                    Utf8Case{"past U+10FFFF", "\xF4\x90\x80\x80",
+                             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
     test_support::ByWhat());
 
 Checksums Of(const std::string& text) {

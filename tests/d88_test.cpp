@@ -20,8 +20,11 @@ using tevidos_writer::Pattern;
 
 // A sector of the given ID whose data is a pattern that tells sectors apart.
 Sector MakeSector(int c, int h, int r, std::size_t length = 1024, int n = 3) {
-    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(r),
-            static_cast<std::uint8_t>(n), Pattern(length, static_cast<std::uint8_t>(c * 40 + h * 20 + r)),
+    return {static_cast<std::uint8_t>(c),
+            static_cast<std::uint8_t>(h),
+            static_cast<std::uint8_t>(r),
+            static_cast<std::uint8_t>(n),
+            Pattern(length, static_cast<std::uint8_t>(c * 40 + h * 20 + r)),
             std::nullopt};
 }
 
@@ -29,13 +32,14 @@ Sector MakeSector(int c, int h, int r, std::size_t length = 1024, int n = 3) {
 Disk ThreeTrackDisk() {
     Disk three;
     for (int track = 0; track < 3; ++track) {
-        for (int r = 1; r <= 9; ++r) three.tracks[track].push_back(MakeSector(track / 2, track % 2, r));
+        for (int r = 1; r <= 9; ++r)
+            three.tracks[track].push_back(MakeSector(track / 2, track % 2, r));
     }
     return three;
 }
 
 class D88Test : public testing::Test {
-protected:
+  protected:
     // Writes the image and opens it.
     void OpenImage(const Bytes& image) {
         test_support::WriteBytes(dir / "image.d88", image);
@@ -168,9 +172,8 @@ TEST_P(UnreadableTrack, ReadsNothing) {
     one.tracks[3] = {MakeSector(1, 1, 1)};
     const std::uint32_t realSize = static_cast<std::uint32_t>(d88_writer::DiskBytes(one).size());
     if (GetParam().storedOffset) {
-        one.trackOffsetOverrides[GetParam().track] = *GetParam().storedOffset == 0xFFFFFFFF
-                                                         ? realSize + 1
-                                                         : *GetParam().storedOffset;
+        one.trackOffsetOverrides[GetParam().track] =
+            *GetParam().storedOffset == 0xFFFFFFFF ? realSize + 1 : *GetParam().storedOffset;
     }
     OpenDisk(one);
     std::uint8_t buffer[1024] = {};
@@ -266,7 +269,8 @@ TEST_P(SectorHeaderLimit, BoundsTheSearch) {
     track.back().sectorCount = 1;
     OpenDisk(many);
     std::uint8_t buffer[16];
-    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 16), GetParam() < D88::kMaxSectorHeaders ? 16 : 0);
+    EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 16),
+              GetParam() < D88::kMaxSectorHeaders ? 16 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SectorHeaderLimit,

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"OnlyFirstSet", Entry(false, 0x10, 0x00), 1, Entry(true, 0xEF, 0xFF)},
         EntryCase{"BothSet", Entry(false, 0x12, 0x34), 1, Entry(false, 0x12, 0x34)},
         EntryCase{"FirstAllOnesOnce", Entry(false, 0xFF, 0x00), 1, Entry(true, 0x00, 0xFF)},
-        EntryCase{"FirstAllOnesTwice", Entry(false, 0xFF, 0x00), 2,
-                  Entry(false, 0xFF, 0xFF)}),
+        EntryCase{"FirstAllOnesTwice", Entry(false, 0xFF, 0x00), 2, Entry(false, 0xFF, 0xFF)}),
     [](const ::testing::TestParamInfo<EntryCase>& testCase) {
         return std::string(testCase.param.name);
     });
@@ -56,7 +55,8 @@ TEST(ScrambleDirectoryTest, TreatsEachEntryOnItsOwn) {
         directory.insert(directory.end(), entry.begin(), entry.end());
     }
     Bytes expected;
-    for (const Bytes& entry : {Entry(true, 0xFF, 0xFF), Entry(false, 1, 1), Entry(true, 0xFF, 0xFF)}) {
+    for (const Bytes& entry :
+         {Entry(true, 0xFF, 0xFF), Entry(false, 1, 1), Entry(true, 0xFF, 0xFF)}) {
         expected.insert(expected.end(), entry.begin(), entry.end());
     }
 

@@ -184,7 +184,8 @@ class Kz2FlipTerminalTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (test_support::TargetIsWindows()) {
-            GTEST_SKIP() << "the Windows program shows a message box, which waits for its OK button";
+            GTEST_SKIP()
+                << "the Windows program shows a message box, which waits for its OK button";
         }
         test_support::WriteBytes(folder / "archive.kz2", kTwoZeroEntries);
     }

@@ -34,7 +34,8 @@ TEST(Mktevi, WritesAnImageOfTheFiles) {
     const auto made = test_support::Run(kMktevi, {"disk.d88", "HELLO.BAS"}, folder.Path());
     EXPECT_EQ(made.exitStatus, 0);
     // A disk header and 154 tracks of 9 sectors, each a header and 1,024 bytes.
-    EXPECT_EQ(test_support::ReadBytes(folder / "disk.d88").size(), 688u + 154u * 9u * (16u + 1024u));
+    EXPECT_EQ(test_support::ReadBytes(folder / "disk.d88").size(),
+              688u + 154u * 9u * (16u + 1024u));
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"second byte in the katakana range is part of the character", "\x81\xA1", "■"},
         DecodeCase{"unassigned double-byte code", "\x85\x40\xEB\x40", "_@_@"},
         DecodeCase{"single bytes that are no character", "\x80\xA0\xFD\xFE\xFF", "_____"},
-        DecodeCase{"mixed", "\xB6\xDE\xD1\x83\x5C\x80Z", "ｶﾞﾑソ_Z"},
-        DecodeCase{"empty", "", ""}),
+        DecodeCase{"mixed", "\xB6\xDE\xD1\x83\x5C\x80Z", "ｶﾞﾑソ_Z"}, DecodeCase{"empty", "", ""}),
     test_support::ByWhat());
 
 TEST(ShiftJisColumns, CountsTheBytesEachCharacterHasInShiftJis) {

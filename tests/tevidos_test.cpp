@@ -276,8 +276,12 @@ TEST_P(WindowsName, HoldsNoForbiddenCharacterAndNamesNoDevice) {
 INSTANTIATE_TEST_SUITE_P(
     Names, WindowsName,
     testing::Values(WindowsNameCase{"plain", "DATA.BIN", "DATA.BIN"},
-                    WindowsNameCase{"forbidden characters", "A<B>C\"D|E?F*.G:H", "A_B_C_D_E_F_.G_H"},
-                    WindowsNameCase{"control bytes", "\x01" "A\x1F.\x7F", "_A_._"},
+                    WindowsNameCase{"forbidden characters", "A<B>C\"D|E?F*.G:H",
+                                    "A_B_C_D_E_F_.G_H"},
+                    WindowsNameCase{"control bytes",
+                                    "\x01"
+                                    "A\x1F.\x7F",
+                                    "_A_._"},
                     WindowsNameCase{"separators", "../x.", ".._x."},
                     WindowsNameCase{"bytes above 0x7F kept", "\xB1\xB2.\xC3", "\xB1\xB2.\xC3"},
                     WindowsNameCase{"device", "CON.", "_CON."},

@@ -95,7 +95,7 @@ Json DiskLine(const std::string& image, int disk, const std::string& name, bool 
 }
 
 Json ImageLine(const std::string& path, const Bytes& image, int disks) {
-    return {{"type", "image"}, {"path", path},         {"size", image.size()},
+    return {{"type", "image"},       {"path", path},        {"size", image.size()},
             {"crc32", Crc32(image)}, {"sha1", Sha1(image)}, {"disks", disks}};
 }
 
@@ -108,9 +108,11 @@ TEST_F(Tevigrab, CatalogueNamesEveryImageDiskAndFileWithTheirChecksums) {
     const FileMap written = Written();
     EXPECT_EQ(written, Stored(FirstDiskFiles("")));
     std::vector<Json> expected = {ImageLine(path, image, 1), DiskLine(path, 0, "TEVI-DOS", true)};
-    const std::vector<std::pair<std::string, std::string>> stored = {
-        {"DATA    ", "BIN"}, {"MY FILE ", "TXT"}, {"README  ", "   "}, {"PROG    ", "bin"},
-        {"EMPTY   ", "BIN"}};
+    const std::vector<std::pair<std::string, std::string>> stored = {{"DATA    ", "BIN"},
+                                                                     {"MY FILE ", "TXT"},
+                                                                     {"README  ", "   "},
+                                                                     {"PROG    ", "bin"},
+                                                                     {"EMPTY   ", "BIN"}};
     std::uint64_t start = 0;
     for (std::size_t i = 0; i < kFiles.size(); ++i) {
         // The sums of the files as they were written, and where they were written.
@@ -140,8 +142,8 @@ TEST_F(Tevigrab, CatalogueCountsUnreadAndDamagedBytes) {
     const std::vector<File> files = {{"FIRST", "BIN", Pattern(3000, 1)},
                                      {"SECOND", "BIN", Pattern(5000, 2)}};
     Disk disk = tevidos_writer::VolumeDisk(files);
-    disk.tracks[1].erase(disk.tracks[1].begin() + 1);    // FIRST.BIN's bytes 1024-2047
-    d88_writer::SectorOf(disk, 1, 6).status = 0xB0;      // bytes 4096-5119: SECOND.BIN's
+    disk.tracks[1].erase(disk.tracks[1].begin() + 1);  // FIRST.BIN's bytes 1024-2047
+    d88_writer::SectorOf(disk, 1, 6).status = 0xB0;    // bytes 4096-5119: SECOND.BIN's
     const auto result = RunOn(d88_writer::ImageBytes({disk}), {"--json"});
     EXPECT_EQ(result.err,
               "warning: FIRST.BIN: 1024 of 3000 bytes could not be read and are written as zeros\n"
@@ -165,7 +167,8 @@ TEST_F(Tevigrab, CatalogueCountsUnreadAndDamagedBytes) {
 // no UTF-8 replaced, the exact bytes kept in stored_name.
 TEST_F(Tevigrab, CatalogueNamesAreUnicodeAndTheStoredBytesKept) {
     const std::vector<File> files = {{"\xB1\xB2\xB3", "TXT", Pattern(10, 1)}};  // ｱｲｳ
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
     const std::vector<Json> decoded = Lines(Run({"--json", "-lj", imagePath.string()}).out);
     ASSERT_EQ(decoded.size(), 3u);
     EXPECT_EQ(decoded[2]["name"], "ｱｲｳ.TXT");
@@ -183,13 +186,15 @@ TEST_F(Tevigrab, CatalogueNamesAreUnicodeAndTheStoredBytesKept) {
 // What could not be done is in the catalogue with its reason: a file that cannot be made,
 // and an image that cannot be opened among others (-x).
 TEST_F(Tevigrab, CatalogueGivesEveryErrorWithItsReason) {
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     const auto result = Run({"--json", "-x", imagePath.string(), "../missing.d88"});
     EXPECT_EQ(result.exitStatus, 2);
     const std::vector<Json> lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2]["result"], "written");
-    EXPECT_EQ(lines[2]["path"], test_support::TargetIsWindows() ? "image\\DATA.BIN" : "image/DATA.BIN");
+    EXPECT_EQ(lines[2]["path"],
+              test_support::TargetIsWindows() ? "image\\DATA.BIN" : "image/DATA.BIN");
     const std::string missing = "Can't open ../missing.d88: " + Reason(ENOENT, "File not found.");
     EXPECT_EQ(lines[7], Json({{"type", "image"}, {"path", "../missing.d88"}, {"error", missing}}));
     EXPECT_EQ(result.err, "error: " + missing + "\n");

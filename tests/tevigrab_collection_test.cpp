@@ -76,34 +76,34 @@ const std::string kAllVolumes =
     "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
     Volume("Extracting ../mixed.d88 disk 1 into " + Inside("mixed", "disk1"), kSecondListing);
 
-const FileMap kAllFiles = With(With(In("one", kFirstFiles), In("two/disk0", kFirstFiles)),
-                               With(In("two/disk1", kSecondFiles), In("mixed/disk1", kSecondFiles)));
+const FileMap kAllFiles =
+    With(With(In("one", kFirstFiles), In("two/disk0", kFirstFiles)),
+         With(In("two/disk1", kSecondFiles), In("mixed/disk1", kSecondFiles)));
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Collection,
     testing::Values(
-        CollectionCase{"three images",
-                       {"-x", "../one.d88", "../two.d88", "../mixed.d88"},
-                       kAllVolumes +
-                           "\n3 images, 4 volumes, 12 files written, 0 kept unchanged, 0 failures\n",
-                       0,
-                       kAllFiles},
-        CollectionCase{"three images into a folder made for them",
-                       {"--each", "-C", "out", "../one.d88", "../two.d88", "../mixed.d88"},
-                       Volume("Extracting ../one.d88 into " + Inside("out", "one"), kFirstListing) +
-                           Volume("Extracting ../two.d88 disk 0 into " +
-                                      Inside(Inside("out", "two"), "disk0"),
-                                  kFirstListing) +
-                           Volume("Extracting ../two.d88 disk 1 into " +
-                                      Inside(Inside("out", "two"), "disk1"),
-                                  kSecondListing) +
-                           "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
-                           Volume("Extracting ../mixed.d88 disk 1 into " +
-                                      Inside(Inside("out", "mixed"), "disk1"),
-                                  kSecondListing) +
-                           "\n3 images, 4 volumes, 12 files written, 0 kept unchanged, 0 failures\n",
-                       0,
-                       In("out", kAllFiles)},
+        CollectionCase{
+            "three images",
+            {"-x", "../one.d88", "../two.d88", "../mixed.d88"},
+            kAllVolumes + "\n3 images, 4 volumes, 12 files written, 0 kept unchanged, 0 failures\n",
+            0,
+            kAllFiles},
+        CollectionCase{
+            "three images into a folder made for them",
+            {"--each", "-C", "out", "../one.d88", "../two.d88", "../mixed.d88"},
+            Volume("Extracting ../one.d88 into " + Inside("out", "one"), kFirstListing) +
+                Volume("Extracting ../two.d88 disk 0 into " + Inside(Inside("out", "two"), "disk0"),
+                       kFirstListing) +
+                Volume("Extracting ../two.d88 disk 1 into " + Inside(Inside("out", "two"), "disk1"),
+                       kSecondListing) +
+                "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
+                Volume("Extracting ../mixed.d88 disk 1 into " +
+                           Inside(Inside("out", "mixed"), "disk1"),
+                       kSecondListing) +
+                "\n3 images, 4 volumes, 12 files written, 0 kept unchanged, 0 failures\n",
+            0,
+            In("out", kAllFiles)},
         CollectionCase{"the second disk of every image, into the image's folder",
                        {"-x", "-d", "1", "../one.d88", "../two.d88", "../mixed.d88"},
                        "\nerror: no disk 1 in ../one.d88\n" +
@@ -122,27 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
                            "\n3 images, 4 volumes, 0 files written, 0 kept unchanged, 0 failures\n",
                        0,
                        {}},
-        CollectionCase{"a file in the way of an image's folder",
-                       {"-x", "../one.d88", "../mixed.d88"},
-                       "\nerror: Can't open directory one: " +
-                           Reason(ENOTDIR, "Directory name invalid.") + "\n" +
-                           "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
-                           Volume("Extracting ../mixed.d88 disk 1 into " + Inside("mixed", "disk1"),
-                                  kSecondListing) +
-                           "\n2 images, 1 volume, 1 file written, 0 kept unchanged, 1 failure\n",
-                       2,
-                       In("mixed/disk1", kSecondFiles),
-                       [](const fs::path& work) { test_support::WriteBytes(work / "one", {}); }},
-        CollectionCase{"an image that cannot be opened among others",
-                       {"-x", "../one.d88", "../missing.d88", "../mixed.d88"},
-                       Volume("Extracting ../one.d88 into one", kFirstListing) +
-                           "\nerror: Can't open ../missing.d88: " + Reason(ENOENT, "File not found.") +
-                           "\n" + "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
-                           Volume("Extracting ../mixed.d88 disk 1 into " + Inside("mixed", "disk1"),
-                                  kSecondListing) +
-                           "\n3 images, 2 volumes, 6 files written, 0 kept unchanged, 1 failure\n",
-                       2,
-                       With(In("one", kFirstFiles), In("mixed/disk1", kSecondFiles))},
+        CollectionCase{
+            "a file in the way of an image's folder",
+            {"-x", "../one.d88", "../mixed.d88"},
+            "\nerror: Can't open directory one: " + Reason(ENOTDIR, "Directory name invalid.") +
+                "\n" + "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
+                Volume("Extracting ../mixed.d88 disk 1 into " + Inside("mixed", "disk1"),
+                       kSecondListing) +
+                "\n2 images, 1 volume, 1 file written, 0 kept unchanged, 1 failure\n",
+            2,
+            In("mixed/disk1", kSecondFiles),
+            [](const fs::path& work) { test_support::WriteBytes(work / "one", {}); }},
+        CollectionCase{
+            "an image that cannot be opened among others",
+            {"-x", "../one.d88", "../missing.d88", "../mixed.d88"},
+            Volume("Extracting ../one.d88 into one", kFirstListing) +
+                "\nerror: Can't open ../missing.d88: " + Reason(ENOENT, "File not found.") + "\n" +
+                "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
+                Volume("Extracting ../mixed.d88 disk 1 into " + Inside("mixed", "disk1"),
+                       kSecondListing) +
+                "\n3 images, 2 volumes, 6 files written, 0 kept unchanged, 1 failure\n",
+            2,
+            With(In("one", kFirstFiles), In("mixed/disk1", kSecondFiles))},
         CollectionCase{"an image whose disks hold no volume",
                        {"-x", "../plain.d88", "../one.d88"},
                        "\n../plain.d88 disk 0: not TEVI-DOS format\n"
@@ -155,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const fs::path& work) {
                            test_support::WriteBytes(
                                work / ".." / "plain.d88",
-                               d88_writer::ImageBytes({d88_writer::FormattedDisk(2),
-                                                       d88_writer::FormattedDisk(2)}));
+                               d88_writer::ImageBytes(
+                                   {d88_writer::FormattedDisk(2), d88_writer::FormattedDisk(2)}));
                        }},
         CollectionCase{"an extension only some volumes hold",
                        {"-x", "-e", "DAT", "../one.d88", "../mixed.d88"},
@@ -168,21 +169,21 @@ INSTANTIATE_TEST_SUITE_P(
                            "\n2 images, 2 volumes, 1 file written, 0 kept unchanged, 0 failures\n",
                        1,
                        In("mixed/disk1", kSecondFiles)},
-        CollectionCase{"files picked by name in every image",
-                       {"-x", "-m", "*.BIN", "../one.d88", "../two.d88"},
-                       Volume("Extracting ../one.d88 into one", kBinListing) +
-                           Volume("Extracting ../two.d88 disk 0 into " + Inside("two", "disk0"),
-                                  kBinListing) +
-                           Volume("Extracting ../two.d88 disk 1 into " + Inside("two", "disk1"),
-                                  "warning: no file matches *.BIN\n") +
-                           "\n2 images, 3 volumes, 6 files written, 0 kept unchanged, 0 failures\n",
-                       1,
-                       With(In("one", Stored(FileMap{{"DATA.BIN", kFiles[0].contents},
-                                                     {"PROG.bin", kFiles[3].contents},
-                                                     {"EMPTY.BIN", {}}})),
-                            In("two/disk0", Stored(FileMap{{"DATA.BIN", kFiles[0].contents},
-                                                           {"PROG.bin", kFiles[3].contents},
-                                                           {"EMPTY.BIN", {}}})))}),
+        CollectionCase{
+            "files picked by name in every image",
+            {"-x", "-m", "*.BIN", "../one.d88", "../two.d88"},
+            Volume("Extracting ../one.d88 into one", kBinListing) +
+                Volume("Extracting ../two.d88 disk 0 into " + Inside("two", "disk0"), kBinListing) +
+                Volume("Extracting ../two.d88 disk 1 into " + Inside("two", "disk1"),
+                       "warning: no file matches *.BIN\n") +
+                "\n2 images, 3 volumes, 6 files written, 0 kept unchanged, 0 failures\n",
+            1,
+            With(In("one", Stored(FileMap{{"DATA.BIN", kFiles[0].contents},
+                                          {"PROG.bin", kFiles[3].contents},
+                                          {"EMPTY.BIN", {}}})),
+                 In("two/disk0", Stored(FileMap{{"DATA.BIN", kFiles[0].contents},
+                                                {"PROG.bin", kFiles[3].contents},
+                                                {"EMPTY.BIN", {}}})))}),
     test_support::ByWhat());
 
 // A second run over the same images keeps every file: they hold the bytes already.
@@ -192,8 +193,9 @@ TEST_F(Tevigrab, CollectionExtractedAgainIsUnchanged) {
     Run({"-x", "../one.d88", "../two.d88"});
     const auto again = Run({"-x", "../one.d88", "../two.d88"});
     EXPECT_EQ(again.exitStatus, 0);
-    EXPECT_NE(again.out.find("2 images, 3 volumes, 0 files written, 11 kept unchanged, 0 failures\n"),
-              std::string::npos)
+    EXPECT_NE(
+        again.out.find("2 images, 3 volumes, 0 files written, 11 kept unchanged, 0 failures\n"),
+        std::string::npos)
         << again.out;
 }
 

@@ -29,17 +29,21 @@ TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
             kBanner + kUsage +
                 "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
                 "  or:   TEVIGRAB -x [options] [--] <filename.d88>...\n"
-                "  Lists the files of the TEVI-DOS volume on a D88 disk image and writes them into\n"
+                "  Lists the files of the TEVI-DOS volume on a D88 disk image and writes them "
+                "into\n"
                 "  the current directory. An extension given after the image (without the dot)\n"
                 "  extracts only the files with that extension, letters compared without regard\n"
                 "  to case. An image named - is read from standard input.\n"
                 "  -l, --list             list the files without writing them\n"
                 "  -d, --disk N           read disk N of the image (0 to 63) instead of disk 0\n"
-                "  -C, --directory DIR    write the files into DIR, made if it is missing, instead\n"
+                "  -C, --directory DIR    write the files into DIR, made if it is missing, "
+                "instead\n"
                 "                         of the current directory\n"
                 "  -e, --extension EXT    only the files with the extension EXT\n"
-                "  -m, --match PATTERN    only the files whose name matches PATTERN (*, ? and [...]\n"
-                "                         as in the shell, letters without regard to case); may be\n"
+                "  -m, --match PATTERN    only the files whose name matches PATTERN (*, ? and "
+                "[...]\n"
+                "                         as in the shell, letters without regard to case); may "
+                "be\n"
                 "                         given more than once\n"
                 "  -k, --keep-old-files   leave every file already in the directory as it is\n"
                 "  -O, --to-stdout        write the files' bytes to standard output, one after\n"
@@ -50,7 +54,8 @@ TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
                 "  -j, --sjis             read the names on the disk as Shift_JIS and write them\n"
                 "                         as Unicode\n"
                 "      --json             write a catalogue instead of the report: a JSON object\n"
-                "                         on a line of its own for each image, disk and file, with\n"
+                "                         on a line of its own for each image, disk and file, "
+                "with\n"
                 "                         its CRC-32 and SHA-1\n"
                 "      --disks            list the disks of the image instead, one line each: its\n"
                 "                         number for --disk, its name, its media (2D, 2DD, 2HD or\n"
@@ -60,16 +65,19 @@ TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
                 "      --version          show the version\n"
                 "  --                     end the options (for an image path that begins with -)\n"
                 "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
-                "  incomplete or damaged, nothing matched what was asked, or the listing could not\n"
-                "  be written, 2 stopped before the directory (command line, memory, open, format).\n");
+                "  incomplete or damaged, nothing matched what was asked, or the listing could "
+                "not\n"
+                "  be written, 2 stopped before the directory (command line, memory, open, "
+                "format).\n");
         EXPECT_EQ(result.exitStatus, 0);
     }
 }
 
 TEST_F(Tevigrab, VersionIsTheProjectsAndAllTheRunDoes) {
     // Given before an image, it still writes nothing.
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(
-                                            {{"DATA", "BIN", Pattern(256)}})}));
+    test_support::WriteBytes(
+        imagePath,
+        d88_writer::ImageBytes({tevidos_writer::VolumeDisk({{"DATA", "BIN", Pattern(256)}})}));
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--version"}, {"--version", imagePath.string()}}) {
         const auto result = Run(arguments);
@@ -139,7 +147,7 @@ struct OptionCase {
     std::vector<std::string> arguments;
     std::string out;  // after the banner
     int exitStatus;
-    FileMap files;    // left in the work folder afterwards, the image "-two.d88" included
+    FileMap files;  // left in the work folder afterwards, the image "-two.d88" included
 };
 
 void PrintTo(const OptionCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -158,7 +166,8 @@ TEST_P(TevigrabOptions, RunAsAsked) {
     fs::create_directory(workDir / "out");
     test_support::WriteBytes(workDir / "plain", {});
     const auto substitute = [](std::string text) {
-        for (std::size_t at = text.find("IMG"); at != std::string::npos; at = text.find("IMG", at)) {
+        for (std::size_t at = text.find("IMG"); at != std::string::npos;
+             at = text.find("IMG", at)) {
             text.replace(at, 3, "-two.d88");
         }
         return text;
@@ -342,12 +351,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: the extension is given twice: BIN and TXT\n" + kUsage,
                    2,
                    {}},
-        OptionCase{"files and catalogue both on standard output",
-                   {"-O", "--json", "--", "IMG"},
-                   "error: -O and --json cannot go together: both write to the standard output\n" +
-                       kUsage,
-                   2,
-                   {}},
+        OptionCase{
+            "files and catalogue both on standard output",
+            {"-O", "--json", "--", "IMG"},
+            "error: -O and --json cannot go together: both write to the standard output\n" + kUsage,
+            2,
+            {}},
         OptionCase{"empty folder name",
                    {"-C", "", "--", "IMG"},
                    "error: option -C needs a directory name\n" + kUsage,

@@ -34,8 +34,7 @@ TEST_P(ForeignImage, IsNotTeviDos) {
 INSTANTIATE_TEST_SUITE_P(
     Images, ForeignImage,
     testing::Values(
-        ForeignCase{"empty file", {}},
-        ForeignCase{"shorter than a disk header", Bytes(300, 0x41)},
+        ForeignCase{"empty file", {}}, ForeignCase{"shorter than a disk header", Bytes(300, 0x41)},
         ForeignCase{"unformatted disk", d88_writer::ImageBytes({d88_writer::FormattedDisk(154)})},
         ForeignCase{"other signature",
                     d88_writer::ImageBytes({tevidos_writer::VolumeDisk(
@@ -56,7 +55,7 @@ TEST_F(Tevigrab, DamagedDataSectorsCostOnlyTheirOwnBytes) {
                                      {"AFTER", "BIN", Pattern(20000, 2)}};
     Disk disk = tevidos_writer::VolumeDisk(files);
     auto& track1 = disk.tracks[1];
-    track1.erase(track1.begin() + 1);                // DataArea bytes 1024-2047 missing
+    track1.erase(track1.begin() + 1);                    // DataArea bytes 1024-2047 missing
     d88_writer::SectorOf(disk, 1, 3).data.resize(1000);  // bytes 3048-3071 missing
     const auto result = RunOn(disk);
     EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "ACROSS.BIN", 0, 5000) +
@@ -64,9 +63,9 @@ TEST_F(Tevigrab, DamagedDataSectorsCostOnlyTheirOwnBytes) {
                               "written as zeros\n" +
                               Line(2, "AFTER.BIN", 5000, 20000) + kComplete);
     EXPECT_EQ(result.exitStatus, 1);
-    const FileMap expected = Stored(FileMap{
-        {"ACROSS.BIN", WithZeros(WithZeros(files[0].contents, 1024, 2048), 3048, 3072)},
-        {"AFTER.BIN", files[1].contents}});
+    const FileMap expected = Stored(
+        FileMap{{"ACROSS.BIN", WithZeros(WithZeros(files[0].contents, 1024, 2048), 3048, 3072)},
+                {"AFTER.BIN", files[1].contents}});
     EXPECT_EQ(Written(), expected);
 }
 
@@ -96,16 +95,17 @@ TEST_F(Tevigrab, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
     const Bytes onDisk(dataArea.begin(), dataArea.begin() + 1400000);
     const auto result =
         RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), dataArea));
-    EXPECT_EQ(result.out,
-              kBanner + "\n" + Line(1, "ON.", 0, 1400000) + Line(2, "PAST.", 1400000, 100000) +
-                  "warning: PAST.: 89952 of 100000 bytes could not be read and are written as zeros\n" +
-                  Line(3, "CUT.", 1500000, 600000) +
-                  "warning: CUT.: 600000 of 600000 bytes could not be read, the file is cut short "
-                  "after 548000 bytes at the end of the data buffer\n" +
-                  Line(4, "OUT.", 2100000, 0xFFFFFF) +
-                  "warning: OUT.: 16777215 of 16777215 bytes could not be read, the file is cut "
-                  "short after 0 bytes at the end of the data buffer\n" +
-                  kComplete);
+    EXPECT_EQ(
+        result.out,
+        kBanner + "\n" + Line(1, "ON.", 0, 1400000) + Line(2, "PAST.", 1400000, 100000) +
+            "warning: PAST.: 89952 of 100000 bytes could not be read and are written as zeros\n" +
+            Line(3, "CUT.", 1500000, 600000) +
+            "warning: CUT.: 600000 of 600000 bytes could not be read, the file is cut short "
+            "after 548000 bytes at the end of the data buffer\n" +
+            Line(4, "OUT.", 2100000, 0xFFFFFF) +
+            "warning: OUT.: 16777215 of 16777215 bytes could not be read, the file is cut "
+            "short after 0 bytes at the end of the data buffer\n" +
+            kComplete);
     EXPECT_EQ(result.exitStatus, 1);
     FileMap written = Written();
     EXPECT_EQ(written[Stored("ON.")], onDisk);
@@ -131,20 +131,20 @@ TEST_F(Tevigrab, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
     EXPECT_EQ(Written().size(), 1u);  // 62 records, all named F.
 }
 
-
 TEST_F(Tevigrab, ListOnlyStillWarnsOfUnreadableBytes) {
     Disk disk = tevidos_writer::VolumeDisk(kFiles);
     disk.tracks[1].erase(disk.tracks[1].begin());  // the first 1,024 bytes of the data area
     const auto result = RunOn(disk, {"BIN"});
     test_support::TempDir other;
-    const auto listed = test_support::Run(
-        test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT), {"-l", imagePath.string(), "BIN"},
-        other.Path());
-    EXPECT_EQ(listed.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
-                              "warning: DATA.BIN: 256 of 256 bytes could not be read and are written "
-                              "as zeros\n" +
-                              "004 PROG.bin     000006DF-0001184F (70000)\n" +
-                              "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
+    const auto listed =
+        test_support::Run(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
+                          {"-l", imagePath.string(), "BIN"}, other.Path());
+    EXPECT_EQ(listed.out,
+              kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                  "warning: DATA.BIN: 256 of 256 bytes could not be read and are written "
+                  "as zeros\n" +
+                  "004 PROG.bin     000006DF-0001184F (70000)\n" +
+                  "005 EMPTY.BIN    0001184F-0001184F (0)\n" + kComplete);
     EXPECT_EQ(listed.out, result.out);
     EXPECT_EQ(listed.exitStatus, 1);
     EXPECT_TRUE(other.Files().empty());
@@ -313,13 +313,13 @@ INSTANTIATE_TEST_SUITE_P(
                        DamageWarning("SECOND.BIN", 2048, 5000, "A0, E0") + kThirdLine + kComplete,
                    1,
                    kThreeFiles},
-        DamageCase{"damaged system sector",
-                   Image(WithStatus(tevidos_writer::VolumeDisk(kThree), 0, 5, 0xA0)),
-                   {"IMG"},
-                   "\n" + kFirstLine + kSecondLine + kThirdLine + DirectoryDamageWarning("A0") +
-                       kComplete,
-                   1,
-                   kThreeFiles},
+        DamageCase{
+            "damaged system sector",
+            Image(WithStatus(tevidos_writer::VolumeDisk(kThree), 0, 5, 0xA0)),
+            {"IMG"},
+            "\n" + kFirstLine + kSecondLine + kThirdLine + DirectoryDamageWarning("A0") + kComplete,
+            1,
+            kThreeFiles},
         DamageCase{"incomplete directory from damaged sectors",
                    Image(DirectoryCutInDamagedSector()),
                    {"IMG"},
@@ -367,21 +367,21 @@ INSTANTIATE_TEST_SUITE_P(
 // may be read from a failing disk, and the old copy be the good one. Bytes of damaged
 // sectors are data, and their copy replaces the old one.
 TEST_F(Tevigrab, IncompleteCopyNeverReplacesAFileAlreadyThere) {
-    Disk disk = ThreeWithDataStatuses({{4, 0xB0}});  // 1,024 of SECOND.BIN's bytes damaged
+    Disk disk = ThreeWithDataStatuses({{4, 0xB0}});    // 1,024 of SECOND.BIN's bytes damaged
     disk.tracks[1].erase(disk.tracks[1].begin() + 1);  // FIRST.BIN's bytes 1024-2047 missing
     for (const char* name : {"FIRST.BIN", "SECOND.BIN"}) {
         test_support::WriteBytes(workDir / name, Pattern(4000, 9));
     }
     const auto result = RunOn(disk);
-    EXPECT_EQ(result.out,
-              kBanner + "\n" + kFirstLine +
-                  "warning: FIRST.BIN: kept the existing file; the new copy would miss 1024 bytes\n" +
-                  kSecondLine + kSecondDamaged + kThirdLine + kComplete);
+    EXPECT_EQ(
+        result.out,
+        kBanner + "\n" + kFirstLine +
+            "warning: FIRST.BIN: kept the existing file; the new copy would miss 1024 bytes\n" +
+            kSecondLine + kSecondDamaged + kThirdLine + kComplete);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(Written(), Stored(FileMap{{"FIRST.BIN", Pattern(4000, 9)},
                                         {"SECOND.BIN", kThree[1].contents},
                                         {"THIRD.TXT", kThree[2].contents}}));
 }
-
 
 }  // namespace

@@ -36,18 +36,21 @@ class TevigrabFaults : public Tevigrab {
     test_support::ProcessResult RunOn(const std::vector<File>& files,
                                       const test_support::RunOptions& options = {},
                                       std::vector<std::string> arguments = {}) {
-        test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+        test_support::WriteBytes(imagePath,
+                                 d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
         arguments.push_back(imagePath.string());
         return Run(arguments, options);
     }
 };
 
-const std::vector<File> kTwoFiles = {{"DATA", "BIN", Pattern(256, 1)}, {"NOTES", "TXT", Pattern(10, 2)}};
+const std::vector<File> kTwoFiles = {{"DATA", "BIN", Pattern(256, 1)},
+                                     {"NOTES", "TXT", Pattern(10, 2)}};
 
 TEST_F(TevigrabFaults, FolderThatTakesNoNewFilesIsReportedForEachFileAndKeepsWhatItHeld) {
     test_support::WriteBytes(workDir / "OLD.TXT", kOldBytes);
     fs::permissions(workDir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
     const auto result = RunOn(kTwoFiles);
     EXPECT_EQ(result.out, kBanner + "\n" +
                               "001 DATA.BIN     00000000-00000100 (256)\n"
@@ -69,7 +72,7 @@ struct FileCase {
     bool needsRoot;                      // only root can give the file to another user
     std::string reported;                // after DATA.BIN's listing line
     int exitStatus;
-    Bytes left;                          // DATA.BIN's bytes afterwards
+    Bytes left;  // DATA.BIN's bytes afterwards
 };
 
 void PrintTo(const FileCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -78,18 +81,22 @@ class FileInTheWay : public TevigrabFaults, public testing::WithParamInterface<F
 
 TEST_P(FileInTheWay, KeepsItsBytesAndTheOthersAreWritten) {
     const FileCase& test = GetParam();
-    if (test.needsRoot && geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    if (test.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
     test.make(workDir);
     const auto result = RunOn(kTwoFiles);
-    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" + test.reported +
-                              "002 NOTES.TXT    00000100-0000010A (10)\n" + kComplete);
+    EXPECT_EQ(result.out, kBanner + "\n" + "001 DATA.BIN     00000000-00000100 (256)\n" +
+                              test.reported + "002 NOTES.TXT    00000100-0000010A (10)\n" +
+                              kComplete);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, test.exitStatus);
-    const std::map<std::string, Bytes> expected = {{"DATA.BIN", test.left}, {"NOTES.TXT", kTwoFiles[1].contents}};
+    const std::map<std::string, Bytes> expected = {{"DATA.BIN", test.left},
+                                                   {"NOTES.TXT", kTwoFiles[1].contents}};
     EXPECT_EQ(Written(), expected);
 }
 
-constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileInTheWay,
@@ -150,7 +157,8 @@ const std::string kTwoListed =
 void GiveBackAccess(const fs::path& folder) {
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        if (entry.is_directory())
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
     }
 }
 
@@ -159,9 +167,10 @@ void GiveBackAccess(const fs::path& folder) {
 TEST_F(TevigrabFaults, ReplacedFileKeepsItsGroupWhereTheUserIsAMember) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can make the user nobody a member of a group";
     constexpr unsigned kNobody = 65534;
-    constexpr unsigned kMember = 4242;   // a group nobody is a member of in the run
+    constexpr unsigned kMember = 4242;    // a group nobody is a member of in the run
     constexpr unsigned kStranger = 4343;  // one it is not
-    const std::map<std::string, unsigned> groups = {{"DATA.BIN", kMember}, {"NOTES.TXT", kStranger}};
+    const std::map<std::string, unsigned> groups = {{"DATA.BIN", kMember},
+                                                    {"NOTES.TXT", kStranger}};
     for (const auto& [name, group] : groups) {
         test_support::WriteBytes(workDir / name, kOldBytes);
         ASSERT_EQ(chown((workDir / name).c_str(), kNobody, group), 0);
@@ -234,9 +243,11 @@ TEST_P(OutputFolder, TakesTheFilesIfTheUserMayWriteThere) {
     EXPECT_EQ(Written(), test.files);
 }
 
-constexpr fs::perms kWriteOnly = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
-                                 fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
-constexpr fs::perms kEnterOnly = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr fs::perms kWriteOnly = fs::perms::owner_write | fs::perms::owner_exec |
+                                 fs::perms::group_write | fs::perms::group_exec |
+                                 fs::perms::others_write | fs::perms::others_exec;
+constexpr fs::perms kEnterOnly =
+    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 // work/locked/inner, in a folder no one may enter.
 void MakeUnreachable(const fs::path& work) {
@@ -246,40 +257,41 @@ void MakeUnreachable(const fs::path& work) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, OutputFolder,
-    testing::Values(
-        FolderCase{"current folder the user may write but not read",
-                   [](const fs::path& work) { fs::permissions(work, kWriteOnly); },
-                   {},
-                   "\n" + kTwoListed + kComplete,
-                   0,
-                   {{"DATA.BIN", kTwoFiles[0].contents}, {"NOTES.TXT", kTwoFiles[1].contents}}},
-        FolderCase{"folder named that the user may write but not read",
-                   [](const fs::path& work) {
-                       fs::create_directory(work / "drop");
-                       fs::permissions(work / "drop", kWriteOnly);
-                   },
-                   {"-C", "drop"},
-                   "\n" + kTwoListed + kComplete,
-                   0,
-                   {{"drop/DATA.BIN", kTwoFiles[0].contents}, {"drop/NOTES.TXT", kTwoFiles[1].contents}}},
-        FolderCase{"list only, in a folder no one may read",
-                   [](const fs::path& work) { fs::permissions(work, kEnterOnly); },
-                   {"-l"},
-                   "\n" + kTwoListed + kComplete,
-                   0,
-                   {}},
-        FolderCase{"list only, naming a folder that cannot be reached",
-                   MakeUnreachable,
-                   {"-l", "-C", "locked/inner"},
-                   "\n" + kTwoListed + kComplete,
-                   0,
-                   {}},
-        FolderCase{"folder named that cannot be reached",
-                   MakeUnreachable,
-                   {"-C", "locked/inner"},
-                   "\nerror: Can't open directory locked/inner: Permission denied\n",
-                   2,
-                   {}}),
+    testing::Values(FolderCase{"current folder the user may write but not read",
+                               [](const fs::path& work) { fs::permissions(work, kWriteOnly); },
+                               {},
+                               "\n" + kTwoListed + kComplete,
+                               0,
+                               {{"DATA.BIN", kTwoFiles[0].contents},
+                                {"NOTES.TXT", kTwoFiles[1].contents}}},
+                    FolderCase{"folder named that the user may write but not read",
+                               [](const fs::path& work) {
+                                   fs::create_directory(work / "drop");
+                                   fs::permissions(work / "drop", kWriteOnly);
+                               },
+                               {"-C", "drop"},
+                               "\n" + kTwoListed + kComplete,
+                               0,
+                               {{"drop/DATA.BIN", kTwoFiles[0].contents},
+                                {"drop/NOTES.TXT", kTwoFiles[1].contents}}},
+                    FolderCase{"list only, in a folder no one may read",
+                               [](const fs::path& work) { fs::permissions(work, kEnterOnly); },
+                               {"-l"},
+                               "\n" + kTwoListed + kComplete,
+                               0,
+                               {}},
+                    FolderCase{"list only, naming a folder that cannot be reached",
+                               MakeUnreachable,
+                               {"-l", "-C", "locked/inner"},
+                               "\n" + kTwoListed + kComplete,
+                               0,
+                               {}},
+                    FolderCase{"folder named that cannot be reached",
+                               MakeUnreachable,
+                               {"-C", "locked/inner"},
+                               "\nerror: Can't open directory locked/inner: Permission denied\n",
+                               2,
+                               {}}),
     test_support::ByWhat());
 
 // An image the program cannot use, made at path.
@@ -297,10 +309,10 @@ TEST_P(BadImage, StopsWithItsMessageAndWritesNothing) {
     test_support::WriteBytes(workDir / "OLD.TXT", kOldBytes);
     GetParam().make(imagePath);
     const auto result = Run({imagePath.string()});
-    EXPECT_EQ(result.out, kBanner + (GetParam().reason == nullptr
-                                         ? "\nerror: not TEVI-DOS format\n"
-                                         : "error: Can't open " + imagePath.string() + ": " +
-                                               GetParam().reason + "\n"));
+    EXPECT_EQ(result.out,
+              kBanner + (GetParam().reason == nullptr ? "\nerror: not TEVI-DOS format\n"
+                                                      : "error: Can't open " + imagePath.string() +
+                                                            ": " + GetParam().reason + "\n"));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 2);
     const std::map<std::string, Bytes> expected = {{"OLD.TXT", kOldBytes}};
@@ -309,18 +321,20 @@ TEST_P(BadImage, StopsWithItsMessageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, BadImage,
-    testing::Values(
-        ImageFault{"a folder", [](const fs::path& path) { fs::create_directory(path); },
-                   std::strerror(EISDIR)},
-        ImageFault{"an empty file", [](const fs::path& path) { test_support::WriteBytes(path, {}); },
-                   nullptr},
-        // A whole volume, so that only the permissions stop the program.
-        ImageFault{"a volume the user may not read",
-                   [](const fs::path& path) {
-                       test_support::WriteBytes(path, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kTwoFiles)}));
-                       fs::permissions(path, fs::perms::owner_write);
-                   },
-                   std::strerror(EACCES)}),
+    testing::Values(ImageFault{"a folder", [](const fs::path& path) { fs::create_directory(path); },
+                               std::strerror(EISDIR)},
+                    ImageFault{"an empty file",
+                               [](const fs::path& path) { test_support::WriteBytes(path, {}); },
+                               nullptr},
+                    // A whole volume, so that only the permissions stop the program.
+                    ImageFault{"a volume the user may not read",
+                               [](const fs::path& path) {
+                                   test_support::WriteBytes(
+                                       path, d88_writer::ImageBytes(
+                                                 {tevidos_writer::VolumeDisk(kTwoFiles)}));
+                                   fs::permissions(path, fs::perms::owner_write);
+                               },
+                               std::strerror(EACCES)}),
     test_support::ByWhat());
 
 }  // namespace

@@ -116,9 +116,8 @@ const std::string kFirstReplaced = kFileNames[0];
 std::function<void()> LinkOutside(const fs::path& work) {
     auto outside = std::make_shared<test_support::TempDir>();
     fs::create_hard_link(work / kFirstReplaced, *outside / kFirstReplaced);
-    return [outside] {
-        EXPECT_EQ(test_support::ReadBytes(*outside / kFirstReplaced), OlderCopy(0));
-    };
+    return
+        [outside] { EXPECT_EQ(test_support::ReadBytes(*outside / kFirstReplaced), OlderCopy(0)); };
 }
 
 std::function<void()> HoldOpen(const fs::path& work) {
@@ -179,10 +178,10 @@ std::function<void()> AlternatePermissions(const fs::path& work) {
 // An ACL that lets the user nobody read and write, on every other file: the group bits
 // show its mask, rw-, though the group itself may only read.
 const std::vector<posix_acl::Entry> kNobodyMayWrite = {{posix_acl::Tag::kOwner, 6},
-                                                        {posix_acl::Tag::kUser, 6, 65534},
-                                                        {posix_acl::Tag::kOwningGroup, 4},
-                                                        {posix_acl::Tag::kMask, 6},
-                                                        {posix_acl::Tag::kOthers, 0}};
+                                                       {posix_acl::Tag::kUser, 6, 65534},
+                                                       {posix_acl::Tag::kOwningGroup, 4},
+                                                       {posix_acl::Tag::kMask, 6},
+                                                       {posix_acl::Tag::kOthers, 0}};
 
 std::function<void()> GrantByAcl(const fs::path& work) {
     std::map<std::string, posix_acl::Bytes> acls;
@@ -195,7 +194,8 @@ std::function<void()> GrantByAcl(const fs::path& work) {
     return [work, acls] {
         for (const std::string& name : kFileNames) {
             const auto acl = acls.find(name);
-            EXPECT_EQ(posix_acl::Get(work / name), acl != acls.end() ? acl->second : posix_acl::Bytes())
+            EXPECT_EQ(posix_acl::Get(work / name),
+                      acl != acls.end() ? acl->second : posix_acl::Bytes())
                 << name;
             if (acl != acls.end()) {
                 EXPECT_EQ(fs::status(work / name).permissions(),
@@ -421,9 +421,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct LeftAloneCase {
     const char* what;
     void (*make)(const fs::path& work);  // puts it at work/DATA.BIN
-    bool rootMayWrite;                    // root passes where permission bits stop others
-    Bytes left;                           // DATA.BIN's bytes afterwards; empty for no file
-    const char* reason;                   // why DATA.BIN cannot be created
+    bool rootMayWrite;                   // root passes where permission bits stop others
+    Bytes left;                          // DATA.BIN's bytes afterwards; empty for no file
+    const char* reason;                  // why DATA.BIN cannot be created
 };
 
 void PrintTo(const LeftAloneCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -446,20 +446,26 @@ TEST_P(LeftAlone, CannotBeCreatedAndTheOthersAreWritten) {
     EXPECT_EQ(Written(), Stored(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, LeftAlone,
-    testing::Values(LeftAloneCase{"folder",
-                                  [](const fs::path& work) { fs::create_directory(work / "DATA.BIN"); },
-                                  false, {}, "a folder of that name exists"},
-                    LeftAloneCase{"read-only file",
-                                  [](const fs::path& work) {
-                                      test_support::WriteBytes(work / "DATA.BIN", Pattern(20, 8));
-                                      fs::permissions(work / "DATA.BIN", fs::perms::owner_read |
-                                                                             fs::perms::group_read |
-                                                                             fs::perms::others_read);
-                                  },
-                                  true, Pattern(20, 8), "the file is read-only"}),
-    test_support::ByWhat());
+INSTANTIATE_TEST_SUITE_P(Entries, LeftAlone,
+                         testing::Values(LeftAloneCase{"folder",
+                                                       [](const fs::path& work) {
+                                                           fs::create_directory(work / "DATA.BIN");
+                                                       },
+                                                       false,
+                                                       {},
+                                                       "a folder of that name exists"},
+                                         LeftAloneCase{
+                                             "read-only file",
+                                             [](const fs::path& work) {
+                                                 test_support::WriteBytes(work / "DATA.BIN",
+                                                                          Pattern(20, 8));
+                                                 fs::permissions(work / "DATA.BIN",
+                                                                 fs::perms::owner_read |
+                                                                     fs::perms::group_read |
+                                                                     fs::perms::others_read);
+                                             },
+                                             true, Pattern(20, 8), "the file is read-only"}),
+                         test_support::ByWhat());
 
 // Another process renaming files in the folder while the program writes them, or a fault
 // at the worst moment, played by a library preloaded into the program just before one of
@@ -470,8 +476,8 @@ struct RaceCase {
     const char* race;  // TEVI_RACE: the call, the name and what is done before it
     std::string out;   // after the banner; ".TEVIGRAB-*" stands for a temporary name
     int exitStatus;
-    FileMap left;              // the folder afterwards, named likewise
-    bool olderCopies = true;   // the folder holds older copies of the three files
+    FileMap left;             // the folder afterwards, named likewise
+    bool olderCopies = true;  // the folder holds older copies of the three files
 };
 
 void PrintTo(const RaceCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -493,7 +499,8 @@ const Bytes kRacersFile(kRacersText.begin(), kRacersText.end());
 // The text with every temporary name the program makes as ".TEVIGRAB-*".
 std::string WithTemporaryNamesShown(std::string text) {
     const std::string prefix = ".TEVIGRAB-";
-    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+    for (std::size_t at = text.find(prefix); at != std::string::npos;
+         at = text.find(prefix, at + 1)) {
         const std::size_t end = text.find(".tmp", at);
         if (end != std::string::npos) text.replace(at, end + 4 - at, ".TEVIGRAB-*");
     }
@@ -577,15 +584,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n" + kRacedA,
                  128 + SIGILL,
                  {{"A.TXT", OlderRaced(0)}, {"B.TXT", OlderRaced(1)}, {"C.TXT", OlderRaced(2)}}},
-        RaceCase{"temporary file that cannot be removed",
-                 "unlinkat .TEVIGRAB-* fail",
-                 "\n" + kRacedA +
-                     "warning: could not remove the temporary file .TEVIGRAB-*: Input/output error\n" +
-                     kRacedB + kRacedC + kComplete,
-                 1,
-                 With(kAllRaced, {{".TEVIGRAB-*", OlderRaced(0)}})}),
+        RaceCase{
+            "temporary file that cannot be removed", "unlinkat .TEVIGRAB-* fail",
+            "\n" + kRacedA +
+                "warning: could not remove the temporary file .TEVIGRAB-*: Input/output error\n" +
+                kRacedB + kRacedC + kComplete,
+            1, With(kAllRaced, {{".TEVIGRAB-*", OlderRaced(0)}})}),
     test_support::ByWhat());
-
 
 // Two runs into one empty folder: the slower one made BIG.BIN first, and its write fails
 // after the faster one has put its whole file under that name. The faster one's stays.
@@ -653,7 +658,8 @@ TEST_P(ConcurrentRuns, LeaveEveryNameHoldingOneRunsWholeFile) {
         fs::remove_all(workDir);
         fs::create_directory(workDir);
         for (const auto& [name, bytes] : versions) {
-            if (GetParam().olderCopies) test_support::WriteBytes(workDir / Stored(name), Pattern(100));
+            if (GetParam().olderCopies)
+                test_support::WriteBytes(workDir / Stored(name), Pattern(100));
         }
         std::vector<test_support::RunningProcess> running;
         for (const std::string& image : imagePaths) {

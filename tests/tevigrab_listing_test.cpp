@@ -24,10 +24,11 @@ TEST_F(Tevigrab, ListsAndWritesEveryFile) {
                               kComplete);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 0);
-    const FileMap expected = Stored(FileMap{
-        {"DATA.BIN", kFiles[0].contents}, {"MYFILE.TXT", kFiles[1].contents},
-        {"README.", kFiles[2].contents},  {"PROG.bin", kFiles[3].contents},
-        {"EMPTY.BIN", {}}});
+    const FileMap expected = Stored(FileMap{{"DATA.BIN", kFiles[0].contents},
+                                            {"MYFILE.TXT", kFiles[1].contents},
+                                            {"README.", kFiles[2].contents},
+                                            {"PROG.bin", kFiles[3].contents},
+                                            {"EMPTY.BIN", {}}});
     EXPECT_EQ(Written(), expected);
 }
 
@@ -60,15 +61,13 @@ TEST_F(Tevigrab, LaterFileOfTheSameNameOverwritesTheEarlier) {
 }
 
 TEST_F(Tevigrab, HostileNamesStayInTheCurrentDirectory) {
-    const auto result = RunOn(tevidos_writer::VolumeDisk({{"../x", "", Pattern(5, 1)},
-                                                          {"/etc", "", Pattern(6, 2)},
-                                                          {"C:\\x", "", Pattern(7, 3)}}));
+    const auto result = RunOn(tevidos_writer::VolumeDisk(
+        {{"../x", "", Pattern(5, 1)}, {"/etc", "", Pattern(6, 2)}, {"C:\\x", "", Pattern(7, 3)}}));
     EXPECT_EQ(result.out, kBanner + "\n" + Line(1, ".._x.", 0, 5) + Line(2, "_etc.", 5, 6) +
                               Line(3, "C__x.", 11, 7) + kComplete);
     EXPECT_EQ(result.exitStatus, 0);
-    const FileMap expected = Stored(FileMap{{".._x.", Pattern(5, 1)},
-                                                   {"_etc.", Pattern(6, 2)},
-                                                   {"C__x.", Pattern(7, 3)}});
+    const FileMap expected = Stored(
+        FileMap{{".._x.", Pattern(5, 1)}, {"_etc.", Pattern(6, 2)}, {"C__x.", Pattern(7, 3)}});
     EXPECT_EQ(Written(), expected);  // and nothing beside the work folder
 }
 
@@ -168,7 +167,8 @@ TEST_F(Tevigrab, NameOfDotsOnlyNeverNamesAFolder) {
     if (test_support::TargetIsWindows()) {
         // Windows reads "..." as the current folder, which cannot be written as a file.
         EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "...", 0, 8) +
-                                  "error: Can't create ...: a folder of that name exists\n" + kComplete);
+                                  "error: Can't create ...: a folder of that name exists\n" +
+                                  kComplete);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_TRUE(Written().empty());
     } else {
@@ -181,8 +181,8 @@ TEST_F(Tevigrab, NameOfDotsOnlyNeverNamesAFolder) {
 TEST_F(Tevigrab, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
     std::vector<Bytes> records(318, Record("F", "", 2));
     records[317] = Record("LAST", "", 2);
-    const auto result = RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records),
-                                                         Pattern(318 * 2)));
+    const auto result =
+        RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), Pattern(318 * 2)));
     std::string expected = kBanner + "\n";
     for (int i = 0; i < 317; ++i) expected += Line(i + 1, "F.", 2u * static_cast<unsigned>(i), 2);
     expected += Line(318, "LAST.", 634, 2) + kComplete;
@@ -204,7 +204,6 @@ TEST_F(Tevigrab, SampleImageExtracts) {
     }
     EXPECT_EQ(Written(), made);
 }
-
 
 // Disks of every kind: each read afresh, so that no disk shows what the one before it held.
 TEST_F(Tevigrab, DisksListsEachDiskOfTheImage) {
@@ -250,7 +249,6 @@ TEST_F(Tevigrab, DisksOfAnImageWithoutDisksOrWithoutImage) {
     EXPECT_EQ(failed.exitStatus, 2);
 }
 
-
 // Files picked by name and by extension, on kFiles, listed only: numbers and offsets stay
 // those of the whole directory, and what was asked for that took nothing is said.
 struct SelectionCase {
@@ -286,18 +284,28 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"star", {"-m", "*.BIN"}, "\n" + kData + kProg + kEmpty + kComplete, 0},
         SelectionCase{"question marks", {"-m", "PROG.???"}, "\n" + kProg + kComplete, 0},
         SelectionCase{"range", {"-m", "[D-M]*"}, "\n" + kData + kMyFile + kEmpty + kComplete, 0},
-        SelectionCase{"several patterns", {"-m", "README.", "-m", "DATA.BIN"},
-                      "\n" + kData + kReadme + kComplete, 0},
-        SelectionCase{"pattern and extension both", {"-m", "*A*", "BIN"},
-                      "\n" + kData + kComplete, 0},
-        SelectionCase{"extension that takes nothing", {"BAS"},
-                      "\nwarning: no file matches the extension BAS\n" + kComplete, 1},
-        SelectionCase{"pattern that takes nothing", {"-m", "*.BAS"},
-                      "\nwarning: no file matches *.BAS\n" + kComplete, 1},
-        SelectionCase{"one of two patterns takes nothing", {"-m", "DATA.BIN", "-m", "NOPE"},
-                      "\n" + kData + "warning: no file matches NOPE\n" + kComplete, 1},
-        SelectionCase{"pattern that takes nothing of the extension", {"-m", "README.", "-e", "BIN"},
-                      "\nwarning: no file matches README. with the extension BIN\n" + kComplete, 1}),
+        SelectionCase{"several patterns",
+                      {"-m", "README.", "-m", "DATA.BIN"},
+                      "\n" + kData + kReadme + kComplete,
+                      0},
+        SelectionCase{
+            "pattern and extension both", {"-m", "*A*", "BIN"}, "\n" + kData + kComplete, 0},
+        SelectionCase{"extension that takes nothing",
+                      {"BAS"},
+                      "\nwarning: no file matches the extension BAS\n" + kComplete,
+                      1},
+        SelectionCase{"pattern that takes nothing",
+                      {"-m", "*.BAS"},
+                      "\nwarning: no file matches *.BAS\n" + kComplete,
+                      1},
+        SelectionCase{"one of two patterns takes nothing",
+                      {"-m", "DATA.BIN", "-m", "NOPE"},
+                      "\n" + kData + "warning: no file matches NOPE\n" + kComplete,
+                      1},
+        SelectionCase{"pattern that takes nothing of the extension",
+                      {"-m", "README.", "-e", "BIN"},
+                      "\nwarning: no file matches README. with the extension BIN\n" + kComplete,
+                      1}),
     test_support::ByWhat());
 
 // With -j a pattern is matched against the decoded name, one character for each katakana.

@@ -22,8 +22,8 @@ using namespace tevigrab_test;
 
 // An interrupted run, into an empty folder or over older copies of every file: the program
 // is paused again and again until it is caught amid its files, then sent a signal that ends
-// it there: any signal whose default action ends a program. Afterwards every name holds its new bytes whole, or what it held before; the
-// files finished before stay, and nothing else is left.
+// it there: any signal whose default action ends a program. Afterwards every name holds its new
+// bytes whole, or what it held before; the files finished before stay, and nothing else is left.
 struct InterruptCase {
     const char* what;
     bool olderCopy;  // the folder holds an older copy of every file
@@ -150,7 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
                     InterruptCase{"SIGSEGV over older copies", true, SIGSEGV}),
     test_support::ByWhat());
 
-
 // Every kind of run with standard output on a full device: one line on standard error,
 // a status of at least 1, and the files still written.
 TEST_F(Tevigrab, ListingThatCannotBeWrittenIsReportedOnStandardError) {
@@ -202,7 +201,6 @@ TEST_F(Tevigrab, ReaderThatHasGoneWithSigpipeIgnoredEndsTheRunQuietly) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(Written().empty());
 }
-
 
 // With -O the files' bytes go onto standard output, one after another in directory order,
 // the report onto standard error, and nothing is made in the folder.
@@ -265,24 +263,43 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ImageThroughAPipe,
     testing::Values(
         PipeCase{"list", kTwoDisks, {"-l", "-"}, "\n" + kFirstListing + kComplete, 0, {}},
-        PipeCase{"extract", kTwoDisks, {"-", "BIN"}, "\n" + kBinListing + kComplete, 0,
+        PipeCase{"extract",
+                 kTwoDisks,
+                 {"-", "BIN"},
+                 "\n" + kBinListing + kComplete,
+                 0,
                  {{"DATA.BIN", kFiles[0].contents},
                   {"PROG.bin", kFiles[3].contents},
                   {"EMPTY.BIN", {}}}},
-        PipeCase{"second disk", kTwoDisks, {"-d", "1", "-"}, "\n" + kSecondListing + kComplete, 0,
+        PipeCase{"second disk",
+                 kTwoDisks,
+                 {"-d", "1", "-"},
+                 "\n" + kSecondListing + kComplete,
+                 0,
                  {{"SECOND.DAT", kSecondDisk[0].contents}}},
-        PipeCase{"disks", kTwoDisks, {"--disks", "-"},
+        PipeCase{"disks",
+                 kTwoDisks,
+                 {"--disks", "-"},
                  "\n" + kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
                      "   1 TEVI-DOS         2HD   no        yes\n",
-                 0, {}},
-        PipeCase{"damaged image", WithMissingFirstSector(), {"-l", "-", "BIN"},
+                 0,
+                 {}},
+        PipeCase{"damaged image",
+                 WithMissingFirstSector(),
+                 {"-l", "-", "BIN"},
                  "\n" + Line(1, "DATA.BIN", 0, 256) +
                      "warning: DATA.BIN: 256 of 256 bytes could not be read and are written as "
                      "zeros\n" +
                      Line(4, "PROG.bin", 1759, 70000) + Line(5, "EMPTY.BIN", 71759, 0) + kComplete,
-                 1, {}},
-        PipeCase{"standard input by its name", kTwoDisks, {"-l", "/dev/stdin"},
-                 "\n" + kFirstListing + kComplete, 0, {}, true}),
+                 1,
+                 {}},
+        PipeCase{"standard input by its name",
+                 kTwoDisks,
+                 {"-l", "/dev/stdin"},
+                 "\n" + kFirstListing + kComplete,
+                 0,
+                 {},
+                 true}),
     test_support::ByWhat());
 
 // A pipe's bytes are held in memory: one that gives more than an image may have is refused.
@@ -310,7 +327,8 @@ TEST_F(Tevigrab, InterruptedRunLeavesTheListingOfItsFinishedFiles) {
         std::snprintf(name, sizeof name, "F%03d", i);
         files.push_back({name, "BIN", Pattern(4448, static_cast<std::uint8_t>(i))});
     }
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
     const fs::path log = top / "log.txt";
     test_support::RunOptions logged;
     logged.outputPath = log.string();
@@ -331,8 +349,9 @@ TEST_F(Tevigrab, InterruptedRunLeavesTheListingOfItsFinishedFiles) {
         for (const auto& [name, bytes] : Written()) {
             if (name == "../log.txt") continue;
             const int number = std::stoi(name.substr(1, 3)) + 1;
-            EXPECT_NE(text.find(Line(number, name, 4448u * static_cast<unsigned>(number - 1), 4448)),
-                      std::string::npos)
+            EXPECT_NE(
+                text.find(Line(number, name, 4448u * static_cast<unsigned>(number - 1), 4448)),
+                std::string::npos)
                 << name << " was written, but its line is not in the listing";
         }
         return;

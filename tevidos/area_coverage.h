@@ -17,7 +17,7 @@ struct Damage {
 // The record of one area read: how many bytes each of its sectors delivered, and the
 // status the image gives each, in order.
 class AreaCoverage {
-public:
+  public:
     explicit AreaCoverage(std::size_t bytesPerSector) : sectorSize(bytesPerSector) {}
 
     // An area of length bytes whose every byte was read from sectors without error.
@@ -35,7 +35,7 @@ public:
     // sectors. Bytes not delivered are never counted here, only as not read.
     Damage DamageIn(std::uint64_t begin, std::uint64_t end) const;
 
-private:
+  private:
     struct SectorRead {
         std::size_t delivered;
         std::uint8_t status;

@@ -14,9 +14,10 @@ bool IsDeviceName(std::string_view stem) {
         "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
         "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
     const auto sameLetters = [stem](std::string_view device) {
-        return std::equal(stem.begin(), stem.end(), device.begin(), device.end(), [](char a, char b) {
-            return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-        });
+        return std::equal(
+            stem.begin(), stem.end(), device.begin(), device.end(), [](char a, char b) {
+                return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+            });
     };
     return std::any_of(kDevices.begin(), kDevices.end(), sameLetters);
 }

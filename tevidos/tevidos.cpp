@@ -11,10 +11,10 @@ namespace tevidos {
 namespace {
 
 // DirEntry record fields.
-constexpr std::size_t kNameLength = 8;       // offset 0
+constexpr std::size_t kNameLength = 8;  // offset 0
 constexpr std::size_t kExtensionAt = 8;
 constexpr std::size_t kExtensionLength = 3;
-constexpr std::size_t kSizeAt = 12;          // 3 bytes
+constexpr std::size_t kSizeAt = 12;  // 3 bytes
 
 // A padded text field: spaces dropped wherever they stand, a NUL ends the text.
 std::string FieldText(const std::uint8_t* field, std::size_t length) {

@@ -41,8 +41,8 @@ struct FileEntry {
     std::string image;
     int disk;
     int number;
-    std::string name;           // the output name, decoded with -j
-    std::string storedName;     // the record's 8 name bytes
+    std::string name;             // the output name, decoded with -j
+    std::string storedName;       // the record's 8 name bytes
     std::string storedExtension;  // its 3 extension bytes
     std::uint64_t start;
     std::uint64_t end;

@@ -30,7 +30,9 @@ namespace {
 
 const char* YesNo(bool yes) { return yes ? "yes" : "no"; }
 
-std::string HeaderError(int index) { return "Can't read the header of disk " + std::to_string(index); }
+std::string HeaderError(int index) {
+    return "Can't read the header of disk " + std::to_string(index);
+}
 
 }  // namespace
 

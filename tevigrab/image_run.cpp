@@ -137,7 +137,8 @@ class ImageRun {
                     report::Line(path + " disk " + std::to_string(disk) + ": not TEVI-DOS format");
                     continue;
                 }
-                report::Error(options.each ? path + ": not TEVI-DOS format" : "not TEVI-DOS format");
+                report::Error(options.each ? path + ": not TEVI-DOS format"
+                                           : "not TEVI-DOS format");
                 return kStopped;
             }
             const std::string folderPath = FolderFor(path, disk, several);
@@ -151,9 +152,11 @@ class ImageRun {
                 folder = std::move(opened.folder);
                 folder->Protect(image.ImageIdentity());
             }
-            if (options.each) report::Line(VolumeLine(path, disk, several, folder ? folderPath : ""));
+            if (options.each)
+                report::Line(VolumeLine(path, disk, several, folder ? folderPath : ""));
             const VolumeSource source{image, path, disk, system, systemRead, data};
-            status = std::max(status, ExtractVolume(source, {folder.get(), folderPath}, options, tally));
+            status =
+                std::max(status, ExtractVolume(source, {folder.get(), folderPath}, options, tally));
             ++volumes;
         }
         if (volumes == 0) {

@@ -7,7 +7,7 @@
 
 // What the images gave.
 struct ImagesResult {
-    int status;  // the highest of the images' exit statuses
+    int status;               // the highest of the images' exit statuses
     bool namesWithHighBytes;  // a name listed as stored holds bytes 80h-FFh
 };
 

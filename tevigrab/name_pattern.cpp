@@ -14,7 +14,11 @@ std::u32string Characters(std::string_view text) {
     std::u32string characters;
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC2 ? 2
+                                                  : 0;
         bool whole = length > 0 && at + length <= text.size();
         char32_t character = length == 1 ? lead : lead & (0x7Fu >> length);
         for (std::size_t i = 1; whole && i < length; ++i) {
@@ -44,7 +48,8 @@ struct SetMatch {
     std::size_t next;
 };
 
-std::optional<SetMatch> MatchSet(const std::u32string& pattern, std::size_t at, char32_t character) {
+std::optional<SetMatch> MatchSet(const std::u32string& pattern, std::size_t at,
+                                 char32_t character) {
     std::size_t i = at + 1;
     const bool negated = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
     if (negated) ++i;

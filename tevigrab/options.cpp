@@ -127,7 +127,8 @@ class Parser {
         if (options.help || options.version) return {options, {}};
         if (operands.empty()) return {std::nullopt, arguments.empty() ? "" : "no image given"};
         if (options.toStandardOutput && options.catalogue) {
-            return {std::nullopt, "-O and --json cannot go together: both write to the standard output"};
+            return {std::nullopt,
+                    "-O and --json cannot go together: both write to the standard output"};
         }
         if (options.each) {
             options.images.assign(operands.begin(), operands.end());

@@ -26,7 +26,7 @@ struct Options {
     // Each image's folder is made beside the image, not in the current directory or DIR:
     // a run started from Windows Explorer.
     bool besideImage = false;
-    std::vector<std::string> images;    // one, or with -x any number
+    std::vector<std::string> images;  // one, or with -x any number
 };
 
 // A command line read: the options, or what is wrong with it.

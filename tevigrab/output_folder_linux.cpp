@@ -158,7 +158,7 @@ class LinuxOutputFolder final : public OutputFolder {
         int file = -1;
         struct stat status = {};  // when it was made
         FileIdentity identity;
-        bool named = false;       // the temporary name holds it
+        bool named = false;  // the temporary name holds it
     };
 
     // Writes the bytes into a new file under name; nothing when the name exists already.
@@ -174,7 +174,8 @@ class LinuxOutputFolder final : public OutputFolder {
     // True when the user may write the file existing at name.
     bool MayWrite(const std::string& name, const struct stat& existing) const;
     // True when name holds a file of exactly the count bytes.
-    bool HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes, std::size_t count) const;
+    bool HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes,
+                        std::size_t count) const;
     // Makes the copy under a temporary name of its own, recorded as unfinished.
     SystemError MakeCopy(Copy& copy, mode_t permissions);
     // Gives the copy what the users of the file replaced (if any) rely on: its owner (when
@@ -374,8 +375,7 @@ SystemError LinuxOutputFolder::TakeAccessOf(const Copy& copy, const struct stat*
     // The folder's default ACL gives every new file an ACL: a replacement of a file that
     // had none must grant no one more than that file did.
     if (givesDefaultAcl && replaced != nullptr && acl.bytes.empty() &&
-        fremovexattr(copy.file, kAccessAcl) != 0 &&
-        errno != ENODATA && errno != ENOTSUP) {
+        fremovexattr(copy.file, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
         return LastSystemError();
     }
     if ((copy.status.st_mode & 07777) != permissions && fchmod(copy.file, permissions) != 0) {
@@ -528,7 +528,8 @@ void LinuxOutputFolder::LeaveTemporary(PutResult& result, SystemError error) con
 // them: with the user's umask.
 SystemError MakeFolders(const std::string& path) {
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return LastSystemError();
+        if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST)
+            return LastSystemError();
     }
     if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return LastSystemError();
     return {};

@@ -61,7 +61,8 @@ MadeFile CreateRecorded(const std::wstring& path) {
 // Notes in result that the file at path, which could not be removed for error, stays.
 void LeaveTemporary(PutResult& result, const std::wstring& path, SystemError error) {
     const std::size_t slash = path.find_last_of(L'\\');
-    result.leftTemporary = win32_text::Narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
+    result.leftTemporary =
+        win32_text::Narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
     result.leftTemporaryError = error;
 }
 
@@ -129,10 +130,9 @@ std::wstring FinalFolderPath(const std::wstring& path) {
 
 // Which file path names; unknown when it names none or the system cannot tell.
 FileIdentity IdentityAt(const std::wstring& path) {
-    const HANDLE entry = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                     OPEN_EXISTING,
-                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr);
+    const HANDLE entry =
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (entry == INVALID_HANDLE_VALUE) return {};
     const FileIdentity identity = IdentityOfHandle(entry);
     CloseHandle(entry);
@@ -203,7 +203,8 @@ bool HoldsExactlyAt(const std::wstring& path, const std::uint8_t* bytes, std::si
                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
-    const bool same = GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) == count &&
+    const bool same = GetFileSizeEx(file, &size) &&
+                      static_cast<std::uint64_t>(size.QuadPart) == count &&
                       HoldsExactly(file, bytes, count);
     CloseHandle(file);
     return same;
@@ -368,8 +369,7 @@ bool Win32OutputFolder::IsOwnEntry(HANDLE existing, std::wstring name) const {
 }
 
 PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentity& old,
-                                     const std::uint8_t* bytes, std::size_t count,
-                                     bool overFile) {
+                                     const std::uint8_t* bytes, std::size_t count, bool overFile) {
     // Longer than the 13 characters of any name a disk can give, so never one of them.
     constexpr unsigned kAttempts = 100;
     std::wstring temporary;
@@ -456,7 +456,8 @@ OpenedFolder OutputFolder::Open(const std::string& path, bool make) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return {nullptr, LastSystemError(), false};
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {nullptr, {ERROR_DIRECTORY}, false};
     return {std::make_unique<Win32OutputFolder>(EndsInSeparator(folder) ? folder : folder + L'\\'),
-            {}, false};
+            {},
+            false};
 }
 
 std::string OutputFolder::PathInside(const std::string& folder, const std::string& name) {

@@ -31,8 +31,8 @@ bool WarnOfDoubts(const std::string& name, NameEncoding encoding, const tevidos:
                   const FileDoubts& doubts) {
     const std::string size = std::to_string(entry.size);
     if (doubts.unread > 0) {
-        const std::string unread = ": " + std::to_string(doubts.unread) + " of " + size +
-                                   " bytes could not be read";
+        const std::string unread =
+            ": " + std::to_string(doubts.unread) + " of " + size + " bytes could not be read";
         report::FileWarning(name, encoding,
                             doubts.written < entry.size
                                 ? unread + ", the file is cut short after " +

@@ -99,10 +99,9 @@ int Finish(int status, const char* what) {
     // Like other tools, a run whose reader has gone away ends quietly.
     if (!output.brokenPipe) {
         // The C library's errno, on every system.
-        report::StreamError(std::string(what) + " could not be written" +
-                            (output.errorNumber != 0
-                                 ? std::string(": ") + std::strerror(output.errorNumber)
-                                 : ""));
+        report::StreamError(
+            std::string(what) + " could not be written" +
+            (output.errorNumber != 0 ? std::string(": ") + std::strerror(output.errorNumber) : ""));
     }
     return std::max(status, kIncomplete);
 }

@@ -59,12 +59,13 @@ SystemError WriteToStandardOutput(const std::uint8_t* bytes, std::size_t count) 
 
 class VolumeWalk {
   public:
-    VolumeWalk(const VolumeSource& from, const VolumeTarget& to, const Options& asked, Tally& counts)
+    VolumeWalk(const VolumeSource& from, const VolumeTarget& to, const Options& asked,
+               Tally& counts)
         : source(from), target(to), options(asked), tally(counts) {}
 
     int Run() {
-        const tevidos::AreaCoverage dataRead = ReadArea(
-            source.image, tevidos::kDataAreaStart, source.data, tevidos::kDataAreaSize);
+        const tevidos::AreaCoverage dataRead =
+            ReadArea(source.image, tevidos::kDataAreaStart, source.data, tevidos::kDataAreaSize);
         tevidos::Directory directory =
             tevidos::ReadDirectory(source.system, source.systemRead.coverage);
         tevidos::DecodeNames(directory, options.names);
@@ -136,7 +137,7 @@ class VolumeWalk {
                     const FileDoubts& doubts, const std::uint8_t* bytes, std::size_t count,
                     Outcome& outcome) {
         // A copy that lacks bytes no sector gave never replaces a file already there.
-        const WhenExisting when = options.keepOld ? WhenExisting::kKeepAll
+        const WhenExisting when = options.keepOld     ? WhenExisting::kKeepAll
                                   : doubts.unread > 0 ? WhenExisting::kKeepFiles
                                                       : WhenExisting::kReplace;
         const PutResult put = target.folder->Put(name, options.names, bytes, count, when);

@@ -13,8 +13,8 @@
 // What the files of the volumes went through, for a run's summary.
 struct Tally {
     int volumes = 0;
-    int written = 0;        // files written, or onto standard output
-    int keptUnchanged = 0;  // files whose name held the bytes already, or kept as asked
+    int written = 0;                  // files written, or onto standard output
+    int keptUnchanged = 0;            // files whose name held the bytes already, or kept as asked
     bool namesWithHighBytes = false;  // a name listed as stored holds bytes 80h-FFh
 };
 

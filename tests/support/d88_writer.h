@@ -19,8 +19,8 @@ struct Sector {
     std::uint8_t n = 3;
     Bytes data;
     std::optional<std::uint16_t> sectorCount;  // header's sector count; default: the track's
-    std::uint8_t deletedMark = 0;  // header byte 7: 0x10 for a deleted data mark
-    std::uint8_t status = 0;       // header byte 8: what the controller reported reading it
+    std::uint8_t deletedMark = 0;              // header byte 7: 0x10 for a deleted data mark
+    std::uint8_t status = 0;  // header byte 8: what the controller reported reading it
 };
 
 using Track = std::vector<Sector>;
@@ -30,9 +30,9 @@ struct Disk {
     std::string name;
     std::uint8_t writeProtect = 0;  // header byte 26
     std::uint8_t mediaType = 0x20;
-    std::map<int, Track> tracks;                   // by track index; the others are absent
+    std::map<int, Track> tracks;                        // by track index; the others are absent
     std::map<int, std::uint32_t> trackOffsetOverrides;  // stored instead of the real offset
-    std::optional<std::uint32_t> sizeOverride;     // stored instead of the real disk size
+    std::optional<std::uint32_t> sizeOverride;          // stored instead of the real disk size
 };
 
 // The bytes of one disk: header, then its tracks in index order.

@@ -16,7 +16,8 @@ Bytes Entry(bool flipped, std::uint8_t marker18, std::uint8_t marker19) {
 
 Bytes Archive(std::uint8_t entryCount, std::size_t bodySize, const Bytes& directory) {
     Bytes archive = {'K', 'Z', '2', 'a', 'b', 'c', 'd', 'e', entryCount};
-    for (std::size_t i = 0; i < bodySize; ++i) archive.push_back(static_cast<std::uint8_t>(0xA1 + i % 29));
+    for (std::size_t i = 0; i < bodySize; ++i)
+        archive.push_back(static_cast<std::uint8_t>(0xA1 + i % 29));
     archive.insert(archive.end(), directory.begin(), directory.end());
     return archive;
 }

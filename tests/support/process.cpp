@@ -122,7 +122,8 @@ void FeedThroughPipe(const char* path) {
         char chunk[65536];
         for (ssize_t got; (got = read(file, chunk, sizeof chunk)) > 0;) {
             for (ssize_t sent = 0; sent < got;) {
-                const ssize_t wrote = write(ends[1], chunk + sent, static_cast<std::size_t>(got - sent));
+                const ssize_t wrote =
+                    write(ends[1], chunk + sent, static_cast<std::size_t>(got - sent));
                 if (wrote <= 0) _exit(0);  // the reader has gone
                 sent += wrote;
             }
@@ -205,7 +206,8 @@ struct RunningProcess::State {
           options(runOptions),
           outPath(options.outputPath.empty() ? (outputs / "out").string() : options.outputPath),
           errPath((outputs / "err").string()),
-          deadline(std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds)) {
+          deadline(std::chrono::steady_clock::now() +
+                   std::chrono::seconds(options.timeoutSeconds)) {
         // Read and dismissed while the program runs, since it waits for each box.
         if (options.showsMessageBoxes && TargetIsWindows()) boxes.emplace();
         if (options.terminal != Terminal::kNone) terminal.emplace();
@@ -275,7 +277,8 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
             // The program is opened first, as root: nobody may not be let into the folder
             // it was built in. A command found on PATH lies where every user may run it.
             const bool hasFolder = std::strchr(argv[0], '/') != nullptr;
-            if (hasFolder && (program = open(argv[0], O_RDONLY)) < 0) ChildFails("cannot open the program");
+            if (hasFolder && (program = open(argv[0], O_RDONLY)) < 0)
+                ChildFails("cannot open the program");
             BecomeNobody(options.nobodysGroups);
         }
         if (chdir(workDir.c_str()) != 0) ChildFails("cannot enter the work folder");
@@ -364,8 +367,9 @@ ProcessResult RunningProcess::Finish() {
         if (state->boxes) state->boxes->Poll(state->id);
         if (terminal) terminal->Read(shown);
         if (!options.enterAfter.empty() && !result.waitedForEnter) {
-            const bool prompted = TerminalText(WithoutCarriageReturns(shown)).find(
-                                      options.enterAfter) != std::string::npos;
+            const bool prompted =
+                TerminalText(WithoutCarriageReturns(shown)).find(options.enterAfter) !=
+                std::string::npos;
             if (!promptShown && prompted) promptShown = now;
             // The pause shows that the program waits, not merely that it is slow to end.
             if (promptShown && now - *promptShown > std::chrono::milliseconds(200)) {

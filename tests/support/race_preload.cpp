@@ -157,7 +157,8 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
 }
 
 extern "C" ssize_t write(int file, const void* bytes, size_t count) {
-    if (!raced && file >= 0 && file == watchedFile && RaceBefore("write", watchedFolder, watchedName)) {
+    if (!raced && file >= 0 && file == watchedFile &&
+        RaceBefore("write", watchedFolder, watchedName)) {
         return -1;
     }
     return Next(nextWrite, "write")(file, bytes, count);

@@ -13,7 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A new empty directory, removed with everything in it when the object goes away.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -29,7 +29,7 @@ public:
     // Every regular file below the directory, by its path relative to it, with its bytes.
     std::map<std::string, Bytes> Files() const;
 
-private:
+  private:
     std::filesystem::path path;
 };
 

@@ -63,8 +63,8 @@ Bytes SystemArea(const std::vector<Bytes>& records, std::string_view signature) 
 std::vector<Bytes> RecordsOf(const std::vector<File>& files) {
     std::vector<Bytes> records;
     for (const File& file : files) {
-        records.push_back(Record(file.name, file.extension,
-                                 static_cast<std::uint32_t>(file.contents.size())));
+        records.push_back(
+            Record(file.name, file.extension, static_cast<std::uint32_t>(file.contents.size())));
     }
     records.push_back(EndMarker());
     return records;
@@ -72,7 +72,8 @@ std::vector<Bytes> RecordsOf(const std::vector<File>& files) {
 
 Bytes DataOf(const std::vector<File>& files) {
     Bytes data;
-    for (const File& file : files) data.insert(data.end(), file.contents.begin(), file.contents.end());
+    for (const File& file : files)
+        data.insert(data.end(), file.contents.begin(), file.contents.end());
     return data;
 }
 

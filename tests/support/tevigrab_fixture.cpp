@@ -55,7 +55,8 @@ std::vector<std::string> RaceEnvironment(const std::string& race) {
 
 FileMap FirstDiskFiles(const std::string& folder) {
     FileMap files;
-    for (std::size_t i = 0; i < kFiles.size(); ++i) files[folder + kFileNames[i]] = kFiles[i].contents;
+    for (std::size_t i = 0; i < kFiles.size(); ++i)
+        files[folder + kFileNames[i]] = kFiles[i].contents;
     return files;
 }
 

@@ -62,8 +62,10 @@ std::vector<std::string> RaceEnvironment(const std::string& race);
 // listing; the names its files are written under; the lines of its files of extension BIN
 // in any case; and its files as they land in folder (given with its slash).
 inline const std::vector<File> kFiles = {
-    {"DATA", "BIN", Pattern(256, 1)},     {"MY FILE", "TXT", Pattern(1500, 2)},
-    {"README", "", Pattern(3, 3)},        {"PROG", "bin", Pattern(70000, 4)},
+    {"DATA", "BIN", Pattern(256, 1)},
+    {"MY FILE", "TXT", Pattern(1500, 2)},
+    {"README", "", Pattern(3, 3)},
+    {"PROG", "bin", Pattern(70000, 4)},
     {"EMPTY", "BIN", {}},
 };
 inline const std::string kFirstListing =
