@@ -1,10 +1,17 @@
 // The test image writer as a command: its help, a wrong command line, and an image made.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "area_reader.h"
+#include "d88.h"
 #include "process.h"
 #include "temp_dir.h"
+#include "tevidos.h"
+#include "tevidos_writer.h"
 
 namespace {
 
@@ -28,14 +35,42 @@ TEST(Mktevi, AnswersHelpAndAWrongCommandLineWithItsUsageAndMakesNoFile) {
     EXPECT_TRUE(folder.Files().empty());
 }
 
+// The image read back as TEVIGRAB reads it: one disk, its volume's directory naming each
+// file cut to 8.3, and each file's bytes where the directory places them.
 TEST(Mktevi, WritesAnImageOfTheFiles) {
     const test_support::TempDir folder;
-    test_support::WriteBytes(folder / "HELLO.BAS", {'1', '0', ' ', 'E', 'N', 'D'});
-    const auto made = test_support::Run(kMktevi, {"disk.d88", "HELLO.BAS"}, folder.Path());
+    const test_support::Bytes hello = {'1', '0', ' ', 'E', 'N', 'D'};
+    const test_support::Bytes chars = tevidos_writer::Pattern(3000, 5);
+    test_support::WriteBytes(folder / "HELLO.BAS", hello);
+    test_support::WriteBytes(folder / "CHARACTERS.BINARY", chars);
+    const auto made =
+        test_support::Run(kMktevi, {"disk.d88", "HELLO.BAS", "CHARACTERS.BINARY"}, folder.Path());
     EXPECT_EQ(made.exitStatus, 0);
-    // A disk header and 154 tracks of 9 sectors, each a header and 1,024 bytes.
-    EXPECT_EQ(test_support::ReadBytes(folder / "disk.d88").size(),
-              688u + 154u * 9u * (16u + 1024u));
+
+    D88 image;
+    ASSERT_TRUE(image.Open((folder / "disk.d88").string().c_str()));
+    EXPECT_EQ(image.DiskCount(), 1);
+    ASSERT_TRUE(image.SelectDisk(0));
+    std::vector<std::uint8_t> system(tevidos::kSystemAreaSize);
+    const SystemAreaRead systemRead = ReadSystemArea(image, system.data());
+    ASSERT_TRUE(systemRead.teviDos);
+    std::vector<std::uint8_t> data(tevidos::kDataBufferSize);
+    const tevidos::AreaCoverage dataRead =
+        ReadArea(image, tevidos::kDataAreaStart, data.data(), tevidos::kDataAreaSize);
+    const tevidos::Directory directory = tevidos::ReadDirectory(system.data(), systemRead.coverage);
+    EXPECT_TRUE(directory.complete);
+    ASSERT_EQ(directory.entries.size(), 2u);
+    const std::vector<std::pair<std::string, test_support::Bytes>> expected = {
+        {"HELLO.BAS", hello}, {"CHARACTE.BIN", chars}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const tevidos::DirEntry& entry = directory.entries[i];
+        EXPECT_EQ(tevidos::OutputName(entry), expected[i].first);
+        const tevidos::BufferRange range = tevidos::FileRange(entry);
+        EXPECT_EQ(dataRead.BytesRead(range.begin, range.end), expected[i].second.size());
+        EXPECT_EQ(test_support::Bytes(data.begin() + static_cast<long>(range.begin),
+                                      data.begin() + static_cast<long>(range.end)),
+                  expected[i].second);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 namespace {
 
 using namespace tevigrab_test;
+
+// The tests of this file that need no parameters.
+using TevigrabCatalogue = TevigrabTest;
 using Json = nlohmann::json;
 
 // Every line of the output, parsed; a line that is no JSON fails the test.
@@ -99,7 +102,7 @@ Json ImageLine(const std::string& path, const Bytes& image, int disks) {
             {"crc32", Crc32(image)}, {"sha1", Sha1(image)}, {"disks", disks}};
 }
 
-TEST_F(Tevigrab, CatalogueNamesEveryImageDiskAndFileWithTheirChecksums) {
+TEST_F(TevigrabCatalogue, CatalogueNamesEveryImageDiskAndFileWithTheirChecksums) {
     const Bytes image = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)});
     const std::string path = imagePath.string();
     const auto result = RunOn(image, {"--json"});
@@ -138,7 +141,7 @@ TEST_F(Tevigrab, CatalogueNamesEveryImageDiskAndFileWithTheirChecksums) {
 // A damaged and an incomplete file: the bytes no sector gave and those of damaged sectors
 // are counted, the warnings go to standard error, and the sums are of the bytes written,
 // zeros included.
-TEST_F(Tevigrab, CatalogueCountsUnreadAndDamagedBytes) {
+TEST_F(TevigrabCatalogue, CatalogueCountsUnreadAndDamagedBytes) {
     const std::vector<File> files = {{"FIRST", "BIN", Pattern(3000, 1)},
                                      {"SECOND", "BIN", Pattern(5000, 2)}};
     Disk disk = tevidos_writer::VolumeDisk(files);
@@ -165,7 +168,7 @@ TEST_F(Tevigrab, CatalogueCountsUnreadAndDamagedBytes) {
 
 // Names as a catalogue must give them: decoded with -j; as stored bytes, each byte that is
 // no UTF-8 replaced, the exact bytes kept in stored_name.
-TEST_F(Tevigrab, CatalogueNamesAreUnicodeAndTheStoredBytesKept) {
+TEST_F(TevigrabCatalogue, CatalogueNamesAreUnicodeAndTheStoredBytesKept) {
     const std::vector<File> files = {{"\xB1\xB2\xB3", "TXT", Pattern(10, 1)}};  // ｱｲｳ
     test_support::WriteBytes(imagePath,
                              d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
@@ -185,7 +188,7 @@ TEST_F(Tevigrab, CatalogueNamesAreUnicodeAndTheStoredBytesKept) {
 
 // What could not be done is in the catalogue with its reason: a file that cannot be made,
 // and an image that cannot be opened among others (-x).
-TEST_F(Tevigrab, CatalogueGivesEveryErrorWithItsReason) {
+TEST_F(TevigrabCatalogue, CatalogueGivesEveryErrorWithItsReason) {
     test_support::WriteBytes(imagePath,
                              d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     const auto result = Run({"--json", "-x", imagePath.string(), "../missing.d88"});

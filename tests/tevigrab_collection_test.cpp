@@ -14,6 +14,9 @@ namespace {
 
 using namespace tevigrab_test;
 
+// The tests of this file that need no parameters.
+using TevigrabCollection = TevigrabTest;
+
 // The images beside the work folder: one disk; two TEVI-DOS disks; a disk of no volume and
 // one TEVI-DOS disk.
 const Bytes kOne = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)});
@@ -53,7 +56,7 @@ struct CollectionCase {
 
 void PrintTo(const CollectionCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class Collection : public Tevigrab, public testing::WithParamInterface<CollectionCase> {};
+class Collection : public TevigrabTest, public testing::WithParamInterface<CollectionCase> {};
 
 TEST_P(Collection, EachImageIntoAFolderOfItsOwn) {
     test_support::WriteBytes(top / "one.d88", kOne);
@@ -187,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByWhat());
 
 // A second run over the same images keeps every file: they hold the bytes already.
-TEST_F(Tevigrab, CollectionExtractedAgainIsUnchanged) {
+TEST_F(TevigrabCollection, CollectionExtractedAgainIsUnchanged) {
     test_support::WriteBytes(top / "one.d88", kOne);
     test_support::WriteBytes(top / "two.d88", kTwo);
     Run({"-x", "../one.d88", "../two.d88"});
@@ -202,7 +205,7 @@ TEST_F(Tevigrab, CollectionExtractedAgainIsUnchanged) {
 // Images dropped on TEVIGRAB.exe in Explorer: the program has a console window of its own
 // (here a terminal, which wine gives it as its own console), each image goes into a folder
 // beside it, named in full, and the window waits for a key.
-TEST_F(Tevigrab, ImagesDroppedInExplorerGoIntoAFolderBesideEach) {
+TEST_F(TevigrabCollection, ImagesDroppedInExplorerGoIntoAFolderBesideEach) {
     if (!test_support::TargetIsWindows()) {
         GTEST_SKIP() << "only the Windows program can be started from Explorer";
     }

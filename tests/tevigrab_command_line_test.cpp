@@ -13,7 +13,10 @@ namespace {
 
 using namespace tevigrab_test;
 
-TEST_F(Tevigrab, WithoutArgumentsPrintsUsage) {
+// The tests of this file that need no parameters.
+using TevigrabCommandLine = TevigrabTest;
+
+TEST_F(TevigrabCommandLine, WithoutArgumentsPrintsUsage) {
     const auto result = Run({});
     EXPECT_EQ(result.out, kBanner + kUsage);
     EXPECT_EQ(result.err, "");
@@ -21,7 +24,7 @@ TEST_F(Tevigrab, WithoutArgumentsPrintsUsage) {
     EXPECT_TRUE(Written().empty());
 }
 
-TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
+TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
     for (const char* option : {"-h", "--help"}) {
         const auto result = Run({option});
         EXPECT_EQ(
@@ -73,7 +76,7 @@ TEST_F(Tevigrab, HelpNamesEveryOptionAndTheStatuses) {
     }
 }
 
-TEST_F(Tevigrab, VersionIsTheProjectsAndAllTheRunDoes) {
+TEST_F(TevigrabCommandLine, VersionIsTheProjectsAndAllTheRunDoes) {
     // Given before an image, it still writes nothing.
     test_support::WriteBytes(
         imagePath,
@@ -88,7 +91,7 @@ TEST_F(Tevigrab, VersionIsTheProjectsAndAllTheRunDoes) {
     }
 }
 
-TEST_F(Tevigrab, SlashQuestionMarkIsHelpOnWindowsOnly) {
+TEST_F(TevigrabCommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
     const auto help = Run({"--help"});
     const auto result = Run({"/?"});
     if (test_support::TargetIsWindows()) {
@@ -101,7 +104,7 @@ TEST_F(Tevigrab, SlashQuestionMarkIsHelpOnWindowsOnly) {
 }
 
 // The image cannot be opened: the line names it and says why, and no blank line follows.
-TEST_F(Tevigrab, ImageThatCannotBeOpenedIsNamedWithTheReason) {
+TEST_F(TevigrabCommandLine, ImageThatCannotBeOpenedIsNamedWithTheReason) {
     const std::string missing = (top / "no such.d88").string();
     const auto result = Run({missing});
     EXPECT_EQ(result.out, kBanner + "error: Can't open " + missing + ": " +
@@ -114,7 +117,7 @@ TEST_F(Tevigrab, ImageThatCannotBeOpenedIsNamedWithTheReason) {
     EXPECT_EQ(folder.exitStatus, 2);
 }
 
-TEST_F(Tevigrab, ImagePathWithAnyCharactersOpensAndIsShownAsGiven) {
+TEST_F(TevigrabCommandLine, ImagePathWithAnyCharactersOpensAndIsShownAsGiven) {
     const fs::path unicode = top / "ディスク №1 ä.d88";
     test_support::WriteBytes(unicode, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     const auto listed = Run({unicode.string(), "TXT"});
@@ -130,7 +133,7 @@ TEST_F(Tevigrab, ImagePathWithAnyCharactersOpensAndIsShownAsGiven) {
 
 // On Windows "C:" alone is the current folder of drive C, as every program reads it: the
 // files go there, not to the drive's root. Wine maps the Linux root as drive Z.
-TEST_F(Tevigrab, DriveLetterAloneIsThatDrivesCurrentFolder) {
+TEST_F(TevigrabCommandLine, DriveLetterAloneIsThatDrivesCurrentFolder) {
     if (!test_support::TargetIsWindows()) GTEST_SKIP() << "drive letters are Windows' own";
     const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"-C", "Z:", "BIN"});
     EXPECT_EQ(result.out, kBanner + "\n" + kBinListing + kComplete);
@@ -155,7 +158,7 @@ void PrintTo(const OptionCase& testCase, std::ostream* os) { *os << testCase.wha
 const std::string kBothDisks = kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
                                "   1 TEVI-DOS         2HD   no        yes\n";
 
-class TevigrabOptions : public Tevigrab, public testing::WithParamInterface<OptionCase> {};
+class TevigrabOptions : public TevigrabTest, public testing::WithParamInterface<OptionCase> {};
 
 TEST_P(TevigrabOptions, RunAsAsked) {
     const OptionCase& test = GetParam();

@@ -14,6 +14,9 @@ namespace {
 
 using namespace tevigrab_test;
 
+// The tests of this file that need no parameters.
+using TevigrabDamage = TevigrabTest;
+
 struct ForeignCase {
     const char* what;
     Bytes image;
@@ -21,7 +24,7 @@ struct ForeignCase {
 
 void PrintTo(const ForeignCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class ForeignImage : public Tevigrab, public testing::WithParamInterface<ForeignCase> {};
+class ForeignImage : public TevigrabTest, public testing::WithParamInterface<ForeignCase> {};
 
 TEST_P(ForeignImage, IsNotTeviDos) {
     const auto result = RunOn(GetParam().image);
@@ -50,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Damaged sectors in the DataArea: the file across the damage is written with zeros in
 // its place and warned of; the files after it come whole.
-TEST_F(Tevigrab, DamagedDataSectorsCostOnlyTheirOwnBytes) {
+TEST_F(TevigrabDamage, DamagedDataSectorsCostOnlyTheirOwnBytes) {
     const std::vector<File> files = {{"ACROSS", "BIN", Pattern(5000, 1)},
                                      {"AFTER", "BIN", Pattern(20000, 2)}};
     Disk disk = tevidos_writer::VolumeDisk(files);
@@ -69,7 +72,7 @@ TEST_F(Tevigrab, DamagedDataSectorsCostOnlyTheirOwnBytes) {
     EXPECT_EQ(Written(), expected);
 }
 
-TEST_F(Tevigrab, TruncatedImageWarnsOfTheBytesItLacks) {
+TEST_F(TevigrabDamage, TruncatedImageWarnsOfTheBytesItLacks) {
     const std::vector<File> files = {{"WHOLE", "BIN", Pattern(kDataAreaSize - 5000, 1)},
                                      {"TAIL", "BIN", Pattern(5000, 2)}};
     Bytes image = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)});
@@ -84,7 +87,7 @@ TEST_F(Tevigrab, TruncatedImageWarnsOfTheBytesItLacks) {
     EXPECT_EQ(Written()[Stored("TAIL.BIN")], WithZeros(files[1].contents, 4900, 5000));
 }
 
-TEST_F(Tevigrab, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
+TEST_F(TevigrabDamage, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
     // 1,400,000 bytes on the disk; then 100,000, the first 10,048 of them the last bytes of
     // the DataArea and the rest past it; then a file that runs past the end of the buffer;
     // then one wholly outside it.
@@ -116,7 +119,7 @@ TEST_F(Tevigrab, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
     EXPECT_EQ(written[Stored("OUT.")], Bytes{});
 }
 
-TEST_F(Tevigrab, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
+TEST_F(TevigrabDamage, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
     std::vector<Bytes> records(100, Record("F", "", 1));  // records reach into sector 6
     records.push_back(EndMarker());
     Disk disk = tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), Pattern(100));
@@ -131,7 +134,7 @@ TEST_F(Tevigrab, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
     EXPECT_EQ(Written().size(), 1u);  // 62 records, all named F.
 }
 
-TEST_F(Tevigrab, ListOnlyStillWarnsOfUnreadableBytes) {
+TEST_F(TevigrabDamage, ListOnlyStillWarnsOfUnreadableBytes) {
     Disk disk = tevidos_writer::VolumeDisk(kFiles);
     disk.tracks[1].erase(disk.tracks[1].begin());  // the first 1,024 bytes of the data area
     const auto result = RunOn(disk, {"BIN"});
@@ -257,7 +260,7 @@ std::string CutDirectoryOut() {
            DirectoryDamageWarning("B0, E0") + kComplete;
 }
 
-class DamagedImage : public Tevigrab, public testing::WithParamInterface<DamageCase> {};
+class DamagedImage : public TevigrabTest, public testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedImage, IsWrittenAsTheImageHoldsItAndWarnedOf) {
     const DamageCase& test = GetParam();
@@ -366,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A copy that lacks bytes no sector gave never replaces a file already there: the image
 // may be read from a failing disk, and the old copy be the good one. Bytes of damaged
 // sectors are data, and their copy replaces the old one.
-TEST_F(Tevigrab, IncompleteCopyNeverReplacesAFileAlreadyThere) {
+TEST_F(TevigrabDamage, IncompleteCopyNeverReplacesAFileAlreadyThere) {
     Disk disk = ThreeWithDataStatuses({{4, 0xB0}});    // 1,024 of SECOND.BIN's bytes damaged
     disk.tracks[1].erase(disk.tracks[1].begin() + 1);  // FIRST.BIN's bytes 1024-2047 missing
     for (const char* name : {"FIRST.BIN", "SECOND.BIN"}) {

@@ -25,7 +25,7 @@ using namespace tevigrab_test;
 const Bytes kOldBytes = Pattern(77, 9);
 
 // Every run is made as an unprivileged user, whom the folders of the test let in.
-class TevigrabFaults : public Tevigrab {
+class TevigrabFaults : public TevigrabTest {
   protected:
     TevigrabFaults() {
         defaults.unprivileged = true;

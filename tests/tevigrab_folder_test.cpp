@@ -27,6 +27,9 @@ namespace {
 
 using namespace tevigrab_test;
 
+// The tests of this file that need no parameters.
+using TevigrabFolder = TevigrabTest;
+
 // A write that fails part-way (a file size limit): the name keeps what it held, which is
 // nothing for a new file, and no other file is left behind.
 struct WriteFailureCase {
@@ -40,7 +43,7 @@ void PrintTo(const WriteFailureCase& testCase, std::ostream* os) { *os << testCa
 // What the system says of a write past the file size limit.
 const std::string kTooLarge = Reason(EFBIG, "General failure.");
 
-class FailedWrite : public Tevigrab, public testing::WithParamInterface<WriteFailureCase> {};
+class FailedWrite : public TevigrabTest, public testing::WithParamInterface<WriteFailureCase> {};
 
 TEST_P(FailedWrite, IsReportedAndTheNameKeepsWhatItHeld) {
     const Bytes older = Pattern(900, 8);
@@ -78,7 +81,7 @@ FileStamp StampOf(const fs::path& path) {
     return {status.st_ino, status.st_mtime};
 }
 
-TEST_F(Tevigrab, ReExtractionReplacesOlderCopiesAndLeavesIdenticalFilesAlone) {
+TEST_F(TevigrabFolder, ReExtractionReplacesOlderCopiesAndLeavesIdenticalFilesAlone) {
     test_support::WriteBytes(workDir / "DATA.BIN", kFiles[0].contents);     // identical
     test_support::WriteBytes(workDir / "MYFILE.TXT", Pattern(700, 5));      // shorter
     test_support::WriteBytes(workDir / Stored("README."), Pattern(90, 6));  // longer
@@ -244,7 +247,7 @@ bool KeepsAcls(const fs::path& folder) {
 
 void PrintTo(const OlderCopiesCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class OverOlderCopies : public Tevigrab, public testing::WithParamInterface<OlderCopiesCase> {};
+class OverOlderCopies : public TevigrabTest, public testing::WithParamInterface<OlderCopiesCase> {};
 
 // A file replaced may lend its inode to the next one: only when nothing else reaches it.
 TEST_P(OverOlderCopies, EveryFileIsNewAndWhatReachedTheOldOnesIsAsItWas) {
@@ -296,7 +299,7 @@ void SymlinkToNothing(const fs::path& top) {
 }
 
 // Something other than a file at a name: replaced by the file, never followed or opened.
-class InTheWay : public Tevigrab, public testing::WithParamInterface<AtTheNameCase> {};
+class InTheWay : public TevigrabTest, public testing::WithParamInterface<AtTheNameCase> {};
 
 TEST_P(InTheWay, IsReplacedByTheFile) {
     if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
@@ -342,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A pipe pushed out of a file's way is only removed, never opened: a reader waiting on it
 // would see a writer come and go, and a device could act on being opened.
-TEST_F(Tevigrab, NamedPipeInTheWayIsNeverOpened) {
+TEST_F(TevigrabFolder, NamedPipeInTheWayIsNeverOpened) {
     if (test_support::TargetIsWindows()) GTEST_SKIP() << "Windows folders hold no named pipes";
     const fs::path pipe = workDir / "DATA.BIN";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -374,7 +377,7 @@ struct OwnImageCase {
 
 void PrintTo(const OwnImageCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class OwnImage : public Tevigrab, public testing::WithParamInterface<OwnImageCase> {};
+class OwnImage : public TevigrabTest, public testing::WithParamInterface<OwnImageCase> {};
 
 TEST_P(OwnImage, IsLeftWithEveryByte) {
     const OwnImageCase& test = GetParam();
@@ -428,7 +431,7 @@ struct LeftAloneCase {
 
 void PrintTo(const LeftAloneCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class LeftAlone : public Tevigrab, public testing::WithParamInterface<LeftAloneCase> {};
+class LeftAlone : public TevigrabTest, public testing::WithParamInterface<LeftAloneCase> {};
 
 TEST_P(LeftAlone, CannotBeCreatedAndTheOthersAreWritten) {
     if (GetParam().rootMayWrite && !test_support::TargetIsWindows() && geteuid() == 0) {
@@ -510,7 +513,7 @@ std::string WithTemporaryNamesShown(std::string text) {
 const std::string kChangedMeanwhile =
     "error: Can't write B.TXT: another program changed it meanwhile\n";
 
-class Race : public Tevigrab, public testing::WithParamInterface<RaceCase> {};
+class Race : public TevigrabTest, public testing::WithParamInterface<RaceCase> {};
 
 TEST_P(Race, NoNameGetsAnothersFileAndNoFileOfAnothersIsTouched) {
     if (test_support::TargetIsWindows()) {
@@ -594,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Two runs into one empty folder: the slower one made BIG.BIN first, and its write fails
 // after the faster one has put its whole file under that name. The faster one's stays.
-TEST_F(Tevigrab, FailedWriteOfOneRunLeavesAnotherRunsFile) {
+TEST_F(TevigrabFolder, FailedWriteOfOneRunLeavesAnotherRunsFile) {
     if (test_support::TargetIsWindows()) {
         GTEST_SKIP() << "the slower run is held through the C library of the Linux build";
     }
@@ -631,7 +634,7 @@ struct ConcurrentCase {
 
 void PrintTo(const ConcurrentCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class ConcurrentRuns : public Tevigrab, public testing::WithParamInterface<ConcurrentCase> {};
+class ConcurrentRuns : public TevigrabTest, public testing::WithParamInterface<ConcurrentCase> {};
 
 TEST_P(ConcurrentRuns, LeaveEveryNameHoldingOneRunsWholeFile) {
     constexpr int kRuns = 3;
@@ -692,7 +695,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A folder whose default ACL lets the user nobody in: a new file is given it, as every
 // file made there is, but a replaced file keeps exactly its own protection.
-TEST_F(Tevigrab, ReplacedFileTakesNoAccessFromTheFoldersDefaultAcl) {
+TEST_F(TevigrabFolder, ReplacedFileTakesNoAccessFromTheFoldersDefaultAcl) {
     if (test_support::TargetIsWindows()) GTEST_SKIP() << "Windows files carry no POSIX ACLs";
     test_support::WriteBytes(workDir / "DATA.BIN", Pattern(20, 8));
     fs::permissions(workDir / "DATA.BIN",
@@ -718,7 +721,7 @@ TEST_F(Tevigrab, ReplacedFileTakesNoAccessFromTheFoldersDefaultAcl) {
 }
 
 // A file the user protected needs no writing when it holds the bytes already: no error.
-TEST_F(Tevigrab, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
+TEST_F(TevigrabFolder, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
     test_support::WriteBytes(workDir / "DATA.BIN", kFiles[0].contents);
     fs::permissions(workDir / "DATA.BIN",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -732,7 +735,7 @@ TEST_F(Tevigrab, ReadOnlyFileHoldingTheBytesIsLeftUnchanged) {
 
 // With -k whatever stands under a file's name is kept exactly as it is, and says so; the
 // other files are written.
-class KeptWithK : public Tevigrab, public testing::WithParamInterface<AtTheNameCase> {};
+class KeptWithK : public TevigrabTest, public testing::WithParamInterface<AtTheNameCase> {};
 
 TEST_P(KeptWithK, AsItIs) {
     if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {

@@ -13,7 +13,10 @@ namespace {
 
 using namespace tevigrab_test;
 
-TEST_F(Tevigrab, ListsAndWritesEveryFile) {
+// The tests of this file that need no parameters.
+using TevigrabListing = TevigrabTest;
+
+TEST_F(TevigrabListing, ListsAndWritesEveryFile) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
     EXPECT_EQ(result.out, kBanner + "\n" +
                               "001 DATA.BIN     00000000-00000100 (256)\n"
@@ -32,7 +35,7 @@ TEST_F(Tevigrab, ListsAndWritesEveryFile) {
     EXPECT_EQ(Written(), expected);
 }
 
-TEST_F(Tevigrab, ExtensionSelectsWithoutCaseAndKeepsNumbersAndOffsets) {
+TEST_F(TevigrabListing, ExtensionSelectsWithoutCaseAndKeepsNumbersAndOffsets) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {"bin", "ignored"});
     EXPECT_EQ(result.out, kBanner + "\n" +
                               "001 DATA.BIN     00000000-00000100 (256)\n"
@@ -45,14 +48,14 @@ TEST_F(Tevigrab, ExtensionSelectsWithoutCaseAndKeepsNumbersAndOffsets) {
     EXPECT_EQ(Written(), expected);
 }
 
-TEST_F(Tevigrab, ImmediateEndMarkerWritesNothing) {
+TEST_F(TevigrabListing, ImmediateEndMarkerWritesNothing) {
     const auto result = RunOn(tevidos_writer::VolumeDisk({}));
     EXPECT_EQ(result.out, kBanner + "\n" + kComplete);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(Written().empty());
 }
 
-TEST_F(Tevigrab, LaterFileOfTheSameNameOverwritesTheEarlier) {
+TEST_F(TevigrabListing, LaterFileOfTheSameNameOverwritesTheEarlier) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(
         {{"SAME", "DAT", Pattern(10, 1)}, {"SAME", "DAT", Pattern(4, 9)}}));
     EXPECT_EQ(result.exitStatus, 0);
@@ -60,7 +63,7 @@ TEST_F(Tevigrab, LaterFileOfTheSameNameOverwritesTheEarlier) {
     EXPECT_EQ(Written(), expected);
 }
 
-TEST_F(Tevigrab, HostileNamesStayInTheCurrentDirectory) {
+TEST_F(TevigrabListing, HostileNamesStayInTheCurrentDirectory) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(
         {{"../x", "", Pattern(5, 1)}, {"/etc", "", Pattern(6, 2)}, {"C:\\x", "", Pattern(7, 3)}}));
     EXPECT_EQ(result.out, kBanner + "\n" + Line(1, ".._x.", 0, 5) + Line(2, "_etc.", 5, 6) +
@@ -71,7 +74,7 @@ TEST_F(Tevigrab, HostileNamesStayInTheCurrentDirectory) {
     EXPECT_EQ(Written(), expected);  // and nothing beside the work folder
 }
 
-TEST_F(Tevigrab, NamesWindowsRefusesAreChangedOnlyThere) {
+TEST_F(TevigrabListing, NamesWindowsRefusesAreChangedOnlyThere) {
     const auto result = RunOn(tevidos_writer::VolumeDisk({{"A<B>C|D", "?*\"", Pattern(1, 1)},
                                                           {"CON", "", Pattern(2, 2)},
                                                           {"nul", "txt", Pattern(3, 3)},
@@ -93,7 +96,7 @@ TEST_F(Tevigrab, NamesWindowsRefusesAreChangedOnlyThere) {
 }
 
 // A name that would switch the terminal to reverse video, and one that would ring it.
-TEST_F(Tevigrab, ControlBytesInNamesNeverReachTheTerminal) {
+TEST_F(TevigrabListing, ControlBytesInNamesNeverReachTheTerminal) {
     test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(
                                             {{"\x1B[7mX", "\x07", Pattern(5, 1)}})}));
     for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j"}}) {
@@ -118,7 +121,7 @@ const std::vector<File> kShiftJisFiles = {
     {"\xB6/", "\xC3\xB7\xBD", Pattern(40, 4)},    // ｶ, a separator; the extension ﾃｷｽ
 };
 
-TEST_F(Tevigrab, ShiftJisNamesAreDecodedListedInColumnsAndWrittenAsUnicode) {
+TEST_F(TevigrabListing, ShiftJisNamesAreDecodedListedInColumnsAndWrittenAsUnicode) {
     test_support::WriteBytes(imagePath,
                              d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kShiftJisFiles)}));
     const auto result = Run({"--sjis", imagePath.string()});
@@ -145,7 +148,7 @@ TEST_F(Tevigrab, ShiftJisNamesAreDecodedListedInColumnsAndWrittenAsUnicode) {
     EXPECT_EQ(filtered.exitStatus, 0);
 }
 
-TEST_F(Tevigrab, ShiftJisNamesWithoutTheOptionAreTheStoredBytes) {
+TEST_F(TevigrabListing, ShiftJisNamesWithoutTheOptionAreTheStoredBytes) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(kShiftJisFiles));
     // The second byte 5Ch is taken for a backslash here.
     const std::vector<std::string> names = {"\xB1\xB2\xB3.TXT", "\x83_\x95_.DAT", "A\x80\x85@.\x83",
@@ -162,7 +165,7 @@ TEST_F(Tevigrab, ShiftJisNamesWithoutTheOptionAreTheStoredBytes) {
                                   {names[3], Pattern(40, 4)}}));
 }
 
-TEST_F(Tevigrab, NameOfDotsOnlyNeverNamesAFolder) {
+TEST_F(TevigrabListing, NameOfDotsOnlyNeverNamesAFolder) {
     const auto result = RunOn(tevidos_writer::VolumeDisk({{"..", "", Pattern(8, 4)}}));
     if (test_support::TargetIsWindows()) {
         // Windows reads "..." as the current folder, which cannot be written as a file.
@@ -178,7 +181,7 @@ TEST_F(Tevigrab, NameOfDotsOnlyNeverNamesAFolder) {
     }
 }
 
-TEST_F(Tevigrab, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
+TEST_F(TevigrabListing, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
     std::vector<Bytes> records(318, Record("F", "", 2));
     records[317] = Record("LAST", "", 2);
     const auto result =
@@ -192,7 +195,7 @@ TEST_F(Tevigrab, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits) {
     EXPECT_EQ(Written()[Stored("LAST.")], Bytes(data.end() - 2, data.end()));
 }
 
-TEST_F(Tevigrab, SampleImageExtracts) {
+TEST_F(TevigrabListing, SampleImageExtracts) {
     const auto result = Run({SAMPLE_IMAGE});
     EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "README.TXT", 0, 132) +
                               Line(2, "HELLO.BAS", 132, 37) + Line(3, "CHARS.BIN", 169, 256) +
@@ -206,7 +209,7 @@ TEST_F(Tevigrab, SampleImageExtracts) {
 }
 
 // Disks of every kind: each read afresh, so that no disk shows what the one before it held.
-TEST_F(Tevigrab, DisksListsEachDiskOfTheImage) {
+TEST_F(TevigrabListing, DisksListsEachDiskOfTheImage) {
     Disk noSystem = WithoutTrack(tevidos_writer::VolumeDisk(kSecondDisk), 0);
     noSystem.name = "NO SYSTEM";
     noSystem.mediaType = 0x00;
@@ -237,7 +240,7 @@ TEST_F(Tevigrab, DisksListsEachDiskOfTheImage) {
     EXPECT_TRUE(Written().empty());
 }
 
-TEST_F(Tevigrab, DisksOfAnImageWithoutDisksOrWithoutImage) {
+TEST_F(TevigrabListing, DisksOfAnImageWithoutDisksOrWithoutImage) {
     test_support::WriteBytes(imagePath, Bytes(687, 0));  // less than one disk header
     const auto none = Run({"--disks", imagePath.string()});
     EXPECT_EQ(none.out, kBanner + "\nno disks in " + imagePath.string() + "\n");
@@ -260,7 +263,7 @@ struct SelectionCase {
 
 void PrintTo(const SelectionCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class Selections : public Tevigrab, public testing::WithParamInterface<SelectionCase> {};
+class Selections : public TevigrabTest, public testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(Selections, ListWhatWasAskedForAndSayWhatTookNothing) {
     std::vector<std::string> arguments = GetParam().arguments;
@@ -309,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByWhat());
 
 // With -j a pattern is matched against the decoded name, one character for each katakana.
-TEST_F(Tevigrab, PatternsMatchDecodedNames) {
+TEST_F(TevigrabListing, PatternsMatchDecodedNames) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(kShiftJisFiles), {"-lj", "-m", "???.TXT"});
     EXPECT_EQ(result.out, kBanner + "\n" + "001 ｱｲｳ.TXT      00000000-0000000A (10)\n" + kComplete);
     EXPECT_EQ(result.exitStatus, 0);
@@ -317,7 +320,7 @@ TEST_F(Tevigrab, PatternsMatchDecodedNames) {
 
 // Where names are bytes, a name of Shift_JIS bytes listed as they are gets one note at the
 // end on standard error; Windows reads them in its own code page.
-TEST_F(Tevigrab, NamesOfHighBytesGetANoteOfTheOptionThatDecodesThem) {
+TEST_F(TevigrabListing, NamesOfHighBytesGetANoteOfTheOptionThatDecodesThem) {
     const std::string note =
         test_support::TargetIsWindows()
             ? ""

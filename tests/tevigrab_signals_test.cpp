@@ -20,6 +20,9 @@ namespace {
 
 using namespace tevigrab_test;
 
+// The tests of this file that need no parameters.
+using TevigrabSignals = TevigrabTest;
+
 // An interrupted run, into an empty folder or over older copies of every file: the program
 // is paused again and again until it is caught amid its files, then sent a signal that ends
 // it there: any signal whose default action ends a program. Afterwards every name holds its new
@@ -35,7 +38,7 @@ struct InterruptCase {
 
 void PrintTo(const InterruptCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class InterruptedRun : public Tevigrab, public testing::WithParamInterface<InterruptCase> {
+class InterruptedRun : public TevigrabTest, public testing::WithParamInterface<InterruptCase> {
   protected:
     // The files that hold their new bytes, or nothing when a name the disk does not give
     // stands in the folder.
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every kind of run with standard output on a full device: one line on standard error,
 // a status of at least 1, and the files still written.
-TEST_F(Tevigrab, ListingThatCannotBeWrittenIsReportedOnStandardError) {
+TEST_F(TevigrabSignals, ListingThatCannotBeWrittenIsReportedOnStandardError) {
     test_support::WriteBytes(imagePath,
                              d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     const std::string image = imagePath.string();
@@ -174,7 +177,7 @@ TEST_F(Tevigrab, ListingThatCannotBeWrittenIsReportedOnStandardError) {
     EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));
 }
 
-TEST_F(Tevigrab, ReaderThatHasGoneEndsTheRunQuietly) {
+TEST_F(TevigrabSignals, ReaderThatHasGoneEndsTheRunQuietly) {
     test_support::WriteBytes(imagePath,
                              d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     test_support::RunOptions closed;
@@ -188,7 +191,7 @@ TEST_F(Tevigrab, ReaderThatHasGoneEndsTheRunQuietly) {
 // A parent that had SIGPIPE ignored leaves it ignored: the writes fail with EPIPE instead,
 // here part-way through a listing longer than the output buffer, and the run still ends
 // without a word.
-TEST_F(Tevigrab, ReaderThatHasGoneWithSigpipeIgnoredEndsTheRunQuietly) {
+TEST_F(TevigrabSignals, ReaderThatHasGoneWithSigpipeIgnoredEndsTheRunQuietly) {
     std::vector<File> files;
     for (int i = 0; i < 300; ++i) files.push_back({"F" + std::to_string(i), "BIN", Pattern(10)});
     test_support::WriteBytes(imagePath,
@@ -204,7 +207,7 @@ TEST_F(Tevigrab, ReaderThatHasGoneWithSigpipeIgnoredEndsTheRunQuietly) {
 
 // With -O the files' bytes go onto standard output, one after another in directory order,
 // the report onto standard error, and nothing is made in the folder.
-TEST_F(Tevigrab, FilesGoOntoStandardOutputAndTheReportOntoStandardError) {
+TEST_F(TevigrabSignals, FilesGoOntoStandardOutputAndTheReportOntoStandardError) {
     test_support::WriteBytes(imagePath,
                              d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     const auto all = Run({"-O", imagePath.string()});
@@ -235,7 +238,7 @@ struct PipeCase {
 
 void PrintTo(const PipeCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-class ImageThroughAPipe : public Tevigrab, public testing::WithParamInterface<PipeCase> {};
+class ImageThroughAPipe : public TevigrabTest, public testing::WithParamInterface<PipeCase> {};
 
 TEST_P(ImageThroughAPipe, ReadsAsAFile) {
     if (GetParam().posixOnly && test_support::TargetIsWindows()) {
@@ -303,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByWhat());
 
 // A pipe's bytes are held in memory: one that gives more than an image may have is refused.
-TEST_F(Tevigrab, ImageThroughAPipeLongerThan128MiBIsRefused) {
+TEST_F(TevigrabSignals, ImageThroughAPipeLongerThan128MiBIsRefused) {
     {
         std::FILE* sparse = std::fopen(imagePath.c_str(), "wb");
         ASSERT_NE(sparse, nullptr);
@@ -320,7 +323,7 @@ TEST_F(Tevigrab, ImageThroughAPipeLongerThan128MiBIsRefused) {
 
 // With standard output in a file, a run interrupted amid its files leaves the listing of
 // every file it finished there.
-TEST_F(Tevigrab, InterruptedRunLeavesTheListingOfItsFinishedFiles) {
+TEST_F(TevigrabSignals, InterruptedRunLeavesTheListingOfItsFinishedFiles) {
     std::vector<File> files;
     for (int i = 0; i < 317; ++i) {
         char name[8];

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kStopped = 2;  // the image could not be read as far as a volume
-
 // The line of an image that could not be opened, after "error: ".
 std::string OpenErrorText(const std::string& path, const ImageOpenError& error) {
     if (error.tooLongForMemory) {
@@ -82,7 +80,7 @@ class ImageRun {
         : options(asked), system(systemBuffer), data(dataBuffer), tally(counts) {}
 
     // Reads the image at path as the options ask; returns its exit status.
-    int Run(const std::string& path) {
+    ExitStatus Run(const std::string& path) {
         D88 image;
         // With -x every image's report begins after a blank line; else the line follows
         // the open, as it always has.
@@ -91,7 +89,7 @@ class ImageRun {
             const std::string error = OpenErrorText(path, image.OpenError());
             report::Error(error);
             if (options.catalogue) catalogue::WriteImageError(path, error);
-            return kStopped;
+            return kExitStopped;
         }
         if (!options.each) report::Line("");
         if (options.catalogue) {
@@ -99,19 +97,21 @@ class ImageRun {
                 {path, image.ImageLength(), ChecksumsOfImage(image), image.DiskCount()});
         }
         if (options.listDisks) {
-            return ListDisks(image, path, system, options.names, options.catalogue) ? 0 : 1;
+            return ListDisks(image, path, system, options.names, options.catalogue)
+                       ? kExitSuccess
+                       : kExitIncomplete;
         }
         return ExtractVolumes(image, path);
     }
 
   private:
-    int ExtractVolumes(D88& image, const std::string& path) {
+    ExitStatus ExtractVolumes(D88& image, const std::string& path) {
         const int count = image.DiskCount();
         std::vector<int> disks;
         if (options.disk) {
             if (*options.disk >= count) {
                 report::Error("no disk " + std::to_string(*options.disk) + " in " + path);
-                return kStopped;
+                return kExitStopped;
             }
             disks = {*options.disk};
         } else if (options.each) {
@@ -122,7 +122,7 @@ class ImageRun {
         }
         // Several disks each go into a folder of their own inside the image's.
         const bool several = options.each && !options.disk && count > 1;
-        int status = 0;
+        ExitStatus status = kExitSuccess;
         int volumes = 0;
         for (std::size_t i = 0; i < disks.size(); ++i) {
             if (i > 0) report::Line("");
@@ -139,7 +139,7 @@ class ImageRun {
                 }
                 report::Error(options.each ? path + ": not TEVI-DOS format"
                                            : "not TEVI-DOS format");
-                return kStopped;
+                return kExitStopped;
             }
             const std::string folderPath = FolderFor(path, disk, several);
             std::unique_ptr<OutputFolder> folder;
@@ -147,7 +147,7 @@ class ImageRun {
                 OpenedFolder opened = OutputFolder::Open(folderPath, true);
                 if (!opened.folder) {
                     report::Error(FolderErrorText(folderPath, opened));
-                    return kStopped;
+                    return kExitStopped;
                 }
                 folder = std::move(opened.folder);
                 folder->Protect(image.ImageIdentity());
@@ -162,7 +162,7 @@ class ImageRun {
         if (volumes == 0) {
             report::Error(path + (disks.empty() ? ": not TEVI-DOS format"
                                                 : ": no disk holds a TEVI-DOS volume"));
-            return kStopped;
+            return kExitStopped;
         }
         return status;
     }
@@ -199,11 +199,11 @@ ImagesResult RunImages(const Options& options) {
     const WorkBuffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : WorkBuffer();
     if (!system) {
         report::Error("Can't allocate memory");
-        return {kStopped, false};
+        return {kExitStopped, false};
     }
     Tally tally;
     ImageRun run(options, system.get(), data.get(), tally);
-    int status = 0;
+    ExitStatus status = kExitSuccess;
     for (const std::string& path : options.images) status = std::max(status, run.Run(path));
     if (options.images.size() > 1 && !options.listDisks) {
         const int images = static_cast<int>(options.images.size());

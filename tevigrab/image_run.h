@@ -3,11 +3,12 @@
 // image into a folder of its own; a summary line after several.
 #pragma once
 
+#include "exit_status.h"
 #include "options.h"
 
 // What the images gave.
 struct ImagesResult {
-    int status;               // the highest of the images' exit statuses
+    ExitStatus status;        // the highest of the images' exit statuses
     bool namesWithHighBytes;  // a name listed as stored holds bytes 80h-FFh
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console.h"
+#include "exit_status.h"
 #include "image_run.h"
 #include "options.h"
 #include "report.h"
@@ -17,12 +18,6 @@
 #include "version.h"
 
 namespace {
-
-// Exit statuses.
-constexpr int kAllWritten = 0;  // every selected file written whole
-constexpr int kIncomplete = 1;  // the run completed, but a file is missing, incomplete or
-                                // damaged, or the listing could not be written
-constexpr int kStopped = 2;     // the run stopped before the directory was walked
 
 constexpr char kBanner[] = "TEVI-DOS File Extractor 070111 Lomvard";
 constexpr char kUsage[] = "Usage: TEVIGRAB <filename.d88>";
@@ -74,18 +69,18 @@ void HintAtShiftJis() {
 }
 
 // The run the options ask for; returns its status.
-int Run(const Options& options) {
+ExitStatus Run(const Options& options) {
     if (options.help) {
         PrintHelp();
-        return kAllWritten;
+        return kExitSuccess;
     }
     if (options.version) {
         report::Line(std::string("TEVIGRAB ") + release::kVersion);
-        return kAllWritten;
+        return kExitSuccess;
     }
     if (options.names == NameEncoding::kShiftJis && !shift_jis::IsAvailable()) {
         report::Error("this system cannot decode Shift_JIS names");
-        return kStopped;
+        return kExitStopped;
     }
     const ImagesResult result = RunImages(options);
     if (result.namesWithHighBytes && console::NamesAreBytes()) HintAtShiftJis();
@@ -93,7 +88,7 @@ int Run(const Options& options) {
 }
 
 // Reports where standard output could not take everything; returns the status.
-int Finish(int status, const char* what) {
+ExitStatus Finish(ExitStatus status, const char* what) {
     const console::OutputResult output = console::FinishOutput();
     if (output.written) return status;
     // Like other tools, a run whose reader has gone away ends quietly.
@@ -103,7 +98,7 @@ int Finish(int status, const char* what) {
             std::string(what) + " could not be written" +
             (output.errorNumber != 0 ? std::string(": ") + std::strerror(output.errorNumber) : ""));
     }
-    return std::max(status, kIncomplete);
+    return std::max(status, kExitIncomplete);
 }
 
 // What standard output carries for the options.
@@ -126,7 +121,7 @@ int Tevigrab(const std::vector<std::string>& arguments) {
     if (!parsed.options) {
         if (!parsed.error.empty()) report::Error(parsed.error);
         report::Line(kUsage);
-        return Finish(kStopped, "the listing");
+        return Finish(kExitStopped, "the listing");
     }
     return Finish(Run(*parsed.options), WhatStandardOutputCarries(*parsed.options));
 }
@@ -145,5 +140,5 @@ int TevigrabDoubleClicked() {
     PrintHelp();
     report::Line("");
     report::Line("Images dropped on TEVIGRAB.exe are extracted into a folder beside each.");
-    return Finish(kAllWritten, "the listing");
+    return Finish(kExitSuccess, "the listing");
 }

@@ -63,7 +63,7 @@ class VolumeWalk {
                Tally& counts)
         : source(from), target(to), options(asked), tally(counts) {}
 
-    int Run() {
+    ExitStatus Run() {
         const tevidos::AreaCoverage dataRead =
             ReadArea(source.image, tevidos::kDataAreaStart, source.data, tevidos::kDataAreaSize);
         tevidos::Directory directory =
@@ -85,7 +85,7 @@ class VolumeWalk {
         report::Line("");
         report::Line("complete.");
         ++tally.volumes;
-        return allWhole ? 0 : 1;
+        return allWhole ? kExitSuccess : kExitIncomplete;
     }
 
   private:
@@ -225,7 +225,7 @@ class VolumeWalk {
 
 }  // namespace
 
-int ExtractVolume(const VolumeSource& source, const VolumeTarget& target, const Options& options,
-                  Tally& tally) {
+ExitStatus ExtractVolume(const VolumeSource& source, const VolumeTarget& target,
+                         const Options& options, Tally& tally) {
     return VolumeWalk(source, target, options, tally).Run();
 }

@@ -7,6 +7,7 @@
 
 #include "area_reader.h"
 #include "d88.h"
+#include "exit_status.h"
 #include "options.h"
 #include "output_folder.h"
 
@@ -41,5 +42,5 @@ struct VolumeTarget {
 // "complete." line; counts what became of them in tally. Returns the volume's exit status:
 // 0 every selected file written whole, 1 a file missing, incomplete, damaged, kept for
 // lack of bytes, or not written, or a selection that took nothing.
-int ExtractVolume(const VolumeSource& source, const VolumeTarget& target, const Options& options,
-                  Tally& tally);
+ExitStatus ExtractVolume(const VolumeSource& source, const VolumeTarget& target,
+                         const Options& options, Tally& tally);

@@ -70,27 +70,27 @@ Disk WithStatus(Disk disk, int track, int r, std::uint8_t status) {
     return disk;
 }
 
-Tevigrab::Tevigrab() { fs::create_directory(workDir); }
+TevigrabTest::TevigrabTest() { fs::create_directory(workDir); }
 
-test_support::ProcessResult Tevigrab::Run(const std::vector<std::string>& arguments,
-                                          test_support::RunOptions options) {
+test_support::ProcessResult TevigrabTest::Run(const std::vector<std::string>& arguments,
+                                              test_support::RunOptions options) {
     if (defaults.unprivileged) options.unprivileged = true;
     return test_support::Run(Program(), arguments, workDir, options);
 }
 
-test_support::ProcessResult Tevigrab::RunOn(const Bytes& image, std::vector<std::string> extra,
-                                            const test_support::RunOptions& options) {
+test_support::ProcessResult TevigrabTest::RunOn(const Bytes& image, std::vector<std::string> extra,
+                                                const test_support::RunOptions& options) {
     test_support::WriteBytes(imagePath, image);
     extra.insert(extra.begin(), imagePath.string());
     return Run(extra, options);
 }
 
-test_support::ProcessResult Tevigrab::RunOn(const Disk& disk, std::vector<std::string> extra,
-                                            const test_support::RunOptions& options) {
+test_support::ProcessResult TevigrabTest::RunOn(const Disk& disk, std::vector<std::string> extra,
+                                                const test_support::RunOptions& options) {
     return RunOn(d88_writer::ImageBytes({disk}), std::move(extra), options);
 }
 
-FileMap Tevigrab::Written() const {
+FileMap TevigrabTest::Written() const {
     FileMap written;
     for (auto& [name, bytes] : top.Files()) {
         if (name != imagePath.filename().string()) {
@@ -100,7 +100,7 @@ FileMap Tevigrab::Written() const {
     return written;
 }
 
-void Tevigrab::ShareWithAllUsers() const {
+void TevigrabTest::ShareWithAllUsers() const {
     top.ShareWithAllUsers();
     fs::permissions(workDir, fs::perms::all);
 }

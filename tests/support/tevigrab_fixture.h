@@ -89,9 +89,9 @@ Disk WithoutTrack(Disk disk, int track);
 Disk WithStatus(Disk disk, int track, int r, std::uint8_t status);
 
 // Every test runs the program in a fresh, empty folder "work"; the image lies beside it.
-class Tevigrab : public testing::Test {
+class TevigrabTest : public testing::Test {
   protected:
-    Tevigrab();
+    TevigrabTest();
 
     // Runs the program with arguments in the work folder.
     test_support::ProcessResult Run(const std::vector<std::string>& arguments,

@@ -1,13 +1,12 @@
 // The program's name and the blanks after it cut from command lines as Windows hands them
 // to a desktop program.
-#include "command_line.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 #include "case_name.h"
+#include "command_line.h"
 
 namespace {
 

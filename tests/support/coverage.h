@@ -1,0 +1,26 @@
+// Area reads described in code, for the tests of what the TEVI-DOS layer makes of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "area_coverage.h"
+#include "d88.h"
+
+namespace test_support {
+
+// One sector of an area read: the bytes it delivered and its status.
+struct SectorRead {
+    std::size_t delivered;
+    std::uint8_t status = D88::kStatusNormal;
+};
+
+// The record of an area read of 1,024-byte sectors.
+inline tevidos::AreaCoverage Coverage(const std::vector<SectorRead>& sectors) {
+    tevidos::AreaCoverage read(1024);
+    for (const SectorRead& sector : sectors) read.AddSector(sector.delivered, sector.status);
+    return read;
+}
+
+}  // namespace test_support
