@@ -79,7 +79,10 @@ class VolumeWalk {
             // cannot reach standard output are all a run onto it makes.
             if ((options.listOnly && console::ReportFailed()) || standardOutputFailed) break;
         }
-        allWhole = selection.WarnOfUnmatched() && allWhole;
+        for (const std::string& unmatched : selection.Unmatched()) {
+            report::Warning("no file matches " + unmatched);
+            allWhole = false;
+        }
         allWhole = WarnIfDirectoryIncomplete(directory) && allWhole;
         allWhole = WarnIfDirectoryDamaged(directory, source.systemRead.coverage) && allWhole;
         report::Line("");

@@ -19,9 +19,10 @@ class Selection {
     // True when the entry is taken; notes what took it.
     bool Takes(const tevidos::DirEntry& entry);
 
-    // Warns, one line each, of what was asked for that took no file; true when nothing
-    // was, or when nothing was asked for.
-    bool WarnOfUnmatched() const;
+    // What was asked for that took no file, each as the words after "no file matches"
+    // ("the extension DAT", "*.BIN with the extension X"); empty when everything took one,
+    // or when nothing was asked for.
+    std::vector<std::string> Unmatched() const;
 
   private:
     std::optional<std::string> extension;

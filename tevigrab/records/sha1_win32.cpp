@@ -1,7 +1,8 @@
 // SHA-1 on Windows, from the system's own BCrypt, so that the program needs no DLL beside
 // the system's.
-#include <bcrypt.h>
 #include <windows.h>
+
+#include <bcrypt.h>
 
 #include <algorithm>
 

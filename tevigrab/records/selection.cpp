@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "name_pattern.h"
-#include "report.h"
 
 Selection::Selection(std::optional<std::string> wantedExtension, std::vector<std::string> wanted,
                      NameEncoding names)
@@ -28,18 +27,15 @@ bool Selection::Takes(const tevidos::DirEntry& entry) {
     return true;
 }
 
-bool Selection::WarnOfUnmatched() const {
-    const std::string withExtension = extension ? " with the extension " + *extension : "";
+std::vector<std::string> Selection::Unmatched() const {
     if (patterns.empty()) {
-        if (!extension || tookAny) return true;
-        report::Warning("no file matches the extension " + *extension);
-        return false;
+        if (!extension || tookAny) return {};
+        return {"the extension " + *extension};
     }
-    bool allTook = true;
+    const std::string withExtension = extension ? " with the extension " + *extension : "";
+    std::vector<std::string> unmatched;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
-        if (patternTook[i]) continue;
-        report::Warning("no file matches " + patterns[i] + withExtension);
-        allTook = false;
+        if (!patternTook[i]) unmatched.push_back(patterns[i] + withExtension);
     }
-    return allTook;
+    return unmatched;
 }
