@@ -37,10 +37,14 @@ bool ReadExactly(ImageFile& file, std::int64_t offset, std::uint8_t* bytes, std:
 
 D88::D88() = default;
 
-bool D88::Open(const char* path) {
+void D88::Close() {
     file.reset();
     indexedTrack = -1;
     diskCount = 0;
+}
+
+bool D88::Open(const char* path) {
+    Close();
     if (path == nullptr) {
         mediaType = -1;
         return true;
@@ -51,6 +55,13 @@ bool D88::Open(const char* path) {
     if (!file) return false;
     IndexDisks();
     return true;
+}
+
+void D88::Open(std::vector<std::uint8_t> bytes) {
+    Close();
+    openError = {};
+    file = ImageFile::Hold(std::move(bytes));
+    IndexDisks();
 }
 
 void D88::IndexDisks() {

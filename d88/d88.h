@@ -38,6 +38,10 @@ class D88 {
     // OpenError). Selects no disk.
     bool Open(const char* path);
 
+    // Closes any image and indexes the disks of the image whose bytes are handed over, as
+    // Open with a path indexes a file's. Selects no disk.
+    void Open(std::vector<std::uint8_t> bytes);
+
     // Why the last Open with a path failed.
     const ImageOpenError& OpenError() const { return openError; }
 
@@ -92,6 +96,8 @@ class D88 {
         std::uint8_t status;
     };
 
+    // Closes the image and forgets its disks.
+    void Close();
     void IndexDisks();
     void DeselectDisk();
     // Scans the track's sector headers from its first one into trackSectors.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,12 @@ ImageFile::Opened ImageFile::Open(const char* path) {
     }
     source.bytes.shrink_to_fit();
     return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
+}
+
+std::unique_ptr<ImageFile> ImageFile::Hold(std::vector<std::uint8_t> bytes) {
+    Source source;
+    source.bytes = std::move(bytes);
+    return std::unique_ptr<ImageFile>(new ImageFile(std::move(source)));
 }
 
 ImageFile::ImageFile(Source source)

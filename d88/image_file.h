@@ -34,6 +34,9 @@ class ImageFile {
     // is no image.
     static Opened Open(const char* path);
 
+    // An image whose bytes the caller hands over: read from memory, with no file behind it.
+    static std::unique_ptr<ImageFile> Hold(std::vector<std::uint8_t> bytes);
+
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
@@ -44,7 +47,8 @@ class ImageFile {
     // The number of bytes the file holds.
     std::int64_t Length() const;
 
-    // Which file is open; unknown for an image read from a pipe, which nothing can replace.
+    // Which file is open; unknown for an image read from a pipe or held in memory, which
+    // nothing can replace.
     FileIdentity Identity() const { return identity; }
 
   private:
@@ -71,7 +75,7 @@ class ImageFile {
     static void CloseHandle(std::intptr_t handle);
 
     std::intptr_t handle;
-    std::vector<std::uint8_t> memory;  // all the bytes of an image read from a pipe
+    std::vector<std::uint8_t> memory;  // all the bytes of an image read from a pipe or handed over
     FileIdentity identity;
     // The window over a file read at offsets; left uninitialised: its pages are touched
     // only by what the file puts there.

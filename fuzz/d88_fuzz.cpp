@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "d88.h"
 #include "fuzz_support.h"
@@ -88,11 +89,8 @@ void SelectAndRead(D88& disk, int index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz_support::InputFile input;
-    input.Hold(data, size);
-
     D88 disk;
-    Require(disk.Open(input.Path()), "a regular file opens");
+    disk.Open(std::vector<std::uint8_t>(data, data + size));
     const int count = disk.DiskCount();
     Require(count >= 0 && count <= D88::kMaxDisks, "at most 64 disks are indexed");
     for (int index : {0, 1, count - 1, count, -1, D88::kMaxDisks}) SelectAndRead(disk, index);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "area_reader.h"
 #include "d88.h"
@@ -81,12 +82,10 @@ void CheckShiftJisNames(const tevidos::Directory& stored) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz_support::InputFile input;
     static std::FILE* const sink = std::fopen("/dev/null", "wb");
-    input.Hold(data, size);
 
     D88 disk;
-    Require(disk.Open(input.Path()), "a regular file opens");
+    disk.Open(std::vector<std::uint8_t>(data, data + size));
     disk.SelectDisk(0);
     const auto system = ZeroedBuffer(tevidos::kSystemAreaSize);
     const SystemAreaRead systemArea = ReadSystemArea(disk, system.get());
