@@ -76,6 +76,24 @@ void D88::IndexDisks() {
     }
 }
 
+D88::ImageProblem D88::Problem() const {
+    if (!file) return ImageProblem::kNone;
+    const std::int64_t length = file->Length();
+    if (length == 0) return ImageProblem::kEmpty;
+    std::uint8_t start[4] = {};
+    constexpr std::uint8_t kZipSignature[4] = {'P', 'K', 3, 4};
+    if (ReadExactly(*file, 0, start, sizeof start) && std::equal(start, start + 4, kZipSignature)) {
+        return ImageProblem::kZipArchive;
+    }
+    if (diskCount == 0) return ImageProblem::kShorterThanHeader;
+    // Every disk lies where the one before it ends, so the last one's end is the furthest.
+    std::uint8_t header[kDiskHeaderSize];
+    const std::int64_t last = diskOffset[static_cast<unsigned>(diskCount - 1)];
+    if (!ReadExactly(*file, last, header, sizeof header)) return ImageProblem::kNone;
+    return last + le::Read32(header + kDiskSizeAt) > length ? ImageProblem::kDiskSizeBeyondFile
+                                                            : ImageProblem::kNone;
+}
+
 void D88::DeselectDisk() {
     indexedTrack = -1;
     diskBase = -1;

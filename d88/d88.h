@@ -30,6 +30,15 @@ class D88 {
         return status != kStatusNormal && status != kStatusDeletedData;
     }
 
+    // Why a file is no D88 image as it stands, as far as its bytes tell.
+    enum class ImageProblem {
+        kNone,
+        kEmpty,               // it holds no byte
+        kShorterThanHeader,   // it ends before its first disk header does
+        kZipArchive,          // it begins as a zip archive does
+        kDiskSizeBeyondFile,  // a disk's size field reaches past the end of the file
+    };
+
     // No file, no disk selected, sectors numbered 1 to 16.
     D88();
 
@@ -44,6 +53,9 @@ class D88 {
 
     // Why the last Open with a path failed.
     const ImageOpenError& OpenError() const { return openError; }
+
+    // Why the open image is no D88 image as it stands; kNone when its disks lie within it.
+    ImageProblem Problem() const;
 
     // Loads the header of disk index (from 0); false with no file or no such disk.
     bool SelectDisk(int index);

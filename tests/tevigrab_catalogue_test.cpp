@@ -148,10 +148,15 @@ TEST_F(TevigrabCatalogue, CatalogueCountsUnreadAndDamagedBytes) {
     disk.tracks[1].erase(disk.tracks[1].begin() + 1);  // FIRST.BIN's bytes 1024-2047
     d88_writer::SectorOf(disk, 1, 6).status = 0xB0;    // bytes 4096-5119: SECOND.BIN's
     const auto result = RunOn(d88_writer::ImageBytes({disk}), {"--json"});
-    EXPECT_EQ(result.err,
-              "warning: FIRST.BIN: 1024 of 3000 bytes could not be read and are written as zeros\n"
-              "warning: SECOND.BIN: 1024 of 5000 bytes come from sectors the image marks as "
-              "damaged (status B0)\n");
+    // Each line on standard error names the image it is about.
+    const std::string image = imagePath.string();
+    EXPECT_EQ(result.err, "warning: " + image +
+                              ": FIRST.BIN: 1024 of 3000 bytes could not be read and are written "
+                              "as zeros\n"
+                              "warning: " +
+                              image +
+                              ": SECOND.BIN: 1024 of 5000 bytes come from sectors the image "
+                              "marks as damaged (status B0)\n");
     EXPECT_EQ(result.exitStatus, 1);
     const std::vector<Json> lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 4u);
@@ -200,7 +205,10 @@ TEST_F(TevigrabCatalogue, CatalogueGivesEveryErrorWithItsReason) {
               test_support::TargetIsWindows() ? "image\\DATA.BIN" : "image/DATA.BIN");
     const std::string missing = "Can't open ../missing.d88: " + Reason(ENOENT, "File not found.");
     EXPECT_EQ(lines[7], Json({{"type", "image"}, {"path", "../missing.d88"}, {"error", missing}}));
-    EXPECT_EQ(result.err, "error: " + missing + "\n");
+    // Beside the catalogue, only the problems, and the summary of the run.
+    EXPECT_EQ(result.err, "error: " + missing +
+                              "\n2 images, 1 volume, 5 files written, 0 unchanged, 0 kept, 0 with "
+                              "warnings, 1 error\n");
 
     // The folder of the image's files holds a folder under DATA.BIN's name.
     fs::remove_all(workDir / "image");

@@ -86,12 +86,12 @@ const FileMap kAllFiles =
 INSTANTIATE_TEST_SUITE_P(
     Runs, Collection,
     testing::Values(
-        CollectionCase{
-            "three images",
-            {"-x", "../one.d88", "../two.d88", "../mixed.d88"},
-            kAllVolumes + "\n3 images, 4 volumes, 12 files written, 0 kept unchanged, 0 failures\n",
-            0,
-            kAllFiles},
+        CollectionCase{"three images",
+                       {"-x", "../one.d88", "../two.d88", "../mixed.d88"},
+                       kAllVolumes + "\n3 images, 4 volumes, 12 files written, 0 unchanged, 0 "
+                                     "kept, 0 with warnings, 0 errors\n",
+                       0,
+                       kAllFiles},
         CollectionCase{
             "three images into a folder made for them",
             {"--each", "-C", "out", "../one.d88", "../two.d88", "../mixed.d88"},
@@ -104,15 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
                 Volume("Extracting ../mixed.d88 disk 1 into " +
                            Inside(Inside("out", "mixed"), "disk1"),
                        kSecondListing) +
-                "\n3 images, 4 volumes, 12 files written, 0 kept unchanged, 0 failures\n",
+                "\n3 images, 4 volumes, 12 files written, 0 unchanged, 0 kept, 0 with warnings, 0 "
+                "errors\n",
             0,
             In("out", kAllFiles)},
         CollectionCase{"the second disk of every image, into the image's folder",
                        {"-x", "-d", "1", "../one.d88", "../two.d88", "../mixed.d88"},
-                       "\nerror: no disk 1 in ../one.d88\n" +
-                           Volume("Extracting ../two.d88 into two", kSecondListing) +
-                           Volume("Extracting ../mixed.d88 into mixed", kSecondListing) +
-                           "\n3 images, 2 volumes, 2 files written, 0 kept unchanged, 1 failure\n",
+                       "\nerror: ../one.d88 holds 1 disk (0)\n" +
+                           Volume("Extracting ../two.d88 disk 1 into two", kSecondListing) +
+                           Volume("Extracting ../mixed.d88 disk 1 into mixed", kSecondListing) +
+                           "\n3 images, 2 volumes, 2 files written, 0 unchanged, 0 kept, 0 with "
+                           "warnings, 1 error\n",
                        2,
                        With(In("two", kSecondFiles), In("mixed", kSecondFiles))},
         CollectionCase{"listed only",
@@ -122,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                            Volume("Listing ../two.d88 disk 1", kSecondListing) +
                            "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
                            Volume("Listing ../mixed.d88 disk 1", kSecondListing) +
-                           "\n3 images, 4 volumes, 0 files written, 0 kept unchanged, 0 failures\n",
+                           "\n3 images, 4 volumes, 12 files listed, 0 with warnings, 0 errors\n",
                        0,
                        {}},
         CollectionCase{
@@ -132,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "\n" + "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
                 Volume("Extracting ../mixed.d88 disk 1 into " + Inside("mixed", "disk1"),
                        kSecondListing) +
-                "\n2 images, 1 volume, 1 file written, 0 kept unchanged, 1 failure\n",
+                "\n2 images, 1 volume, 1 file written, 0 unchanged, 0 kept, 0 with warnings, 1 "
+                "error\n",
             2,
             In("mixed/disk1", kSecondFiles),
             [](const fs::path& work) { test_support::WriteBytes(work / "one", {}); }},
@@ -144,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
                 Volume("Extracting ../mixed.d88 disk 1 into " + Inside("mixed", "disk1"),
                        kSecondListing) +
-                "\n3 images, 2 volumes, 6 files written, 0 kept unchanged, 1 failure\n",
+                "\n3 images, 2 volumes, 6 files written, 0 unchanged, 0 kept, 0 with warnings, 1 "
+                "error\n",
             2,
             With(In("one", kFirstFiles), In("mixed/disk1", kSecondFiles))},
         CollectionCase{"an image whose disks hold no volume",
@@ -153,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "\n../plain.d88 disk 1: not TEVI-DOS format\n"
                        "error: ../plain.d88: no disk holds a TEVI-DOS volume\n" +
                            Volume("Extracting ../one.d88 into one", kFirstListing) +
-                           "\n2 images, 1 volume, 5 files written, 0 kept unchanged, 1 failure\n",
+                           "\n2 images, 1 volume, 5 files written, 0 unchanged, 0 kept, 0 with "
+                           "warnings, 1 error\n",
                        2,
                        In("one", kFirstFiles),
                        [](const fs::path& work) {
@@ -169,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "\n../mixed.d88 disk 0: not TEVI-DOS format\n" +
                            Volume("Extracting ../mixed.d88 disk 1 into " + Inside("mixed", "disk1"),
                                   kSecondListing) +
-                           "\n2 images, 2 volumes, 1 file written, 0 kept unchanged, 0 failures\n",
+                           "\n2 images, 2 volumes, 1 file written, 0 unchanged, 0 kept, 0 with "
+                           "warnings, 0 errors\n",
                        1,
                        In("mixed/disk1", kSecondFiles)},
         CollectionCase{
@@ -179,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                 Volume("Extracting ../two.d88 disk 0 into " + Inside("two", "disk0"), kBinListing) +
                 Volume("Extracting ../two.d88 disk 1 into " + Inside("two", "disk1"),
                        "warning: no file matches *.BIN\n") +
-                "\n2 images, 3 volumes, 6 files written, 0 kept unchanged, 0 failures\n",
+                "\n2 images, 3 volumes, 6 files written, 0 unchanged, 0 kept, 0 with warnings, 0 "
+                "errors\n",
             1,
             With(In("one", Stored(FileMap{{"DATA.BIN", kFiles[0].contents},
                                           {"PROG.bin", kFiles[3].contents},
@@ -196,9 +203,9 @@ TEST_F(TevigrabCollection, CollectionExtractedAgainIsUnchanged) {
     Run({"-x", "../one.d88", "../two.d88"});
     const auto again = Run({"-x", "../one.d88", "../two.d88"});
     EXPECT_EQ(again.exitStatus, 0);
-    EXPECT_NE(
-        again.out.find("2 images, 3 volumes, 0 files written, 11 kept unchanged, 0 failures\n"),
-        std::string::npos)
+    EXPECT_NE(again.out.find("2 images, 3 volumes, 0 files written, 11 unchanged, 0 kept, 0 with "
+                             "warnings, 0 errors\n"),
+              std::string::npos)
         << again.out;
 }
 

@@ -161,9 +161,8 @@ TEST_F(TevigrabSignals, ListingThatCannotBeWrittenIsReportedOnStandardError) {
     const std::string image = imagePath.string();
     test_support::RunOptions full;
     full.outputPath = "/dev/full";
-    // The Windows C runtime writes each line at once and keeps no reason for the end.
-    const std::string reason = test_support::TargetIsWindows() ? "" : ": No space left on device";
-    const std::string message = "TEVIGRAB: error: the listing could not be written" + reason + "\n";
+    const std::string message =
+        "TEVIGRAB: error: the listing could not be written: " + Reason(ENOSPC, "Disk full.") + "\n";
     const std::vector<std::pair<std::vector<std::string>, int>> runs = {
         {{"-l", image}, 1}, {{"--disks", image}, 1}, {{"--help"}, 1}, {{"-q", image}, 2},
         {{image}, 1},

@@ -7,9 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
-
-bool IsDeviceName(std::string_view stem) {
+bool NamesWindowsDevice(std::string_view name) {
+    const std::string_view stem = name.substr(0, name.find('.'));
     static constexpr std::array<std::string_view, 22> kDevices = {
         "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
         "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
@@ -21,8 +20,6 @@ bool IsDeviceName(std::string_view stem) {
     };
     return std::any_of(kDevices.begin(), kDevices.end(), sameLetters);
 }
-
-}  // namespace
 
 std::string ControlFreeText(std::string text) {
     std::replace_if(
@@ -42,6 +39,6 @@ std::string WindowsFileName(std::string name) {
     name = PlainFileName(std::move(name));
     std::replace_if(
         name.begin(), name.end(), [](char c) { return std::strchr("<>\"|?*", c) != nullptr; }, '_');
-    if (IsDeviceName(std::string_view(name).substr(0, name.find('.')))) name.insert(0, 1, '_');
+    if (NamesWindowsDevice(name)) name.insert(0, 1, '_');
     return name;
 }

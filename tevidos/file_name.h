@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The text with every control byte (below 0x20, and 0x7F) replaced by '_': nothing that
 // drives a terminal.
@@ -17,5 +18,13 @@ std::string PlainFileName(std::string name);
 // name (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
 std::string WindowsFileName(std::string name);
 
+// True when the part of name before its first dot is a Windows device name (CON, PRN, AUX,
+// NUL, COM1-9, LPT1-9), in any case.
+bool NamesWindowsDevice(std::string_view name);
+
 // The name as this system's rules need it: one of the two above.
 std::string SafeFileName(std::string name);
+
+// True when this system keeps a file or folder name exactly as given: not empty, "." or
+// "..", and on Windows neither ending in a dot or a space nor a device name.
+bool HoldsAsNamed(std::string_view name);

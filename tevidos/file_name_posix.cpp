@@ -3,3 +3,5 @@
 #include "file_name.h"
 
 std::string SafeFileName(std::string name) { return PlainFileName(std::move(name)); }
+
+bool HoldsAsNamed(std::string_view name) { return !name.empty() && name != "." && name != ".."; }

@@ -2,3 +2,8 @@
 #include "file_name.h"
 
 std::string SafeFileName(std::string name) { return WindowsFileName(std::move(name)); }
+
+bool HoldsAsNamed(std::string_view name) {
+    if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+    return !NamesWindowsDevice(name);
+}

@@ -1,53 +1,44 @@
-// Console output of texts that may hold any characters (what the user typed, names from
-// the disk), on the stream the report goes to, and the check that standard output took
-// everything.
+// The program's standard output and standard error: text made for each as it shows it (a
+// console window on Windows takes any character; anything else takes bytes), written
+// whole, and how writing each went.
 #pragma once
 
-#include <cstddef>
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "name_encoding.h"
+#include "system_error.h"
 
 namespace console {
 
-// Sends the report to standard error from now on: standard output carries the files'
-// bytes or the catalogue.
-void ReportToStandardError();
+enum class Stream { kOutput, kError };
 
-// The stream the report goes to: standard output unless told otherwise.
-std::FILE* Report();
+// Appends text (UTF-8, which may hold what the user typed) to what is made for a stream.
+// Control bytes, which would drive a terminal, are appended as '_'; a line end stays.
+void AppendText(std::string& made, std::string_view text);
 
-// Prints text (UTF-8) on the report stream so that it reads as the user gave it.
-void PrintUserText(const std::string& text);
+// Appends a name from the disk, read in encoding, to what is made for stream: a decoded
+// name as text, a stored one as its bytes, which a console window reads in the system's
+// code page.
+void AppendName(std::string& made, Stream stream, const std::string& name, NameEncoding encoding);
 
-// Prints a name from the disk read in encoding: a decoded name (UTF-8) as the user's own
-// text, a stored one as its bytes.
-void PrintName(const std::string& name, NameEncoding encoding);
+// Writes text made for stream (lines ending in "\n") to it now, whole, with the line ends
+// this system's text has. Only write calls, so that a signal handler may call it. False when
+// it failed; a stream that has failed once takes nothing more.
+bool WriteText(Stream stream, std::string_view text);
 
-// Prints the name, then spaces up to columns terminal columns (none when it is as wide).
-void PrintPadded(const std::string& name, NameEncoding encoding, std::size_t columns);
+// Writes bytes to standard output as they are; the system's error when they did not all go.
+SystemError WriteBytes(std::string_view bytes);
 
-// True once a write to the report stream has failed.
-bool ReportFailed();
-
-// How writing standard output went in the end.
-struct OutputResult {
-    bool written = true;
-    bool brokenPipe = false;  // the reader went away: not worth a message
-    int errorNumber = 0;      // the reason of a failure (errno), 0 when unknown
+// How writing a stream went in the end.
+struct StreamResult {
+    bool failed = false;
+    bool readerGone = false;  // the reader of a pipe went away: not worth a message
+    SystemError error;        // why it failed, when the system said
 };
 
-// Flushes standard output and tells whether everything printed reached it.
-OutputResult FinishOutput();
-
-// The system's part: true when standard output failed because its reader has gone (a
-// broken pipe). errorNumber is the failure's errno, 0 when the system gave none.
-bool ReaderHasGone(int errorNumber);
-
-// The system's part: makes standard output take bytes as they are, with no line ends
-// turned into others.
-void UseBinaryOutput();
+// What became of the writes to stream so far.
+StreamResult ResultOf(Stream stream);
 
 // The system's part: true where file names are bytes (POSIX systems), so that a name of
 // Shift_JIS bytes left undecoded shows as something else; false where the system reads

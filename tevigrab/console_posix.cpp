@@ -1,20 +1,51 @@
-// Console output on POSIX systems, where the terminal takes UTF-8 as it is and names are
-// bytes.
+// The standard streams on POSIX systems: names are bytes, text is UTF-8 as it stands, and
+// every write is a write call.
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 
 #include "console.h"
 
 namespace console {
+namespace {
 
-void PrintUserText(const std::string& text) { std::fputs(text.c_str(), Report()); }
+// What became of each stream's writes; plain stores, which a signal handler may make.
+StreamResult results[2];
 
-// With SIGPIPE at its default the program ends at such a write; this is for a parent that
-// had it ignored.
-bool ReaderHasGone(int errorNumber) { return errorNumber == EPIPE; }
+int DescriptorOf(Stream stream) {
+    return stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
+}
 
-// Bytes are bytes here.
-void UseBinaryOutput() {}
+bool WriteAll(Stream stream, std::string_view bytes) {
+    StreamResult& result = results[static_cast<int>(stream)];
+    if (result.failed) return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = write(DescriptorOf(stream), bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            result.failed = true;
+            result.error = {static_cast<unsigned long>(wrote < 0 ? errno : ENOSPC)};
+            // With SIGPIPE at its default the program ends at such a write; this is for a
+            // parent that had it ignored.
+            result.readerGone = wrote < 0 && errno == EPIPE;
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+}  // namespace
+
+void AppendName(std::string& made, Stream, const std::string& name, NameEncoding) { made += name; }
+
+bool WriteText(Stream stream, std::string_view text) { return WriteAll(stream, text); }
+
+SystemError WriteBytes(std::string_view bytes) {
+    return WriteAll(Stream::kOutput, bytes) ? SystemError{} : ResultOf(Stream::kOutput).error;
+}
+
+StreamResult ResultOf(Stream stream) { return results[static_cast<int>(stream)]; }
 
 bool NamesAreBytes() { return true; }
 

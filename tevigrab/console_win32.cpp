@@ -1,39 +1,91 @@
-// Console output on Windows: a console window shows any character through WriteConsoleW;
-// a pipe or file gets UTF-8.
-#include <fcntl.h>
-#include <io.h>
+// The standard streams on Windows: a console window is given UTF-16 through WriteConsoleW,
+// so that it shows any character; a pipe or a file gets UTF-8 with lines ending in CR LF,
+// and names as their bytes in the system's code page.
 #include <windows.h>
 
-#include <cstdio>
+#include <algorithm>
 
 #include "console.h"
 #include "win32_text.h"
 
 namespace console {
+namespace {
 
-void PrintUserText(const std::string& text) {
-    std::FILE* const stream = Report();
-    const HANDLE output = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+StreamResult results[2];
+
+HANDLE HandleOf(Stream stream) {
+    return GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool IsConsole(Stream stream) {
     DWORD mode = 0;
-    if (!GetConsoleMode(output, &mode)) {
-        std::fputs(text.c_str(), stream);
-        return;
+    return GetConsoleMode(HandleOf(stream), &mode) != 0;
+}
+
+// Notes the failure of the last write to stream.
+bool Failed(Stream stream) {
+    StreamResult& result = results[static_cast<int>(stream)];
+    result.failed = true;
+    result.error = LastSystemError();
+    // A pipe whose reader has gone, while it closes and after.
+    result.readerGone = result.error.code == ERROR_NO_DATA ||
+                        result.error.code == ERROR_BROKEN_PIPE ||
+                        result.error.code == ERROR_PIPE_NOT_CONNECTED;
+    return false;
+}
+
+bool WriteAll(Stream stream, std::string_view bytes) {
+    constexpr std::size_t kMost = 1u << 30;  // WriteFile takes a 32-bit count
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto asked = static_cast<DWORD>(std::min(bytes.size() - done, kMost));
+        DWORD wrote = 0;
+        if (!WriteFile(HandleOf(stream), bytes.data() + done, asked, &wrote, nullptr) ||
+            wrote == 0) {
+            return Failed(stream);
+        }
+        done += wrote;
     }
-    // What printf holds must reach the window first.
-    std::fflush(stream);
-    const std::wstring wide = win32_text::Widen(text);
-    DWORD written = 0;
-    WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return true;
 }
 
-bool ReaderHasGone(int) {
-    // The C runtime gives EINVAL for a write to a pipe without a reader, and the reason is
-    // gone by the final flush: printf writes at once. A write to a pipe waits for room and
-    // fails for no other cause.
-    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE;
+}  // namespace
+
+void AppendName(std::string& made, Stream stream, const std::string& name, NameEncoding encoding) {
+    // A console window is given text: a stored name is read in the code page, as the file
+    // made of it is named.
+    made += IsConsole(stream) ? NameAsText(name, encoding) : name;
 }
 
-void UseBinaryOutput() { _setmode(_fileno(stdout), _O_BINARY); }
+bool WriteText(Stream stream, std::string_view text) {
+    if (results[static_cast<int>(stream)].failed) return false;
+    if (IsConsole(stream)) {
+        const std::wstring wide = win32_text::Widen(std::string(text));
+        for (std::size_t done = 0; done < wide.size();) {
+            const auto asked = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
+            DWORD wrote = 0;
+            if (!WriteConsoleW(HandleOf(stream), wide.data() + done, asked, &wrote, nullptr) ||
+                wrote == 0) {
+                return Failed(stream);
+            }
+            done += wrote;
+        }
+        return true;
+    }
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 32);
+    for (const char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return WriteAll(stream, lines);
+}
+
+SystemError WriteBytes(std::string_view bytes) {
+    if (results[0].failed || !WriteAll(Stream::kOutput, bytes)) return results[0].error;
+    return {};
+}
+
+StreamResult ResultOf(Stream stream) { return results[static_cast<int>(stream)]; }
 
 bool NamesAreBytes() { return false; }
 

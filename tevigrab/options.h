@@ -23,6 +23,9 @@ struct Options {
     bool toStandardOutput = false;      // -O, --to-stdout: the files' bytes on standard output
     bool each = false;                  // -x, --each: every image into a folder of its own
     bool catalogue = false;             // --json: the catalogue on standard output
+    bool test = false;                  // -t, --test: read everything, write nothing, tell problems
+    bool quiet = false;                 // -q, --quiet: only errors, warnings and the summary
+    std::optional<unsigned> jobs;       // --jobs N: images extracted at once with -x
     // Each image's folder is made beside the image, not in the current directory or DIR:
     // a run started from Windows Explorer.
     bool besideImage = false;

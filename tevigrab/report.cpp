@@ -1,68 +1,358 @@
-// The report's lines, on the console's report stream.
+// The report's lines, made from the walk's records.
 #include "report.h"
 
 #include <cstdio>
+#include <vector>
 
-#include "console.h"
+#include "file_name.h"
 
 namespace report {
 namespace {
 
-// Names are listed left-aligned in this many columns.
+// Names are listed left-aligned in this many columns, disk names in the disk list in 16.
 constexpr std::size_t kNameColumns = 12;
+constexpr std::size_t kDiskNameColumns = D88::kDiskNameLength;
 
-bool problemsOnly = false;
-int errors = 0;
+constexpr char kDiskListHeader[] = "disk name             media protected TEVI-DOS";
+
+// The statuses as the warnings show them: two upper-case hexadecimal digits each.
+std::string StatusList(const std::vector<std::uint8_t>& statuses) {
+    std::string list;
+    for (const std::uint8_t status : statuses) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", status);
+        list += (list.empty() ? "" : ", ") + std::string(digits);
+    }
+    return list;
+}
+
+// True when a name left as stored holds bytes a UTF-8 terminal cannot show as the disk
+// meant them.
+bool HasHighBytes(const std::string& name) {
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    }
+    return false;
+}
+
+const char* YesNo(bool yes) { return yes ? "yes" : "no"; }
+
+// "holds 2 disks (0 and 1)": what the image holds, for a disk asked for that it lacks.
+std::string DisksHeld(int count) {
+    if (count == 0) return "holds no disk";
+    if (count == 1) return "holds 1 disk (0)";
+    const std::string last = std::to_string(count - 1);
+    return "holds " + std::to_string(count) + " disks (0 " + (count == 2 ? "and " : "to ") + last +
+           ")";
+}
+
+// Appends name, then spaces up to columns terminal columns.
+void AppendPadded(std::string& text, console::Stream stream, const std::string& name,
+                  NameEncoding encoding, std::size_t columns) {
+    console::AppendName(text, stream, name, encoding);
+    for (std::size_t used = NameColumns(name, encoding); used < columns; ++used) text += ' ';
+}
 
 }  // namespace
 
-void ShowProblemsOnly() { problemsOnly = true; }
-
-bool ShowsListing() { return !problemsOnly; }
-
-void Line(const std::string& text) {
-    if (!problemsOnly) console::PrintUserText(text + "\n");
+Counts& Counts::operator+=(const Counts& more) {
+    images += more.images;
+    volumes += more.volumes;
+    written += more.written;
+    unchanged += more.unchanged;
+    kept += more.kept;
+    listed += more.listed;
+    withWarnings += more.withWarnings;
+    errors += more.errors;
+    warnings += more.warnings;
+    namesWithHighBytes = namesWithHighBytes || more.namesWithHighBytes;
+    return *this;
 }
 
-void Listing(int number, const std::string& name, NameEncoding encoding, std::uint64_t start,
-             std::uint64_t end, std::uint64_t size) {
-    if (problemsOnly) return;
-    std::FILE* const stream = console::Report();
-    std::fprintf(stream, "%03d ", number);
-    console::PrintPadded(name, encoding, kNameColumns);
-    std::fprintf(stream, " %08llX-%08llX (%llu)\n", static_cast<unsigned long long>(start),
-                 static_cast<unsigned long long>(end), static_cast<unsigned long long>(size));
+ReportOutlet::ReportOutlet(const Style& shown, std::string& made, std::function<void()> starting)
+    : style(shown), text(made), fileStarting(std::move(starting)) {}
+
+void ReportOutlet::Line(std::string_view line) {
+    if (!style.listing) return;
+    console::AppendText(text, line);
+    text += '\n';
 }
 
-void Error(const std::string& text) {
-    ++errors;
-    console::PrintUserText("error: " + text + "\n");
+void ReportOutlet::Error(const std::string& line) {
+    ++counts.errors;
+    console::AppendText(text, "error: " + line + "\n");
 }
 
-void Warning(const std::string& text) { console::PrintUserText("warning: " + text + "\n"); }
-
-void FileError(const std::string& before, const std::string& name, NameEncoding encoding,
-               const std::string& after) {
-    ++errors;
-    console::PrintUserText("error: " + before);
-    console::PrintName(name, encoding);
-    console::PrintUserText(after + "\n");
+void ReportOutlet::Warning(const std::string& line) {
+    ++counts.warnings;
+    console::AppendText(text, "warning: " + line + "\n");
 }
 
-void FileWarning(const std::string& name, NameEncoding encoding, const std::string& after) {
-    console::PrintUserText("warning: ");
-    console::PrintName(name, encoding);
-    console::PrintUserText(after + "\n");
+void ReportOutlet::FileProblem(const char* kind, const records::File& file,
+                               const std::string& before, const std::string& after) {
+    ++(kind[0] == 'e' ? counts.errors : counts.warnings);
+    console::AppendText(text, std::string(kind) + ": " + About(file.disk) + before);
+    console::AppendName(text, style.stream, file.name, file.encoding);
+    console::AppendText(text, after + "\n");
 }
 
-void StreamError(const std::string& text) {
-    std::fprintf(stderr, "TEVIGRAB: error: %s\n", text.c_str());
+std::string ReportOutlet::About(const records::Disk& disk) const {
+    if (style.listing) return {};
+    return disk.image + (disk.diskCount > 1 ? " disk " + std::to_string(disk.index) : "") + ": ";
 }
 
-void Note(const std::string& text) { std::fprintf(stderr, "TEVIGRAB: note: %s\n", text.c_str()); }
+void ReportOutlet::BeforeDisk() {
+    if (disksShown++ > 0) Line("");
+}
 
-int Errors() { return errors; }
+void ReportOutlet::FolderUnread(const std::string& path, const std::string& reason) {
+    Error("Can't open directory " + path + ": " + reason);
+}
 
-void Flush() { std::fflush(console::Report()); }
+void ReportOutlet::FolderWithoutImages(const std::string& path) {
+    Warning(path + " holds no image (.d88, .d77, .88d)");
+}
+
+void ReportOutlet::ImageStarts(const std::string&) {
+    ++counts.images;
+    stopReported = false;
+    disksShown = 0;
+    anyDisk = false;
+    noD88 = false;
+    problem.clear();
+    // With -x every image's report begins after a blank line.
+    if (style.eachImage) Line("");
+}
+
+void ReportOutlet::ImageFailed(const records::ImageFailure& failure) {
+    stopReported = true;
+    Error(records::FailureText(failure));
+}
+
+void ReportOutlet::ImageOpened(const records::Image& image) {
+    // Without -x the line follows the open, as it always has.
+    if (!style.eachImage) Line("");
+    if (!style.test || image.problem == D88::ImageProblem::kNone) return;
+    problem = records::ProblemText(image.problem);
+    noD88 = image.problem != D88::ImageProblem::kDiskSizeBeyondFile;
+    // A cut image may still hold whole files: they are checked, and this said first.
+    if (!noD88) Warning(image.path + ": " + problem);
+}
+
+void ReportOutlet::NoSuchDisk(const records::Image& image, int) {
+    stopReported = true;
+    Error(image.path + " " + DisksHeld(image.diskCount));
+}
+
+void ReportOutlet::DisksStart(const records::Image& image) {
+    if (image.diskCount == 0) {
+        Line("no disks in " + image.path);
+        return;
+    }
+    if (style.severalImages) Line(image.path);
+    Line(kDiskListHeader);
+}
+
+void ReportOutlet::DiskListed(const records::Disk& disk) {
+    if (!disk.headerRead) {
+        Error(About(disk) + records::HeaderFailureText(disk));
+        return;
+    }
+    if (!style.listing) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%4d ", disk.index);
+    text += number;
+    AppendPadded(text, style.stream, ControlFreeText(disk.name), disk.encoding, kDiskNameColumns);
+    char columns[64];
+    std::snprintf(columns, sizeof columns, " %-5s %-9s %s\n",
+                  records::MediaName(disk.mediaType).c_str(), YesNo(disk.writeProtected),
+                  YesNo(disk.HoldsVolume()));
+    text += columns;
+}
+
+void ReportOutlet::DiskWithoutVolume(const records::Disk& disk) {
+    anyDisk = true;
+    BeforeDisk();
+    if (disk.oneOfSeveral) {
+        Line(disk.image + " disk " + std::to_string(disk.index) + ": not TEVI-DOS format");
+        return;
+    }
+    stopReported = true;
+    if (noD88) {
+        Error(disk.image + ": not a D88 image: " + problem);
+    } else if (style.eachImage || !style.listing) {
+        Error(disk.image + ": not TEVI-DOS format");
+    } else {
+        Error("not TEVI-DOS format");
+    }
+}
+
+void ReportOutlet::VolumeRefused(const records::Disk& disk, const records::Refusal& refusal) {
+    BeforeDisk();
+    stopReported = true;
+    Error((refusal.namesImage ? std::string() : About(disk)) + refusal.text);
+    if (!refusal.hint.empty()) console::AppendText(text, refusal.hint + "\n");
+}
+
+void ReportOutlet::VolumeStarts(const records::Disk& disk, const records::Place& place) {
+    ++counts.volumes;
+    BeforeDisk();
+    if (!style.eachImage) return;
+    std::string line = (place.folder.empty() ? "Listing " : "Extracting ") + disk.image;
+    if (disk.oneOfSeveral || style.diskAsked) line += " disk " + std::to_string(disk.index);
+    if (!place.folder.empty()) line += " into " + place.folder;
+    Line(line);
+}
+
+void ReportOutlet::FileStarts(const records::File& file) {
+    if (file.encoding == NameEncoding::kStored && HasHighBytes(file.name)) {
+        counts.namesWithHighBytes = true;
+    }
+    if (style.listing) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d ", file.entry.number);
+        text += number;
+        AppendPadded(text, style.stream, file.name, file.encoding, kNameColumns);
+        char place[64];
+        std::snprintf(place, sizeof place, " %08llX-%08llX (%llu)\n",
+                      static_cast<unsigned long long>(file.entry.start),
+                      static_cast<unsigned long long>(file.entry.End()),
+                      static_cast<unsigned long long>(file.entry.size));
+        text += place;
+    }
+    fileStarting();
+}
+
+bool ReportOutlet::WarnOfDamage(const records::File& file) {
+    const FileDamage& damage = file.damage;
+    const std::string size = std::to_string(file.entry.size);
+    if (damage.unread > 0) {
+        const std::string unread =
+            ": " + std::to_string(damage.unread) + " of " + size + " bytes could not be read";
+        FileProblem("warning", file, "",
+                    damage.written < file.entry.size ? unread + ", the file is cut short after " +
+                                                           std::to_string(damage.written) +
+                                                           " bytes at the end of the data buffer"
+                                                     : unread + " and are written as zeros");
+    }
+    if (damage.damaged.bytes > 0) {
+        FileProblem("warning", file, "",
+                    ": " + std::to_string(damage.damaged.bytes) + " of " + size +
+                        " bytes come from sectors the image marks as damaged (status " +
+                        StatusList(damage.damaged.statuses) + ")");
+    }
+    return damage.Any();
+}
+
+void ReportOutlet::FileDone(const records::File& file, const records::Outcome& outcome) {
+    bool warned = false;
+    switch (outcome.result) {
+        case records::Result::kError:
+            // A file that could not even be made is no file whose bytes matter.
+            if (outcome.failure != records::Failure::kCreate) warned = WarnOfDamage(file);
+            switch (outcome.failure) {
+                case records::Failure::kNone:
+                    break;
+                case records::Failure::kCreate:
+                    FileProblem("error", file, "Can't create ", ": " + outcome.reason);
+                    break;
+                case records::Failure::kWrite:
+                    FileProblem("error", file, "Can't write ", ": " + outcome.reason);
+                    break;
+                case records::Failure::kStandardOutput:
+                    FileProblem("error", file, "Can't write ",
+                                " to the standard output: " + outcome.reason);
+                    break;
+            }
+            break;
+        case records::Result::kKept:
+            ++counts.kept;
+            if (outcome.keptAsAsked) {
+                FileProblem("warning", file, "", " exists, kept as it is");
+            } else {
+                FileProblem("warning", file, "",
+                            ": kept the existing file; the new copy would miss " +
+                                std::to_string(file.damage.unread) + " bytes");
+                warned = true;
+            }
+            break;
+        case records::Result::kWritten:
+            ++counts.written;
+            warned = WarnOfDamage(file);
+            break;
+        case records::Result::kUnchanged:
+            ++counts.unchanged;
+            warned = WarnOfDamage(file);
+            break;
+        case records::Result::kListed:
+            ++counts.listed;
+            warned = WarnOfDamage(file);
+            break;
+    }
+    if (!outcome.leftTemporary.empty()) {
+        Warning(About(file.disk) + "could not remove the temporary file " + outcome.leftTemporary +
+                ": " + outcome.leftTemporaryReason);
+    }
+    if (warned) ++counts.withWarnings;
+}
+
+void ReportOutlet::VolumeEnds(const records::Disk& disk, const records::VolumeEnd& end) {
+    for (const std::string& unmatched : end.unmatched) {
+        Warning(About(disk) + "no file matches " + unmatched);
+    }
+    if (!disk.directoryComplete) {
+        Warning(About(disk) + "the directory is incomplete: record " +
+                std::to_string(disk.entries + 1) + " could not be read");
+    }
+    if (disk.directoryDamage.bytes > 0) {
+        Warning(About(disk) +
+                "the directory comes from sectors the image marks as damaged (status " +
+                StatusList(disk.directoryDamage.statuses) + ")");
+    }
+    Line("");
+    Line("complete.");
+}
+
+void ReportOutlet::ImageEnds(const std::string& path, const records::ImageEnd& end) {
+    if (!end.stopped || stopReported || end.volumes > 0) return;
+    if (noD88) {
+        Error(path + ": not a D88 image: " + problem);
+    } else {
+        Error(path + (anyDisk ? ": no disk holds a TEVI-DOS volume" : ": not TEVI-DOS format"));
+    }
+}
+
+void WriteLine(const Style& style, std::string_view line, bool always) {
+    if (!style.listing && !always) return;
+    std::string made;
+    console::AppendText(made, line);
+    made += '\n';
+    console::WriteText(style.stream, made);
+}
+
+void WriteError(const Style& style, std::string_view line) {
+    std::string made = "error: ";
+    console::AppendText(made, line);
+    made += '\n';
+    console::WriteText(style.stream, made);
+}
+
+void WriteStreamError(std::string_view line) {
+    std::string made = "TEVIGRAB: error: ";
+    console::AppendText(made, line);
+    made += '\n';
+    console::WriteText(console::Stream::kError, made);
+}
+
+void WriteNote(std::string_view line) {
+    std::string made = "TEVIGRAB: note: ";
+    console::AppendText(made, line);
+    made += '\n';
+    console::WriteText(console::Stream::kError, made);
+}
+
+std::string Counted(int count, const char* one, const char* several) {
+    return std::to_string(count) + " " + (count == 1 ? one : several);
+}
 
 }  // namespace report

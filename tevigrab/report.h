@@ -1,53 +1,108 @@
-// The run's report for people: the banner, the listing, and every error and warning line,
-// each beginning with "error: " or "warning: ". Errors and warnings are always shown; the
-// rest only while the report is the run's output (not beside a catalogue).
+// The run's report for people: the listing of every volume, the lines that set images and
+// volumes apart, and every error and warning line, each beginning with "error: " or
+// "warning: ", made from the walk's records; and the command's own lines.
 #pragma once
 
-#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
-#include "name_encoding.h"
+#include "console.h"
+#include "records.h"
 
 namespace report {
 
-// From now on only errors and warnings are shown: standard output carries the catalogue.
-void ShowProblemsOnly();
+// What the report shows, and where.
+struct Style {
+    console::Stream stream = console::Stream::kOutput;
+    // The listing and the lines around it; without, only the problems, each naming its
+    // image (and its disk where the image has several).
+    bool listing = true;
+    bool eachImage = false;      // -x: images set apart, each volume's line says where it goes
+    bool diskAsked = false;      // -d: each volume's line names its disk
+    bool test = false;           // -t: an image that is no D88 image says why
+    bool severalImages = false;  // --disks heads each image's list with its path
+};
 
-// True while the listing and the other lines are shown.
-bool ShowsListing();
+// What the report has told, for the run's summary.
+struct Counts {
+    int images = 0;
+    int volumes = 0;
+    int written = 0;    // into a folder, or onto standard output
+    int unchanged = 0;  // the folder held the bytes already
+    int kept = 0;       // what stood at the name was kept
+    int listed = 0;     // listed only (-l, -t)
+    int withWarnings = 0;
+    int errors = 0;                   // error lines
+    int warnings = 0;                 // warning lines
+    bool namesWithHighBytes = false;  // a name listed as stored holds bytes 80h-FFh
 
-// Prints text (UTF-8) as a line of the report, when the listing is shown.
-void Line(const std::string& text);
+    Counts& operator+=(const Counts& more);
+};
 
-// Prints the listing line of a file: its number, its name read in encoding, the data area
-// offsets of its first byte and of the byte after its last, and its size.
-void Listing(int number, const std::string& name, NameEncoding encoding, std::uint64_t start,
-             std::uint64_t end, std::uint64_t size);
+// Makes the report's lines of the records it is told into text, for the style's stream.
+class ReportOutlet final : public records::Outlet {
+  public:
+    // fileStarting is called once the listing line of a file is made, before the file goes
+    // anywhere: the text made so far may be written out then.
+    ReportOutlet(const Style& style, std::string& text, std::function<void()> fileStarting);
 
-// Prints "error: " and text (UTF-8, which may hold what the user gave).
-void Error(const std::string& text);
+    const Counts& Told() const { return counts; }
 
-// Prints "warning: " and text.
-void Warning(const std::string& text);
+    // A folder given with -x could not be read, for reason; or holds no image.
+    void FolderUnread(const std::string& path, const std::string& reason);
+    void FolderWithoutImages(const std::string& path);
 
-// Prints "error: ", before, the name of a file from the disk read in encoding, and after.
-void FileError(const std::string& before, const std::string& name, NameEncoding encoding,
-               const std::string& after);
+    void ImageStarts(const std::string& path) override;
+    void ImageFailed(const records::ImageFailure& failure) override;
+    void ImageOpened(const records::Image& image) override;
+    void NoSuchDisk(const records::Image& image, int disk) override;
+    void DisksStart(const records::Image& image) override;
+    void DiskListed(const records::Disk& disk) override;
+    void DiskWithoutVolume(const records::Disk& disk) override;
+    void VolumeRefused(const records::Disk& disk, const records::Refusal& refusal) override;
+    void VolumeStarts(const records::Disk& disk, const records::Place& place) override;
+    void FileStarts(const records::File& file) override;
+    void FileDone(const records::File& file, const records::Outcome& outcome) override;
+    void VolumeEnds(const records::Disk& disk, const records::VolumeEnd& end) override;
+    void ImageEnds(const std::string& path, const records::ImageEnd& end) override;
 
-// Prints "warning: ", the name of a file from the disk read in encoding, and after.
-void FileWarning(const std::string& name, NameEncoding encoding, const std::string& after);
+  private:
+    void Line(std::string_view line);
+    void Error(const std::string& text);
+    void Warning(const std::string& text);
+    // An error or warning line about a file: before, its name, after.
+    void FileProblem(const char* kind, const records::File& file, const std::string& before,
+                     const std::string& after);
+    // Warns of the file's unread and damaged bytes; true when it did.
+    bool WarnOfDamage(const records::File& file);
+    // The words that begin a problem line about disk: its image and, where the image has
+    // several, the disk; nothing when the listing shows where the line belongs.
+    std::string About(const records::Disk& disk) const;
+    // Sets the disks of one image apart.
+    void BeforeDisk();
 
-// Prints "TEVIGRAB: error: " and text on standard error, whatever the report's stream: for
-// what went wrong with that stream itself.
-void StreamError(const std::string& text);
+    const Style& style;
+    std::string& text;
+    std::function<void()> fileStarting;
+    Counts counts;
+    // Of the image under way.
+    bool stopReported = false;
+    int disksShown = 0;
+    bool anyDisk = false;
+    bool noD88 = false;  // with -t: the image is no D88 image, for the reason in problem
+    std::string problem;
+};
 
-// Prints "TEVIGRAB: note: " and text on standard error, apart from the report.
-void Note(const std::string& text);
+// The command's own lines, written at once to the style's stream: a plain line (only when
+// the style shows the listing unless always), an error line, and on standard error apart
+// from the report "TEVIGRAB: error: " and "TEVIGRAB: note: " lines.
+void WriteLine(const Style& style, std::string_view line, bool always = false);
+void WriteError(const Style& style, std::string_view text);
+void WriteStreamError(std::string_view text);
+void WriteNote(std::string_view text);
 
-// The number of error lines printed so far.
-int Errors();
-
-// Makes what was printed reach its file or pipe now, so that an interrupt loses none of it.
-void Flush();
+// The words "1 image", "2 images".
+std::string Counted(int count, const char* one, const char* several);
 
 }  // namespace report

@@ -4,16 +4,15 @@
 #include "tevigrab.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console.h"
 #include "exit_status.h"
-#include "image_run.h"
 #include "options.h"
 #include "report.h"
+#include "run.h"
 #include "shift_jis.h"
 #include "version.h"
 
@@ -22,9 +21,18 @@ namespace {
 constexpr char kBanner[] = "TEVI-DOS File Extractor 070111 Lomvard";
 constexpr char kUsage[] = "Usage: TEVIGRAB <filename.d88>";
 
+// Writes a line onto standard output, whatever carries the report: the help and the
+// version are what was asked for.
+void WriteOut(std::string_view line) {
+    std::string made;
+    console::AppendText(made, line);
+    made += '\n';
+    console::WriteText(console::Stream::kOutput, made);
+}
+
 void PrintHelp() {
-    report::Line(kUsage);
-    report::Line(
+    WriteOut(kUsage);
+    WriteOut(
         "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
         "  or:   TEVIGRAB -x [options] [--] <filename.d88>...\n"
         "  Lists the files of the TEVI-DOS volume on a D88 disk image and writes them into\n"
@@ -65,38 +73,50 @@ void PrintHelp() {
 // Says once, at the end, how Japanese names left as bytes can be read: only where names
 // are bytes, since Windows reads them in its own code page.
 void HintAtShiftJis() {
-    report::Note("some names hold bytes 80h-FFh; if they are Japanese, -j writes them as Unicode");
+    report::WriteNote(
+        "some names hold bytes 80h-FFh; if they are Japanese, -j writes them as Unicode");
+}
+
+// Where the report goes and what it shows, for the options.
+report::Style StyleOf(const Options& options) {
+    report::Style style;
+    // Standard output takes the files' bytes or the catalogue, and nothing else.
+    if (options.toStandardOutput || options.catalogue) style.stream = console::Stream::kError;
+    style.listing = !options.catalogue && !options.quiet && !options.test;
+    style.eachImage = options.each;
+    style.diskAsked = options.disk.has_value();
+    style.test = options.test;
+    style.severalImages = options.images.size() > 1;
+    return style;
 }
 
 // The run the options ask for; returns its status.
-ExitStatus Run(const Options& options) {
+ExitStatus Run(const Options& options, const report::Style& style) {
     if (options.help) {
         PrintHelp();
         return kExitSuccess;
     }
     if (options.version) {
-        report::Line(std::string("TEVIGRAB ") + release::kVersion);
+        WriteOut(std::string("TEVIGRAB ") + release::kVersion);
         return kExitSuccess;
     }
     if (options.names == NameEncoding::kShiftJis && !shift_jis::IsAvailable()) {
-        report::Error("this system cannot decode Shift_JIS names");
+        report::WriteError(style, "this system cannot decode Shift_JIS names");
         return kExitStopped;
     }
-    const ImagesResult result = RunImages(options);
+    const RunResult result = RunImages(options, style);
     if (result.namesWithHighBytes && console::NamesAreBytes()) HintAtShiftJis();
     return result.status;
 }
 
 // Reports where standard output could not take everything; returns the status.
 ExitStatus Finish(ExitStatus status, const char* what) {
-    const console::OutputResult output = console::FinishOutput();
-    if (output.written) return status;
+    const console::StreamResult output = console::ResultOf(console::Stream::kOutput);
+    if (!output.failed) return status;
     // Like other tools, a run whose reader has gone away ends quietly.
-    if (!output.brokenPipe) {
-        // The C library's errno, on every system.
-        report::StreamError(
-            std::string(what) + " could not be written" +
-            (output.errorNumber != 0 ? std::string(": ") + std::strerror(output.errorNumber) : ""));
+    if (!output.readerGone) {
+        report::WriteStreamError(std::string(what) + " could not be written" +
+                                 (output.error ? ": " + DescribeSystemError(output.error) : ""));
     }
     return std::max(status, kExitIncomplete);
 }
@@ -111,19 +131,17 @@ const char* WhatStandardOutputCarries(const Options& options) {
 
 int Tevigrab(const std::vector<std::string>& arguments) {
     const ParsedOptions parsed = ParseOptions(arguments);
-    if (parsed.options && (parsed.options->toStandardOutput || parsed.options->catalogue)) {
-        // Standard output takes the files' bytes or the catalogue, and nothing else.
-        console::ReportToStandardError();
-        if (parsed.options->toStandardOutput) console::UseBinaryOutput();
-        if (parsed.options->catalogue) report::ShowProblemsOnly();
-    }
-    report::Line(kBanner);
     if (!parsed.options) {
-        if (!parsed.error.empty()) report::Error(parsed.error);
-        report::Line(kUsage);
+        const report::Style style;
+        report::WriteLine(style, kBanner);
+        if (!parsed.error.empty()) report::WriteError(style, parsed.error);
+        report::WriteLine(style, kUsage);
         return Finish(kExitStopped, "the listing");
     }
-    return Finish(Run(*parsed.options), WhatStandardOutputCarries(*parsed.options));
+    const report::Style style = StyleOf(*parsed.options);
+    // The banner goes first, but beside a catalogue, which is all standard output carries.
+    report::WriteLine(style, kBanner, !parsed.options->catalogue);
+    return Finish(Run(*parsed.options, style), WhatStandardOutputCarries(*parsed.options));
 }
 
 int TevigrabForDroppedImages(const std::vector<std::string>& images) {
@@ -131,14 +149,15 @@ int TevigrabForDroppedImages(const std::vector<std::string>& images) {
     options.each = true;
     options.besideImage = true;
     options.images = images;
-    report::Line(kBanner);
-    return Finish(Run(options), "the listing");
+    const report::Style style = StyleOf(options);
+    report::WriteLine(style, kBanner);
+    return Finish(Run(options, style), "the listing");
 }
 
 int TevigrabDoubleClicked() {
-    report::Line(kBanner);
+    WriteOut(kBanner);
     PrintHelp();
-    report::Line("");
-    report::Line("Images dropped on TEVIGRAB.exe are extracted into a folder beside each.");
+    WriteOut("");
+    WriteOut("Images dropped on TEVIGRAB.exe are extracted into a folder beside each.");
     return Finish(kExitSuccess, "the listing");
 }

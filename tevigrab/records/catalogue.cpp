@@ -1,7 +1,6 @@
 // The catalogue's lines, made with nlohmann/json, members in a fixed order.
 #include "catalogue.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace catalogue {
@@ -49,11 +48,27 @@ Object Numbers(const std::vector<std::uint8_t>& numbers) {
     return list;
 }
 
-// One line on standard output, at once: a catalogue read as it grows stays whole.
-void Write(const Object& object) {
-    const std::string line = object.dump() + "\n";
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+// One line of the catalogue.
+void Write(const Object& object, std::string& lines) {
+    lines += object.dump();
+    lines += '\n';
+}
+
+// The catalogue's word for what became of a file.
+const char* ResultWord(records::Result result) {
+    switch (result) {
+        case records::Result::kWritten:
+            return "written";
+        case records::Result::kUnchanged:
+            return "unchanged";
+        case records::Result::kKept:
+            return "kept";
+        case records::Result::kListed:
+            return "listed";
+        case records::Result::kError:
+            return "error";
+    }
+    return "";
 }
 
 }  // namespace
@@ -73,66 +88,87 @@ std::string ValidUtf8(std::string_view text) {
     return valid;
 }
 
-void WriteImage(const ImageEntry& image) {
+void CatalogueOutlet::ImageFailed(const records::ImageFailure& failure) {
+    Object object;
+    object["type"] = "image";
+    object["path"] = ValidUtf8(failure.path);
+    object["error"] = ValidUtf8(records::FailureText(failure));
+    Write(object, lines);
+}
+
+void CatalogueOutlet::ImageOpened(const records::Image& image) {
     Object object;
     object["type"] = "image";
     object["path"] = ValidUtf8(image.path);
     object["size"] = image.size;
-    object["crc32"] = Checksum(image.checksums.crc32);
-    object["sha1"] = Checksum(image.checksums.sha1);
-    object["disks"] = image.disks;
-    Write(object);
+    object["crc32"] = Checksum(image.checksums ? image.checksums->crc32 : std::string());
+    object["sha1"] = Checksum(image.checksums ? image.checksums->sha1 : std::string());
+    object["disks"] = image.diskCount;
+    if (image.problem != D88::ImageProblem::kNone) {
+        object["problem"] = records::ProblemText(image.problem);
+    }
+    Write(object, lines);
 }
 
-void WriteImageError(const std::string& path, const std::string& error) {
-    Object object;
-    object["type"] = "image";
-    object["path"] = ValidUtf8(path);
-    object["error"] = ValidUtf8(error);
-    Write(object);
+void CatalogueOutlet::DiskListed(const records::Disk& disk) { WriteDisk(disk); }
+
+void CatalogueOutlet::DiskWithoutVolume(const records::Disk& disk) {
+    // Disk 0 of an image that holds no disk is no disk of the image.
+    if (disk.index < disk.diskCount) WriteDisk(disk);
 }
 
-void WriteDisk(const DiskEntry& disk) {
+void CatalogueOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) {
+    WriteDisk(disk);
+}
+
+void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
     Object object;
     object["type"] = "disk";
     object["image"] = ValidUtf8(disk.image);
-    object["disk"] = disk.disk;
-    if (!disk.error.empty()) {
-        object["error"] = ValidUtf8(disk.error);
-        Write(object);
+    object["disk"] = disk.index;
+    if (!disk.headerRead) {
+        object["error"] = ValidUtf8(records::HeaderFailureText(disk));
+        Write(object, lines);
         return;
     }
     object["name"] = ValidUtf8(disk.name);
-    object["media"] = disk.media;
+    object["media"] = records::MediaName(disk.mediaType);
     object["write_protected"] = disk.writeProtected;
-    object["tevi_dos"] = disk.teviDos;
-    object["directory_complete"] =
-        disk.directoryComplete ? Object(*disk.directoryComplete) : Object();
-    object["directory_damaged_statuses"] = Numbers(disk.directoryDamagedStatuses);
-    Write(object);
+    object["tevi_dos"] = disk.HoldsVolume();
+    object["directory_complete"] = disk.HoldsVolume() ? Object(disk.directoryComplete) : Object();
+    object["directory_damaged_statuses"] = Numbers(disk.directoryDamage.statuses);
+    Write(object, lines);
 }
 
-void WriteFile(const FileEntry& file) {
+void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome& outcome) {
+    const Checksums checksums = ChecksumsOf(file.bytes, file.count);
+    const std::string name = NameAsText(file.name, file.encoding);
     Object object;
     object["type"] = "file";
-    object["image"] = ValidUtf8(file.image);
-    object["disk"] = file.disk;
-    object["number"] = file.number;
-    object["name"] = ValidUtf8(file.name);
-    object["stored_name"] = HexText(file.storedName);
-    object["stored_extension"] = HexText(file.storedExtension);
-    object["start"] = file.start;
-    object["end"] = file.end;
-    object["size"] = file.size;
-    object["unread_bytes"] = file.unreadBytes;
-    object["damaged_bytes"] = file.damagedBytes;
-    object["damaged_statuses"] = Numbers(file.damagedStatuses);
-    object["crc32"] = Checksum(file.checksums.crc32);
-    object["sha1"] = Checksum(file.checksums.sha1);
-    object["result"] = file.result;
-    if (!file.path.empty()) object["path"] = ValidUtf8(file.path);
-    if (!file.error.empty()) object["error"] = ValidUtf8(file.error);
-    Write(object);
+    object["image"] = ValidUtf8(file.disk.image);
+    object["disk"] = file.disk.index;
+    object["number"] = file.entry.number;
+    object["name"] = ValidUtf8(name);
+    object["stored_name"] =
+        HexText(std::string(file.entry.storedName.begin(), file.entry.storedName.end()));
+    object["stored_extension"] =
+        HexText(std::string(file.entry.storedExtension.begin(), file.entry.storedExtension.end()));
+    object["start"] = file.entry.start;
+    object["end"] = file.entry.End();
+    object["size"] = file.entry.size;
+    object["unread_bytes"] = file.damage.unread;
+    object["damaged_bytes"] = file.damage.damaged.bytes;
+    object["damaged_statuses"] = Numbers(file.damage.damaged.statuses);
+    object["crc32"] = Checksum(checksums.crc32);
+    object["sha1"] = Checksum(checksums.sha1);
+    object["result"] = ResultWord(outcome.result);
+    if (!outcome.path.empty() && outcome.result != records::Result::kError) {
+        object["path"] = ValidUtf8(outcome.path);
+    }
+    if (outcome.failure != records::Failure::kNone) {
+        object["error"] = ValidUtf8(records::FailureText(outcome, name));
+    }
+    Write(object, lines);
 }
 
 }  // namespace catalogue

@@ -1,0 +1,126 @@
+// The destinations of a run's files, and what became of each file there.
+#include "destinations.h"
+
+#include "image_folders.h"
+
+namespace {
+
+// Why a file could not be put in place, as the error line gives it after the name.
+std::string ReasonOf(const PutResult& put) {
+    switch (put.reason) {
+        case PutReason::kSystem:
+            return DescribeSystemError(put.error);
+        case PutReason::kIsTheImage:
+            return "it is the image being read";
+        case PutReason::kReadOnly:
+            return "the file is read-only";
+        case PutReason::kFolderInTheWay:
+            return "a folder of that name exists";
+        case PutReason::kChangedMeanwhile:
+            return "another program changed it meanwhile";
+        case PutReason::kAclUnreadable:
+            return "its access control list could not be read";
+    }
+    return {};
+}
+
+// The text of the error line of a folder that could not be opened or made.
+std::string FolderErrorText(const std::string& path, const OpenedFolder& opened) {
+    return std::string(opened.making ? "Can't create directory " : "Can't open directory ") +
+           (path.empty() ? "." : path) + ": " + DescribeSystemError(opened.error);
+}
+
+}  // namespace
+
+records::Outcome StandardOutput::Put(const records::File& file) {
+    records::Outcome outcome;
+    const SystemError error = console::WriteBytes(
+        std::string_view(reinterpret_cast<const char*>(file.bytes), file.count));
+    if (!error) {
+        outcome.result = records::Result::kWritten;
+        return outcome;
+    }
+    broken = true;
+    outcome.result = records::Result::kError;
+    outcome.failure = records::Failure::kStandardOutput;
+    outcome.reason = DescribeSystemError(error);
+    return outcome;
+}
+
+std::optional<std::string> FolderClaims::Claim(const FileIdentity& folder,
+                                               const std::string& image) {
+    if (!folder.known) return std::nullopt;
+    const std::lock_guard<std::mutex> held(lock);
+    const auto [claim, made] = claimed.emplace(std::make_pair(folder.volume, folder.file), image);
+    if (made) return std::nullopt;
+    return claim->second;
+}
+
+Folders::Folders(const Options& asked, FolderClaims& taken, std::vector<std::string> below)
+    : options(asked), claims(taken), tree(std::move(below)) {}
+
+std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
+    const records::Disk& disk) const {
+    if (!options.each) return {options.directory, {}};
+    const std::string base = options.besideImage ? FolderOfImage(disk.image) : options.directory;
+    std::vector<std::string> names = tree;
+    names.push_back(FolderNameOf(disk.image));
+    if (disk.oneOfSeveral) names.push_back("disk" + std::to_string(disk.index));
+    return {base, names};
+}
+
+std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {
+    const auto [base, names] = FolderOf(disk);
+    const std::string path = PathInside(base, names);
+    OpenedFolder opened = OutputFolder::Open(path, true);
+    if (!opened.folder) return records::Refusal{FolderErrorText(path, opened), false, {}};
+    opened.folder->Protect(disk.imageFile);
+    folders[disk.index] = std::move(opened.folder);
+    paths[disk.index] = path;
+    place.folder = path;
+    return std::nullopt;
+}
+
+records::Outcome Folders::Put(const records::File& file) {
+    OutputFolder& folder = *folders.at(file.disk.index);
+    // A copy that lacks bytes no sector gave never replaces a file already there.
+    const WhenExisting when = options.keepOld          ? WhenExisting::kKeepAll
+                              : file.damage.unread > 0 ? WhenExisting::kKeepFiles
+                                                       : WhenExisting::kReplace;
+    const PutResult put = folder.Put(file.name, file.encoding, file.bytes, file.count, when);
+    records::Outcome outcome;
+    outcome.path = PathInside(paths.at(file.disk.index), {NameAsText(file.name, file.encoding)});
+    switch (put.outcome) {
+        case PutOutcome::kCannotCreate:
+            outcome.result = records::Result::kError;
+            outcome.failure = records::Failure::kCreate;
+            outcome.reason = ReasonOf(put);
+            break;
+        case PutOutcome::kCannotWrite:
+            outcome.result = records::Result::kError;
+            outcome.failure = records::Failure::kWrite;
+            outcome.reason = ReasonOf(put);
+            break;
+        case PutOutcome::kKept:
+            outcome.result = records::Result::kKept;
+            outcome.keptAsAsked = options.keepOld;
+            break;
+        case PutOutcome::kWritten:
+            outcome.result = records::Result::kWritten;
+            break;
+        case PutOutcome::kUnchanged:
+            outcome.result = records::Result::kUnchanged;
+            break;
+    }
+    if (!put.leftTemporary.empty()) {
+        outcome.leftTemporary = put.leftTemporary;
+        outcome.leftTemporaryReason = DescribeSystemError(put.leftTemporaryError);
+    }
+    return outcome;
+}
+
+void Folders::Finish(const records::Disk& disk) {
+    // Closing the folder gives up its turn, for other runs into it.
+    folders.erase(disk.index);
+    paths.erase(disk.index);
+}

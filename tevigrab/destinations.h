@@ -1,0 +1,80 @@
+// Where a run sends the selected files: nowhere (a listing), onto standard output, or into
+// folders: the one the user named, or with -x each image's own.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "file_identity.h"
+#include "options.h"
+#include "output_folder.h"
+#include "records.h"
+
+// Files only listed; a volume ends when its listing can no longer be shown.
+class ListOnly final : public records::Destination {
+  public:
+    explicit ListOnly(console::Stream reportStream) : report(reportStream) {}
+
+    std::optional<records::Refusal> Prepare(const records::Disk&, records::Place&) override {
+        return std::nullopt;
+    }
+    records::Outcome Put(const records::File&) override { return {}; }
+    bool Broken() const override { return console::ResultOf(report).failed; }
+
+  private:
+    console::Stream report;
+};
+
+// The files' bytes onto standard output, one after another.
+class StandardOutput final : public records::Destination {
+  public:
+    std::optional<records::Refusal> Prepare(const records::Disk&, records::Place&) override {
+        return std::nullopt;
+    }
+    records::Outcome Put(const records::File& file) override;
+    bool Broken() const override { return broken; }
+
+  private:
+    bool broken = false;
+};
+
+// The folders a run has given images, so that no two images share one.
+class FolderClaims {
+  public:
+    // Claims the folder for the image at image; the image that has it already, if one has.
+    std::optional<std::string> Claim(const FileIdentity& folder, const std::string& image);
+
+  private:
+    std::mutex lock;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> claimed;
+};
+
+// The folders of one image's volumes: the one the options name, or with -x the image's
+// own (at its place in the tree of a folder given, or beside the image when started from
+// Explorer), and inside it a folder for each disk when several disks hold volumes.
+class Folders final : public records::Destination {
+  public:
+    // tree: the folders from a folder given down to the image (see FindImages).
+    Folders(const Options& options, FolderClaims& claims, std::vector<std::string> tree);
+
+    std::optional<records::Refusal> Prepare(const records::Disk& disk,
+                                            records::Place& place) override;
+    records::Outcome Put(const records::File& file) override;
+    void Finish(const records::Disk& disk) override;
+
+  private:
+    // Where the disk's volume goes: the folder the user named and the names inside it.
+    std::pair<std::string, std::vector<std::string>> FolderOf(const records::Disk& disk) const;
+
+    const Options& options;
+    FolderClaims& claims;
+    std::vector<std::string> tree;
+    // Each volume's folder, by disk, from Prepare to Finish; and its path.
+    std::map<int, std::unique_ptr<OutputFolder>> folders;
+    std::map<int, std::string> paths;
+};

@@ -1,0 +1,222 @@
+// The walk over an image: its disks read, the place of every volume's files settled, then
+// each volume's files selected and put, every step a record for the outlet.
+#include "image_walk.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "area_reader.h"
+#include "selection.h"
+
+namespace records {
+namespace {
+
+// The checksums of every byte of the open image.
+Checksums ChecksumsOfImage(D88& image) {
+    // Larger than the image file's window, so that each read goes straight into it.
+    constexpr std::size_t kChunk = 256 * 1024;
+    std::vector<std::uint8_t> chunk(kChunk);
+    ChecksumStream stream;
+    for (std::int64_t at = 0;;) {
+        const std::size_t got = image.ReadImage(at, chunk.data(), chunk.size());
+        if (got == 0) break;
+        stream.Add(chunk.data(), got);
+        at += static_cast<std::int64_t>(got);
+    }
+    return stream.Finish();
+}
+
+// True when the file went where it was sent with every byte the image has for it, or was
+// kept as asked.
+bool IsWhole(const File& file, const Outcome& outcome) {
+    if (!outcome.leftTemporary.empty()) return false;
+    switch (outcome.result) {
+        case Result::kError:
+            return false;
+        case Result::kKept:
+            return outcome.keptAsAsked;
+        case Result::kWritten:
+        case Result::kUnchanged:
+        case Result::kListed:
+            break;
+    }
+    return !file.damage.Any();
+}
+
+}  // namespace
+
+// One disk the walk will read: what it is, and where its volume's files go.
+struct ImageWalk::Plan {
+    Disk disk;
+    tevidos::Directory directory;  // of its volume, names read in the walk's encoding
+    Place place;
+    std::optional<Refusal> refusal;
+};
+
+ImageWalk::ImageWalk(const WalkOptions& asked, AreaBuffers areas, Outlet& told,
+                     Destination& puttingInto)
+    : options(asked), buffers(areas), outlet(told), destination(puttingInto) {}
+
+ExitStatus ImageWalk::Walk(const std::string& path) {
+    outlet.ImageStarts(path);
+    D88 image;
+    if (!image.Open(path.c_str())) {
+        destination.ImagePrepared();
+        outlet.ImageFailed({path, image.OpenError()});
+        outlet.ImageEnds(path, {0, true});
+        return kExitStopped;
+    }
+    return WalkOpened(image, path);
+}
+
+ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
+    Image record;
+    record.path = path;
+    record.size = image.ImageLength();
+    if (options.imageChecksums) record.checksums = ChecksumsOfImage(image);
+    record.diskCount = image.DiskCount();
+    record.problem = image.Problem();
+    outlet.ImageOpened(record);
+    return options.listDisks ? ListDisks(image, record) : ReadVolumes(image, record);
+}
+
+ExitStatus ImageWalk::ListDisks(D88& image, const Image& record) {
+    destination.ImagePrepared();
+    outlet.DisksStart(record);
+    bool allRead = true;
+    for (int index = 0; index < record.diskCount && !destination.Broken(); ++index) {
+        tevidos::Directory directory;
+        const Disk disk = ReadDisk(image, record, index, false, &directory);
+        outlet.DiskListed(disk);
+        allRead = disk.headerRead && allRead;
+    }
+    outlet.ImageEnds(record.path, {0, false});
+    return allRead ? kExitSuccess : kExitIncomplete;
+}
+
+std::optional<std::vector<int>> ImageWalk::ChosenDisks(const Image& record) const {
+    if (options.disk) {
+        if (*options.disk >= record.diskCount) return std::nullopt;
+        return std::vector<int>{*options.disk};
+    }
+    // Without a disk asked for, a missing disk 0 reads as no volume, as it always has.
+    if (!options.everyDisk) return std::vector<int>{0};
+    std::vector<int> every;
+    for (int index = 0; index < record.diskCount; ++index) every.push_back(index);
+    return every;
+}
+
+ExitStatus ImageWalk::ReadVolumes(D88& image, const Image& record) {
+    const std::optional<std::vector<int>> disks = ChosenDisks(record);
+    if (!disks) {
+        destination.ImagePrepared();
+        outlet.NoSuchDisk(record, *options.disk);
+        outlet.ImageEnds(record.path, {0, true});
+        return kExitStopped;
+    }
+    const bool several = options.everyDisk && !options.disk && record.diskCount > 1;
+    // Where every volume's files go is settled before the first volume is read, so that
+    // the images of a run claim their folders in the order they were given.
+    std::vector<Plan> plans;
+    for (const int index : *disks) {
+        Plan plan;
+        plan.disk = ReadDisk(image, record, index, several, &plan.directory);
+        // A single disk without a volume, or a volume whose files cannot go where they are
+        // to go, ends the image there.
+        bool ends = !several;
+        if (plan.disk.HoldsVolume()) {
+            plan.refusal = destination.Prepare(plan.disk, plan.place);
+            ends = plan.refusal.has_value();
+        }
+        plans.push_back(std::move(plan));
+        if (ends) break;
+    }
+    destination.ImagePrepared();
+
+    ExitStatus status = kExitSuccess;
+    int volumes = 0;
+    for (Plan& plan : plans) {
+        const bool stops = !plan.disk.HoldsVolume() ? !several : plan.refusal.has_value();
+        if (!plan.disk.HoldsVolume()) {
+            outlet.DiskWithoutVolume(plan.disk);
+        } else if (plan.refusal) {
+            outlet.VolumeRefused(plan.disk, *plan.refusal);
+        } else {
+            status = std::max(status, ReadVolume(image, plan.disk, plan.directory, plan.place));
+            ++volumes;
+        }
+        if (stops) {
+            outlet.ImageEnds(record.path, {volumes, true});
+            return kExitStopped;
+        }
+    }
+    outlet.ImageEnds(record.path, {volumes, volumes == 0});
+    return volumes == 0 ? kExitStopped : status;
+}
+
+Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfSeveral,
+                         tevidos::Directory* directory) {
+    Disk disk;
+    disk.image = record.path;
+    disk.imageFile = image.ImageIdentity();
+    disk.index = index;
+    disk.diskCount = record.diskCount;
+    disk.oneOfSeveral = oneOfSeveral;
+    disk.headerRead = image.SelectDisk(index);
+    if (!disk.headerRead) {
+        disk.noVolume = NoVolume::kHeaderUnread;
+        return disk;
+    }
+    disk.name = NameText(image.DiskName(), options.encoding);
+    disk.encoding = options.encoding;
+    disk.mediaType = image.MediaType();
+    disk.writeProtected = image.WriteProtect() != 0;
+    const SystemAreaRead systemRead = ReadSystemArea(image, buffers.system);
+    if (!systemRead.teviDos) {
+        const bool signatureRead = systemRead.coverage.BytesRead(0, tevidos::kSignature.size()) ==
+                                   tevidos::kSignature.size();
+        disk.noVolume = signatureRead ? NoVolume::kNoSignature : NoVolume::kSystemUnread;
+        return disk;
+    }
+    tevidos::Directory read = tevidos::ReadDirectory(buffers.system, systemRead.coverage);
+    tevidos::DecodeNames(read, options.encoding);
+    disk.directoryComplete = read.complete;
+    disk.entries = read.entries.size();
+    disk.directoryDamage = systemRead.coverage.DamageIn(0, read.bytesUsed);
+    *directory = std::move(read);
+    return disk;
+}
+
+ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Directory& directory,
+                                 const Place& place) {
+    // The disks of the image were all read before this one: it is selected again.
+    image.SelectDisk(disk.index);
+    const tevidos::AreaCoverage dataRead =
+        ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize);
+    outlet.VolumeStarts(disk, place);
+    Selection selection(options.extension, options.patterns, options.encoding);
+    bool allWhole = true;
+    for (const tevidos::DirEntry& entry : directory.entries) {
+        if (!selection.Takes(entry)) continue;
+        const tevidos::BufferRange range = tevidos::FileRange(entry);
+        const File file{disk,
+                        entry,
+                        tevidos::OutputName(entry),
+                        options.encoding,
+                        DamageOf(entry, dataRead),
+                        buffers.data + range.begin,
+                        static_cast<std::size_t>(range.end - range.begin)};
+        outlet.FileStarts(file);
+        const Outcome outcome = destination.Put(file);
+        outlet.FileDone(file, outcome);
+        allWhole = IsWhole(file, outcome) && allWhole;
+        if (destination.Broken()) break;
+    }
+    destination.Finish(disk);
+    const VolumeEnd end{selection.Unmatched()};
+    outlet.VolumeEnds(disk, end);
+    const bool directoryWhole = disk.directoryComplete && disk.directoryDamage.bytes == 0;
+    return allWhole && end.unmatched.empty() && directoryWhole ? kExitSuccess : kExitIncomplete;
+}
+
+}  // namespace records

@@ -1,0 +1,68 @@
+// The walk over one D88 image: opened, its disks chosen, each TEVI-DOS volume's directory
+// read and each selected file handed to the destination, every step told to the outlet as
+// a record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exit_status.h"
+#include "name_encoding.h"
+#include "records.h"
+
+namespace records {
+
+// What a walk is asked to do.
+struct WalkOptions {
+    std::optional<int> disk;  // only this disk; else disk 0, or every disk with everyDisk
+    bool everyDisk = false;   // every disk of the image (-x)
+    bool listDisks = false;   // list the disks instead of reading their volumes (--disks)
+    NameEncoding encoding = NameEncoding::kStored;
+    std::optional<std::string> extension;  // only the files of this extension
+    std::vector<std::string> patterns;     // only the files whose name matches one of these
+    bool imageChecksums = false;           // the whole image's checksums, for the catalogue
+};
+
+// The memory a walk reads the areas of each volume into.
+struct AreaBuffers {
+    std::uint8_t* system;  // tevidos::kSystemAreaSize bytes
+    std::uint8_t* data;    // tevidos::kDataBufferSize bytes
+};
+
+// Walks images one at a time as the options ask, telling outlet every record and putting
+// every selected file at destination.
+class ImageWalk {
+  public:
+    ImageWalk(const WalkOptions& options, AreaBuffers buffers, Outlet& outlet,
+              Destination& destination);
+
+    // Walks the image at path (UTF-8; "-" for the standard input). Returns its exit status:
+    // kExitStopped when it could not be read as far as a volume, or its files could not go
+    // where they were to go; kExitIncomplete when a file is incomplete, damaged or not put
+    // where it was sent, a selection took nothing, or a directory is incomplete or damaged.
+    ExitStatus Walk(const std::string& path);
+
+  private:
+    struct Plan;
+
+    ExitStatus WalkOpened(D88& image, const std::string& path);
+    ExitStatus ListDisks(D88& image, const Image& record);
+    ExitStatus ReadVolumes(D88& image, const Image& record);
+    // The disks the options choose of the image; none when the disk asked for is missing.
+    std::optional<std::vector<int>> ChosenDisks(const Image& record) const;
+    // Selects disk index and reads its SystemArea into the system buffer: its record.
+    Disk ReadDisk(D88& image, const Image& record, int index, bool oneOfSeveral,
+                  tevidos::Directory* directory);
+    // Reads the volume on the selected disk and puts its selected files; its status.
+    ExitStatus ReadVolume(D88& image, Disk& disk, const tevidos::Directory& directory,
+                          const Place& place);
+
+    const WalkOptions& options;
+    AreaBuffers buffers;
+    Outlet& outlet;
+    Destination& destination;
+};
+
+}  // namespace records

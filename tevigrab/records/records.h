@@ -1,0 +1,227 @@
+// What a walk over D88 images finds, one record at a time, and the two sides it meets: the
+// outlets that turn the records into a report, a catalogue or a page, and the destination
+// that puts the selected files somewhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "area_coverage.h"
+#include "checksums.h"
+#include "d88.h"
+#include "file_damage.h"
+#include "file_identity.h"
+#include "name_encoding.h"
+#include "system_error.h"
+#include "tevidos.h"
+
+namespace records {
+
+// An image that was opened.
+struct Image {
+    std::string path;  // as given (UTF-8)
+    std::int64_t size = 0;
+    std::optional<Checksums> checksums;  // of the whole image, when the walk takes them
+    int diskCount = 0;
+    // Why the file is no D88 image as it stands, when the reader sees a reason.
+    D88::ImageProblem problem = D88::ImageProblem::kNone;
+};
+
+// An image that could not be opened.
+struct ImageFailure {
+    std::string path;
+    ImageOpenError error;
+};
+
+// Why a disk holds no TEVI-DOS volume.
+enum class NoVolume {
+    kHeaderUnread,  // its header could not be read: nothing more is known of it
+    kNoSignature,   // its system sectors were read, and do not begin with the signature
+    kSystemUnread,  // its system sectors are missing
+};
+
+// A disk of an image, as its header and its SystemArea show it.
+struct Disk {
+    std::string image;       // the image's path
+    FileIdentity imageFile;  // which file the image is, so that nothing is written over it
+    int index = 0;           // as --disk takes it
+    int diskCount = 0;       // of the image
+    // The walk reads several disks of the image: lines about this one name it ("disk 1").
+    bool oneOfSeveral = false;
+    bool headerRead = false;
+    std::string name;  // from the header, read in encoding
+    NameEncoding encoding = NameEncoding::kStored;
+    int mediaType = -1;
+    bool writeProtected = false;
+    std::optional<NoVolume> noVolume;  // empty: it holds a TEVI-DOS volume
+    // For a volume: whether its directory was walked to its end, how many records were read,
+    // and which of the bytes it came from are from damaged sectors.
+    bool directoryComplete = true;
+    std::size_t entries = 0;
+    tevidos::Damage directoryDamage;
+
+    bool HoldsVolume() const { return !noVolume.has_value(); }
+};
+
+// The media type byte as users know it: 2D, 2DD, 2HD, or the byte in hexadecimal (30h).
+std::string MediaName(int mediaType);
+
+// The words for why an image is no D88 image as it stands ("a zip archive").
+std::string ProblemText(D88::ImageProblem problem);
+
+// The text of the error line of an image that could not be opened, after "error: ".
+std::string FailureText(const ImageFailure& failure);
+
+// The text of the error line of a disk whose header could not be read, after "error: ".
+std::string HeaderFailureText(const Disk& disk);
+
+// One selected file of a volume, with its bytes as the image gives them.
+struct File {
+    const Disk& disk;
+    const tevidos::DirEntry& entry;  // its number, stored name, place and size
+    std::string name;                // the name it is written under, read in the encoding
+    NameEncoding encoding;
+    FileDamage damage;
+    const std::uint8_t* bytes;  // valid while the outlets and the destination see the record
+    std::size_t count;
+};
+
+// What became of a file.
+enum class Result {
+    kWritten,    // written, into a folder or onto standard output
+    kUnchanged,  // the folder held exactly its bytes already
+    kKept,       // what stood at its name was kept: as asked (-k), or for lack of bytes
+    kListed,     // only listed (-l, -t)
+    kError,      // it could not be put where it was sent
+};
+
+// How a file could not be put where it was sent.
+enum class Failure {
+    kNone,
+    kCreate,          // "Can't create NAME: REASON"
+    kWrite,           // "Can't write NAME: REASON"
+    kStandardOutput,  // "Can't write NAME to the standard output: REASON"
+};
+
+// What became of one file, as the destination tells it.
+struct Outcome {
+    Result result = Result::kListed;
+    bool keptAsAsked = false;  // with kKept: -k kept it; else a copy that lacks bytes did
+    Failure failure = Failure::kNone;
+    std::string reason;  // with a failure, in the system's or the program's words (UTF-8)
+    std::string path;    // where the file is in its folder, when it went into one
+    // A temporary file the folder had to leave, and why; empty when none.
+    std::string leftTemporary;
+    std::string leftTemporaryReason;
+};
+
+// The text of the failure's error line after "error: ", the file's name given as name.
+std::string FailureText(const Outcome& outcome, const std::string& name);
+
+// Where the files of a volume go, as the lines about it name it.
+struct Place {
+    std::string folder;  // the folder's path; empty when the files go into none
+};
+
+// Why a volume's files cannot go where they are to go; the image stops there.
+struct Refusal {
+    std::string text;         // the error line's text after "error: "
+    bool namesImage = false;  // the text names the image already
+    std::string hint;         // a line that tells what to do instead; empty when none
+};
+
+// What the end of a volume found.
+struct VolumeEnd {
+    std::vector<std::string> unmatched;  // each as the words after "no file matches"
+};
+
+// What the end of an image found.
+struct ImageEnd {
+    int volumes = 0;       // volumes read
+    bool stopped = false;  // it stopped before a volume or at a refusal; the status is 2
+};
+
+// Takes the records of a walk, in the order the walk finds them. Every call is optional.
+class Outlet {
+  public:
+    virtual ~Outlet() = default;
+
+    // Before anything about an image, given its path.
+    virtual void ImageStarts(const std::string&) {}
+    virtual void ImageFailed(const ImageFailure&) {}
+    virtual void ImageOpened(const Image&) {}
+    // The disk asked for is not in the image.
+    virtual void NoSuchDisk(const Image&, int) {}
+    // --disks: the list of the image's disks begins, then each disk in turn.
+    virtual void DisksStart(const Image&) {}
+    virtual void DiskListed(const Disk&) {}
+    // A disk the walk read that holds no volume.
+    virtual void DiskWithoutVolume(const Disk&) {}
+    // A volume's files cannot go where they are to go.
+    virtual void VolumeRefused(const Disk&, const Refusal&) {}
+    virtual void VolumeStarts(const Disk&, const Place&) {}
+    // A selected file, before it goes anywhere; then what became of it.
+    virtual void FileStarts(const File&) {}
+    virtual void FileDone(const File&, const Outcome&) {}
+    virtual void VolumeEnds(const Disk&, const VolumeEnd&) {}
+    virtual void ImageEnds(const std::string&, const ImageEnd&) {}
+};
+
+// Sends every record to each of several outlets in turn.
+class Outlets final : public Outlet {
+  public:
+    explicit Outlets(std::vector<Outlet*> each) : outlets(std::move(each)) {}
+
+    void ImageStarts(const std::string& path) override;
+    void ImageFailed(const ImageFailure& failure) override;
+    void ImageOpened(const Image& image) override;
+    void NoSuchDisk(const Image& image, int disk) override;
+    void DisksStart(const Image& image) override;
+    void DiskListed(const Disk& disk) override;
+    void DiskWithoutVolume(const Disk& disk) override;
+    void VolumeRefused(const Disk& disk, const Refusal& refusal) override;
+    void VolumeStarts(const Disk& disk, const Place& place) override;
+    void FileStarts(const File& file) override;
+    void FileDone(const File& file, const Outcome& outcome) override;
+    void VolumeEnds(const Disk& disk, const VolumeEnd& end) override;
+    void ImageEnds(const std::string& path, const ImageEnd& end) override;
+
+  private:
+    std::vector<Outlet*> outlets;
+};
+
+// Where the selected files of each volume go.
+class Destination {
+  public:
+    virtual ~Destination() = default;
+
+    // Makes ready for the files of the volume on disk: where they go, or why they cannot go
+    // there. Called for every volume of an image before the first is read.
+    virtual std::optional<Refusal> Prepare(const Disk& disk, Place& place) = 0;
+
+    // Every volume of the image has been prepared, or none will be: called once for every
+    // image walked, before the first of its volumes is read.
+    virtual void ImagePrepared() {}
+
+    // Puts the file where the volume's files go.
+    virtual Outcome Put(const File& file) = 0;
+
+    // The last file of the volume on the disk has been put.
+    virtual void Finish(const Disk&) {}
+
+    // True once nothing more can go where the files go (standard output has failed): the
+    // walk ends the volume there.
+    virtual bool Broken() const { return false; }
+};
+
+// A destination that takes no file: every file is only listed.
+class Nowhere final : public Destination {
+  public:
+    std::optional<Refusal> Prepare(const Disk&, Place&) override { return std::nullopt; }
+    Outcome Put(const File&) override { return {}; }
+};
+
+}  // namespace records
