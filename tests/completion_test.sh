@@ -30,7 +30,8 @@ touch sub/inner.D88 sub/x.txt
 # order, then whether they are file names (bash then quotes them and marks folders).
 images="-odd.d88 OLD.D77 copy.88d disk.d88 other sub 'two words.d88'"
 all_options="-l --list -d --disk -C --directory -e --extension -m --match -k --keep-old-files"
-all_options+=" -O --to-stdout -x --each -j --sjis --json --disks -h --help --version --"
+all_options+=" -O --to-stdout -x --each -t --test -q --quiet --jobs -j --sjis --json --disks"
+all_options+=" -h --help --version --"
 bash_cases=$(cat <<EOF
 TEVIGRAB -|$all_options|
 tevigrab -|$all_options|
@@ -79,6 +80,10 @@ TEVIGRAB disk.d88 ^'' -x|$images|filenames
 TEVIGRAB disk.d88 ^'' -- -x||
 TEVIGRAB -dx disk.d88 ''||
 TEVIGRAB -m -x disk.d88 ''||
+TEVIGRAB --q|--quiet|
+TEVIGRAB --jobs ''||
+TEVIGRAB --jobs 4 ''|$images|filenames
+TEVIGRAB -tqx disk.d88 ''|$images|filenames
 EOF
 )
 
@@ -146,6 +151,8 @@ tevigrab - |
 tevigrab -x disk.d88 |$fish_images
 tevigrab --each disk.d88 OLD.D77 |$fish_images
 tevigrab -dx disk.d88 |
+tevigrab --jobs 4 |$fish_images
+tevigrab -tqx disk.d88 |$fish_images
 EOF
 )
 if command -v fish >/dev/null; then
@@ -195,6 +202,8 @@ tevigrab -xd 3 disk.d88 |$zsh_images
 tevigrab -m -x disk.d88 |
 tevigrab -dx disk.d88 |
 tevigrab -- -x disk.d88 |
+tevigrab --jobs 4 |$zsh_images
+tevigrab -tqx disk.d88 |$zsh_images
 EOF
 )
 # Completes each line on standard input; writes what compadd added for it into the file $1,

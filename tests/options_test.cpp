@@ -40,6 +40,21 @@ TEST(ParseOptions, PatternsKeepTheirOrderAndTheOtherOptionsTheirValues) {
     EXPECT_FALSE(options.besideImage);
 }
 
+TEST(ParseOptions, TestQuietAndJobsAreReadWithTheirBounds) {
+    const Options options = Parsed({"-tqx", "--jobs", "256", "a.d88"});
+    EXPECT_TRUE(options.test);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.jobs, 256u);
+    EXPECT_EQ(Parsed({"--test", "--quiet", "--jobs=1", "a.d88"}).jobs, 1u);
+    EXPECT_EQ(Parsed({"a.d88"}).jobs, std::nullopt);
+    EXPECT_FALSE(Parsed({"a.d88"}).test);
+    EXPECT_FALSE(Parsed({"a.d88"}).quiet);
+    // Leading zeros are still the number; 10 digits would not fit 32 bits.
+    EXPECT_EQ(Parsed({"--jobs=0008", "a.d88"}).jobs, 8u);
+    EXPECT_EQ(ParseOptions({"--jobs=4294967297", "a.d88"}).error,
+              "the number of jobs must be 1 to 256: 4294967297");
+}
+
 TEST(ParseOptions, AnExtensionIsCountedInCharactersNotBytes) {
     // Three half-width katakana are nine bytes of UTF-8.
     EXPECT_EQ(Parsed({"-j", "a.d88", "ﾃｷｽ"}).extension, "ﾃｷｽ");

@@ -25,8 +25,12 @@ TEST_F(TevigrabCommandLine, WithoutArgumentsPrintsUsage) {
 }
 
 TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
-    for (const char* option : {"-h", "--help"}) {
-        const auto result = Run({option});
+    // Asked for beside options that move the report to standard error, the help still goes
+    // to standard output.
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"-h"}, {"--help"}, {"--json", "--help"}, {"-O", "-h"}}) {
+        SCOPED_TRACE(arguments.front());
+        const auto result = Run(arguments);
         EXPECT_EQ(
             result.out,
             kBanner + kUsage +
@@ -51,9 +55,23 @@ TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
                 "  -k, --keep-old-files   leave every file already in the directory as it is\n"
                 "  -O, --to-stdout        write the files' bytes to standard output, one after\n"
                 "                         another, and the report to standard error\n"
-                "  -x, --each             extract every image given into a directory of its own,\n"
-                "                         named after the image (with several disks, each disk\n"
-                "                         into diskN inside it)\n"
+                "  -x, --each             extract every image given into a folder of its own, "
+                "named\n"
+                "                         after the image (with several disks, each disk into "
+                "diskN\n"
+                "                         inside it); a folder given is searched for images\n"
+                "                         (.d88, .d77, .88d), and each keeps its place in the "
+                "tree\n"
+                "                         below it\n"
+                "  -t, --test             check the images: read every selected volume (every "
+                "disk\n"
+                "                         with -x) as extraction would, write nothing, and print\n"
+                "                         only what is wrong, then the summary line\n"
+                "  -q, --quiet            print only errors, warnings and, with -x, the summary\n"
+                "                         line\n"
+                "      --jobs N           with -x, extract N images at once (by default as many "
+                "as\n"
+                "                         the system has cores; 1 extracts one after another)\n"
                 "  -j, --sjis             read the names on the disk as Shift_JIS and write them\n"
                 "                         as Unicode\n"
                 "      --json             write a catalogue instead of the report: a JSON object\n"
@@ -61,9 +79,10 @@ TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
                 "with\n"
                 "                         its CRC-32 and SHA-1\n"
                 "      --disks            list the disks of the image instead, one line each: its\n"
-                "                         number for --disk, its name, its media (2D, 2DD, 2HD or\n"
-                "                         the byte in hex), write-protected yes or no, TEVI-DOS\n"
-                "                         volume yes or no\n"
+                "                         number for --disk, its name, its media (2D, 2DD, 2HD, "
+                "1D,\n"
+                "                         1DD or the byte in hex), write-protected yes or no,\n"
+                "                         TEVI-DOS volume yes or no\n"
                 "  -h, --help             show this help\n"
                 "      --version          show the version\n"
                 "  --                     end the options (for an image path that begins with -)\n"
@@ -72,6 +91,7 @@ TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
                 "not\n"
                 "  be written, 2 stopped before the directory (command line, memory, open, "
                 "format).\n");
+        EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exitStatus, 0);
     }
 }
@@ -81,8 +101,11 @@ TEST_F(TevigrabCommandLine, VersionIsTheProjectsAndAllTheRunDoes) {
     test_support::WriteBytes(
         imagePath,
         d88_writer::ImageBytes({tevidos_writer::VolumeDisk({{"DATA", "BIN", Pattern(256)}})}));
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--version"}, {"--version", imagePath.string()}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--version"},
+                                                      {"--version", imagePath.string()},
+                                                      {"--json", "--version", imagePath.string()},
+                                                      {"-O", "--version"}}) {
+        SCOPED_TRACE(arguments.front());
         const auto result = Run(arguments);
         EXPECT_EQ(result.out, kBanner + "TEVIGRAB " PROJECT_VERSION "\n");
         EXPECT_EQ(result.err, "");
@@ -258,56 +281,59 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {}},
         OptionCase{"disks of the image", {"--disks", "--", "IMG"}, "\n" + kBothDisks, 0, {}},
-        OptionCase{
-            "unknown option", {"-q", "--", "IMG"}, "error: unknown option -q\n" + kUsage, 2, {}},
+        OptionCase{"unknown option",
+                   {"-z", "--", "IMG"},
+                   "error: unknown option -z\n" + kUsageAfterError,
+                   2,
+                   {}},
         OptionCase{"unknown letter among short options",
-                   {"-lq", "--", "IMG"},
-                   "error: unknown option -q in -lq\n" + kUsage,
+                   {"-lz", "--", "IMG"},
+                   "error: unknown option -z in -lz\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"unknown letter before more letters",
                    {"-lfoo", "--", "IMG"},
-                   "error: unknown option -f in -lfoo\n" + kUsage,
+                   "error: unknown option -f in -lfoo\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"long option without a name",
                    {"--=x", "--", "IMG"},
-                   "error: unknown option --=x\n" + kUsage,
+                   "error: unknown option --=x\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"unknown long option",
                    {"--lists", "IMG"},
-                   "error: unknown option --lists\n" + kUsage,
+                   "error: unknown option --lists\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"long option cut short",
                    {"--li", "--", "IMG"},
-                   "error: unknown option --li\n" + kUsage,
+                   "error: unknown option --li\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"image path beginning with - without --",
                    {"IMG"},
-                   "error: unknown option -two.d88\n" + kUsage,
+                   "error: unknown option -w in -two.d88\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"value on an option that takes none",
                    {"--list=yes", "--", "IMG"},
-                   "error: option --list takes no value\n" + kUsage,
+                   "error: option --list takes no value\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"disk without its number",
                    {"-l", "-d"},
-                   "error: option -d needs a disk number\n" + kUsage,
+                   "error: option -d needs a disk number\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"long disk option without its number",
                    {"--disk="},
-                   "error: option --disk needs a disk number\n" + kUsage,
+                   "error: option --disk needs a disk number\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"folder without its name",
                    {"-l", "-C"},
-                   "error: option -C needs a directory name\n" + kUsage,
+                   "error: option -C needs a directory name\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{
@@ -322,8 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{
             "disks asked for after the image", {"./IMG", "--disks"}, "\n" + kBothDisks, 0, {}},
         OptionCase{"unknown option after the image",
-                   {"./IMG", "-q"},
-                   "error: unknown option -q\n" + kUsage,
+                   {"./IMG", "-z"},
+                   "error: unknown option -z\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"option after -- and the image is the extension",
@@ -340,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"./IMG", "./IMG"},
                    "error: ./-two.d88: an extension has at most three characters; several images "
                    "are extracted with -x\n" +
-                       kUsage,
+                       kUsageAfterError,
                    2,
                    {}},
         OptionCase{"extension as an option",
@@ -350,53 +376,98 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         OptionCase{"extension option longer than any extension",
                    {"--extension=TEXT", "--", "IMG"},
-                   "error: TEXT: an extension has at most three characters\n" + kUsage,
+                   "error: TEXT: an extension has at most three characters\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"extension option with its dot",
+                   {"-e", ".BIN", "--", "IMG"},
+                   "error: .BIN: give the extension without a dot\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"extension option of a dot and more than three characters",
+                   {"--extension=.TEXT", "--", "IMG"},
+                   "error: .TEXT: give the extension without a dot\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"extension with its dot after the image",
+                   {"--", "IMG", ".BIN"},
+                   "error: .BIN: give the extension without a dot\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"extension option given twice",
+                   {"-e", "BIN", "-e", "TXT", "--", "IMG"},
+                   "error: the extension is given twice: BIN and TXT\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"test and files on standard output",
+                   {"-t", "-O", "--", "IMG"},
+                   "error: -t and -O cannot go together: -t writes nothing\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"no jobs",
+                   {"-x", "--jobs", "0", "--", "IMG"},
+                   "error: the number of jobs must be 1 to 256: 0\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"more jobs than the most",
+                   {"-x", "--jobs=257", "--", "IMG"},
+                   "error: the number of jobs must be 1 to 256: 257\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"jobs not a number",
+                   {"-x", "--jobs", "all", "--", "IMG"},
+                   "error: the number of jobs must be 1 to 256: all\n" + kUsageAfterError,
+                   2,
+                   {}},
+        OptionCase{"jobs without their number",
+                   {"-x", "./IMG", "--jobs"},
+                   "error: option --jobs needs a number of jobs\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"extension given twice",
                    {"-e", "BIN", "--", "IMG", "TXT"},
-                   "error: the extension is given twice: BIN and TXT\n" + kUsage,
+                   "error: the extension is given twice: BIN and TXT\n" + kUsageAfterError,
                    2,
                    {}},
-        OptionCase{
-            "files and catalogue both on standard output",
-            {"-O", "--json", "--", "IMG"},
-            "error: -O and --json cannot go together: both write to the standard output\n" + kUsage,
-            2,
-            {}},
+        OptionCase{"files and catalogue both on standard output",
+                   {"-O", "--json", "--", "IMG"},
+                   "error: -O and --json cannot go together: both write to the standard output\n" +
+                       kUsageAfterError,
+                   2,
+                   {}},
         OptionCase{"empty folder name",
                    {"-C", "", "--", "IMG"},
-                   "error: option -C needs a directory name\n" + kUsage,
+                   "error: option -C needs a directory name\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"disk number past the last",
                    {"-d", "64", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: 64\n" + kUsage,
+                   "error: the disk number must be 0 to 63: 64\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"negative disk number",
                    {"-d", "-1", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: -1\n" + kUsage,
+                   "error: the disk number must be 0 to 63: -1\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"disk number not whole",
                    {"-d", "1.0", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: 1.0\n" + kUsage,
+                   "error: the disk number must be 0 to 63: 1.0\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"disk number not a number",
                    {"-dx", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: x\n" + kUsage,
+                   "error: the disk number must be 0 to 63: x\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"disk number quoted as given",
                    {"--disk=ディスク", "--", "IMG"},
-                   "error: the disk number must be 0 to 63: ディスク\n" + kUsage,
+                   "error: the disk number must be 0 to 63: ディスク\n" + kUsageAfterError,
                    2,
                    {}},
         OptionCase{"options without an image",
                    {"-l", "-d", "1"},
-                   "error: no image given\n" + kUsage,
+                   "error: no image given\n" + kUsageAfterError,
                    2,
                    {}}),
     test_support::ByWhat());

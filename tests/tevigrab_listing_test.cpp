@@ -217,25 +217,35 @@ TEST_F(TevigrabListing, DisksListsEachDiskOfTheImage) {
     Disk odd = d88_writer::FormattedDisk(2);
     odd.name = "\x1B[7mODD";
     odd.mediaType = 0x30;
+    // The single-sided media, and a byte no media has.
+    Disk singleSided = d88_writer::FormattedDisk(2);
+    singleSided.name = "SINGLE";
+    singleSided.mediaType = 0x40;
+    Disk unknown = d88_writer::FormattedDisk(2);
+    unknown.name = "UNKNOWN";
+    unknown.mediaType = 0x50;
     Disk katakana = tevidos_writer::VolumeDisk(kSecondDisk);
     katakana.name = "\xB9\xDE\xB0\xD1 2";  // ｹﾞｰﾑ 2
     katakana.mediaType = 0x10;
     katakana.writeProtect = 0xFF;
-    test_support::WriteBytes(imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles),
-                                                                noSystem, odd, katakana}));
+    test_support::WriteBytes(
+        imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles), noSystem, odd,
+                                           singleSided, unknown, katakana}));
     const std::string firstRows = kDiskHeader +
                                   "   0 TEVI-DOS         2HD   no        yes\n"
                                   "   1 NO SYSTEM        2D    yes       no\n"
-                                  "   2 _[7mODD          30h   no        no\n";
+                                  "   2 _[7mODD          1D    no        no\n"
+                                  "   3 SINGLE           1DD   no        no\n"
+                                  "   4 UNKNOWN          50h   no        no\n";
 
     const auto stored = Run({"--disks", imagePath.string()});
     EXPECT_EQ(stored.out, kBanner + "\n" + firstRows +
-                              "   3 \xB9\xDE\xB0\xD1 2           2DD   yes       yes\n");
+                              "   5 \xB9\xDE\xB0\xD1 2           2DD   yes       yes\n");
     EXPECT_EQ(stored.err, "");
     EXPECT_EQ(stored.exitStatus, 0);
     const auto decoded = Run({"--disks", "-j", imagePath.string()});
     EXPECT_EQ(decoded.out,
-              kBanner + "\n" + firstRows + "   3 ｹﾞｰﾑ 2           2DD   yes       yes\n");
+              kBanner + "\n" + firstRows + "   5 ｹﾞｰﾑ 2           2DD   yes       yes\n");
     EXPECT_EQ(decoded.exitStatus, 0);
     EXPECT_TRUE(Written().empty());
 }

@@ -164,7 +164,7 @@ TEST_F(TevigrabSignals, ListingThatCannotBeWrittenIsReportedOnStandardError) {
     const std::string message =
         "TEVIGRAB: error: the listing could not be written: " + Reason(ENOSPC, "Disk full.") + "\n";
     const std::vector<std::pair<std::vector<std::string>, int>> runs = {
-        {{"-l", image}, 1}, {{"--disks", image}, 1}, {{"--help"}, 1}, {{"-q", image}, 2},
+        {{"-l", image}, 1}, {{"--disks", image}, 1}, {{"--help"}, 1}, {{"-z", image}, 2},
         {{image}, 1},
     };
     for (const auto& [arguments, exitStatus] : runs) {

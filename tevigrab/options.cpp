@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kMaxDisk = 63;
+constexpr unsigned kMaxJobs = 256;
 // The most characters a TEVI-DOS extension holds.
 constexpr std::size_t kExtensionCharacters = 3;
 
@@ -28,6 +29,9 @@ enum class Option {
     kToStandardOutput,
     kEach,
     kCatalogue,
+    kTest,
+    kQuiet,
+    kJobs,
 };
 
 // One option's spellings; valueName names the value it takes, or is null when it takes none.
@@ -38,7 +42,7 @@ struct OptionName {
     const char* valueName;
 };
 
-constexpr std::array<OptionName, 13> kOptions = {{
+constexpr std::array<OptionName, 16> kOptions = {{
     {Option::kHelp, 'h', "help", nullptr},
     {Option::kVersion, 0, "version", nullptr},
     {Option::kList, 'l', "list", nullptr},
@@ -52,6 +56,9 @@ constexpr std::array<OptionName, 13> kOptions = {{
     {Option::kToStandardOutput, 'O', "to-stdout", nullptr},
     {Option::kEach, 'x', "each", nullptr},
     {Option::kCatalogue, 0, "json", nullptr},
+    {Option::kTest, 't', "test", nullptr},
+    {Option::kQuiet, 'q', "quiet", nullptr},
+    {Option::kJobs, 0, "jobs", "a number of jobs"},
 }};
 
 const OptionName* FindShort(char name) {
@@ -68,15 +75,16 @@ const OptionName* FindLong(std::string_view name) {
     return nullptr;
 }
 
-// The disk number text as a whole number from 0 to 63.
-std::optional<int> DiskNumber(std::string_view text) {
+// The text as a whole number from low to high; nothing when it is another text.
+std::optional<unsigned> NumberIn(std::string_view text, unsigned low, unsigned high) {
     if (text.empty()) return std::nullopt;
-    int number = 0;
+    unsigned number = 0;
     for (const char digit : text) {
         if (digit < '0' || digit > '9') return std::nullopt;
-        number = number * 10 + (digit - '0');
-        if (number > kMaxDisk) return std::nullopt;
+        number = number * 10 + static_cast<unsigned>(digit - '0');
+        if (number > high) return std::nullopt;
     }
+    if (number < low) return std::nullopt;
     return number;
 }
 
@@ -85,6 +93,10 @@ std::size_t Characters(std::string_view text) {
     std::size_t characters = 0;
     for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
     return characters;
+}
+
+std::string_view WithoutLeadingDot(std::string_view text) {
+    return !text.empty() && text.front() == '.' ? text.substr(1) : text;
 }
 
 // The unknown letter at letter of a bundle of short options, as the user typed it: the
@@ -130,6 +142,9 @@ class Parser {
             return {std::nullopt,
                     "-O and --json cannot go together: both write to the standard output"};
         }
+        if (options.test && options.toStandardOutput) {
+            return {std::nullopt, "-t and -O cannot go together: -t writes nothing"};
+        }
         if (options.each) {
             options.images.assign(operands.begin(), operands.end());
             return {options, {}};
@@ -137,16 +152,15 @@ class Parser {
         options.images.emplace_back(operands[0]);
         // Later operands are ignored; a second one is the extension.
         if (operands.size() > 1) {
-            if (Characters(operands[1]) > kExtensionCharacters) {
-                return {std::nullopt, std::string(operands[1]) +
+            const std::string operand(operands[1]);
+            // Longer than an extension even without a dot, it is an image ("./b.d88").
+            if (Characters(WithoutLeadingDot(operand)) > kExtensionCharacters) {
+                return {std::nullopt, operand +
                                           ": an extension has at most three characters; several "
                                           "images are extracted with -x"};
             }
-            if (options.extension) {
-                return {std::nullopt, "the extension is given twice: " + *options.extension +
-                                          " and " + std::string(operands[1])};
-            }
-            options.extension = std::string(operands[1]);
+            TakeExtension(operand);
+            if (!error.empty()) return {std::nullopt, error};
         }
         return {options, {}};
     }
@@ -216,20 +230,23 @@ class Parser {
                 options.listDisks = true;
                 break;
             case Option::kShiftJis:
-                options.names = NameEncoding::kShiftJis;
+                options.nameEncoding = NameEncoding::kShiftJis;
                 break;
-            case Option::kDisk:
-                options.disk = DiskNumber(*value);
-                if (!options.disk) error = "the disk number must be 0 to 63: " + *value;
+            case Option::kDisk: {
+                const std::optional<unsigned> disk = NumberIn(*value, 0, kMaxDisk);
+                if (disk) options.disk = static_cast<int>(*disk);
+                if (!disk) error = "the disk number must be 0 to 63: " + *value;
                 break;
+            }
             case Option::kDirectory:
                 options.directory = *value;
                 break;
             case Option::kExtension:
-                if (Characters(*value) > kExtensionCharacters) {
+                if (value->front() != '.' && Characters(*value) > kExtensionCharacters) {
                     error = *value + ": an extension has at most three characters";
+                } else {
+                    TakeExtension(*value);
                 }
-                options.extension = *value;
                 break;
             case Option::kMatch:
                 options.patterns.push_back(*value);
@@ -246,6 +263,27 @@ class Parser {
             case Option::kCatalogue:
                 options.catalogue = true;
                 break;
+            case Option::kTest:
+                options.test = true;
+                break;
+            case Option::kQuiet:
+                options.quiet = true;
+                break;
+            case Option::kJobs:
+                options.jobs = NumberIn(*value, 1, kMaxJobs);
+                if (!options.jobs) error = "the number of jobs must be 1 to 256: " + *value;
+                break;
+        }
+    }
+
+    // The extension, from -e or the operand after the image: given once, without its dot.
+    void TakeExtension(const std::string& extension) {
+        if (!extension.empty() && extension.front() == '.') {
+            error = extension + ": give the extension without a dot";
+        } else if (options.extension) {
+            error = "the extension is given twice: " + *options.extension + " and " + extension;
+        } else {
+            options.extension = extension;
         }
     }
 
@@ -259,4 +297,13 @@ class Parser {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     return Parser(arguments).Parse();
+}
+
+std::vector<std::string> OptionSpellings() {
+    std::vector<std::string> spellings;
+    for (const OptionName& option : kOptions) {
+        if (option.shortName != 0) spellings.push_back({'-', option.shortName});
+        spellings.push_back("--" + std::string(option.longName));
+    }
+    return spellings;
 }

@@ -15,7 +15,7 @@ struct Options {
     bool listDisks = false;   // --disks: list the disks of the images
     std::optional<int> disk;  // -d N, --disk N: 0 to 63; disk 0 (with -x every disk) when absent
     std::string directory;    // -C DIR, --directory DIR: empty for the current one
-    NameEncoding names = NameEncoding::kStored;  // -j, --sjis: kShiftJis
+    NameEncoding nameEncoding = NameEncoding::kStored;  // -j, --sjis: kShiftJis
     // -e EXT, --extension EXT, or the operand after the image: only files of this extension.
     std::optional<std::string> extension;
     std::vector<std::string> patterns;  // -m PATTERN, --match PATTERN: only files so named
@@ -23,9 +23,9 @@ struct Options {
     bool toStandardOutput = false;      // -O, --to-stdout: the files' bytes on standard output
     bool each = false;                  // -x, --each: every image into a folder of its own
     bool catalogue = false;             // --json: the catalogue on standard output
-    bool test = false;                  // -t, --test: read everything, write nothing, tell problems
-    bool quiet = false;                 // -q, --quiet: only errors, warnings and the summary
-    std::optional<unsigned> jobs;       // --jobs N: images extracted at once with -x
+    bool test = false;                  // -t, --test: read as extraction would, write nothing
+    bool quiet = false;                 // -q, --quiet: only the problems and the summary
+    std::optional<unsigned> jobs;       // --jobs N: 1 to 256 images at once with -x
     // Each image's folder is made beside the image, not in the current directory or DIR:
     // a run started from Windows Explorer.
     bool besideImage = false;
@@ -41,6 +41,11 @@ struct ParsedOptions {
 };
 
 // Reads the arguments after the program name: no image, an unknown option, an option
-// without its value or with one it does not take, a bad disk number, an extension given
-// twice or longer than any a disk can hold, and options that cannot go together are errors.
+// without its value or with one it does not take, a bad disk number or number of jobs, an
+// extension given twice, with its dot or longer than any a disk can hold, and options that
+// cannot go together are errors.
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// Every spelling the command line takes for an option ("-l", "--list", ...), in the order
+// of the parser's table, so that the lists of options elsewhere can be held against it.
+std::vector<std::string> OptionSpellings();

@@ -35,7 +35,7 @@ records::WalkOptions WalkOptionsOf(const Options& options) {
     walk.disk = options.disk;
     walk.everyDisk = options.each;
     walk.listDisks = options.listDisks;
-    walk.encoding = options.names;
+    walk.encoding = options.nameEncoding;
     walk.extension = options.extension;
     walk.patterns = options.patterns;
     walk.imageChecksums = options.catalogue;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr char kBanner[] = "TEVI-DOS File Extractor 070111 Lomvard";
 constexpr char kUsage[] = "Usage: TEVIGRAB <filename.d88>";
+constexpr char kTryHelp[] = "Try 'TEVIGRAB --help' for more.";
 
 // Writes a line onto standard output, whatever carries the report: the help and the
 // version are what was asked for.
@@ -50,18 +51,27 @@ void PrintHelp() {
         "  -k, --keep-old-files   leave every file already in the directory as it is\n"
         "  -O, --to-stdout        write the files' bytes to standard output, one after\n"
         "                         another, and the report to standard error\n"
-        "  -x, --each             extract every image given into a directory of its own,\n"
-        "                         named after the image (with several disks, each disk\n"
-        "                         into diskN inside it)\n"
+        "  -x, --each             extract every image given into a folder of its own, named\n"
+        "                         after the image (with several disks, each disk into diskN\n"
+        "                         inside it); a folder given is searched for images\n"
+        "                         (.d88, .d77, .88d), and each keeps its place in the tree\n"
+        "                         below it\n"
+        "  -t, --test             check the images: read every selected volume (every disk\n"
+        "                         with -x) as extraction would, write nothing, and print\n"
+        "                         only what is wrong, then the summary line\n"
+        "  -q, --quiet            print only errors, warnings and, with -x, the summary\n"
+        "                         line\n"
+        "      --jobs N           with -x, extract N images at once (by default as many as\n"
+        "                         the system has cores; 1 extracts one after another)\n"
         "  -j, --sjis             read the names on the disk as Shift_JIS and write them\n"
         "                         as Unicode\n"
         "      --json             write a catalogue instead of the report: a JSON object\n"
         "                         on a line of its own for each image, disk and file, with\n"
         "                         its CRC-32 and SHA-1\n"
         "      --disks            list the disks of the image instead, one line each: its\n"
-        "                         number for --disk, its name, its media (2D, 2DD, 2HD or\n"
-        "                         the byte in hex), write-protected yes or no, TEVI-DOS\n"
-        "                         volume yes or no\n"
+        "                         number for --disk, its name, its media (2D, 2DD, 2HD, 1D,\n"
+        "                         1DD or the byte in hex), write-protected yes or no,\n"
+        "                         TEVI-DOS volume yes or no\n"
         "  -h, --help             show this help\n"
         "      --version          show the version\n"
         "  --                     end the options (for an image path that begins with -)\n"
@@ -100,7 +110,7 @@ ExitStatus Run(const Options& options, const report::Style& style) {
         WriteOut(std::string("TEVIGRAB ") + release::kVersion);
         return kExitSuccess;
     }
-    if (options.names == NameEncoding::kShiftJis && !shift_jis::IsAvailable()) {
+    if (options.nameEncoding == NameEncoding::kShiftJis && !shift_jis::IsAvailable()) {
         report::WriteError(style, "this system cannot decode Shift_JIS names");
         return kExitStopped;
     }
@@ -136,12 +146,18 @@ int Tevigrab(const std::vector<std::string>& arguments) {
         report::WriteLine(style, kBanner);
         if (!parsed.error.empty()) report::WriteError(style, parsed.error);
         report::WriteLine(style, kUsage);
+        // Run without arguments, the usage line is the whole answer.
+        if (!parsed.error.empty()) report::WriteLine(style, kTryHelp);
         return Finish(kExitStopped, "the listing");
     }
-    const report::Style style = StyleOf(*parsed.options);
+    // The help and the version are what the user asked to see, on standard output with the
+    // banner, whatever else was asked.
+    const bool onlyShows = parsed.options->help || parsed.options->version;
+    const report::Style style = onlyShows ? report::Style{} : StyleOf(*parsed.options);
     // The banner goes first, but beside a catalogue, which is all standard output carries.
-    report::WriteLine(style, kBanner, !parsed.options->catalogue);
-    return Finish(Run(*parsed.options, style), WhatStandardOutputCarries(*parsed.options));
+    report::WriteLine(style, kBanner, onlyShows || !parsed.options->catalogue);
+    return Finish(Run(*parsed.options, style),
+                  onlyShows ? "the listing" : WhatStandardOutputCarries(*parsed.options));
 }
 
 int TevigrabForDroppedImages(const std::vector<std::string>& images) {

@@ -2,7 +2,7 @@
 
 # TEVIGRAB's options as argparse reads them.
 set -g __tevigrab_options l/list d/disk= C/directory= e/extension= m/match=+ \
-    k/keep-old-files O/to-stdout x/each j/sjis json disks h/help version
+    k/keep-old-files O/to-stdout x/each t/test q/quiet jobs= j/sjis json disks h/help version
 
 # True when the token being completed is an image: the first operand, or any with -x,
 # which may stand anywhere on the line.
@@ -41,6 +41,9 @@ complete $tevigrab -s m -l match -x -d 'only the files whose name matches PATTER
 complete $tevigrab -s k -l keep-old-files -d 'leave every file already in the directory as it is'
 complete $tevigrab -s O -l to-stdout -d "write the files' bytes to standard output"
 complete $tevigrab -s x -l each -d 'extract every image given into a directory of its own'
+complete $tevigrab -s t -l test -d 'check the images: write nothing, print only what is wrong'
+complete $tevigrab -s q -l quiet -d 'print only errors, warnings and the summary line'
+complete $tevigrab -l jobs -x -d 'with -x, extract N images at once'
 complete $tevigrab -s j -l sjis -d 'read the names on the disk as Shift_JIS'
 complete $tevigrab -l json -d 'write a catalogue in JSON instead of the report'
 complete $tevigrab -l disks -d 'list the disks of the image instead'

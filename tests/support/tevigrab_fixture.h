@@ -30,6 +30,8 @@ using FileMap = std::map<std::string, Bytes>;
 // Inline, so that the constants of every test file that includes this are made after them.
 inline const std::string kBanner = "TEVI-DOS File Extractor 070111 Lomvard\n";
 inline const std::string kUsage = "Usage: TEVIGRAB <filename.d88>\n";
+// What follows the line that says what is wrong with a command line.
+inline const std::string kUsageAfterError = kUsage + "Try 'TEVIGRAB --help' for more.\n";
 inline const std::string kComplete = "\ncomplete.\n";  // the lines that end a listing
 constexpr std::size_t kDataAreaSize = 153 * 9 * 1024;
 constexpr std::size_t kDataBufferSize = 2048000;

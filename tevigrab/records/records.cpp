@@ -13,6 +13,10 @@ std::string MediaName(int mediaType) {
             return "2DD";
         case 0x20:
             return "2HD";
+        case 0x30:
+            return "1D";
+        case 0x40:
+            return "1DD";
         default: {
             char hex[8];
             std::snprintf(hex, sizeof hex, "%02Xh", static_cast<unsigned>(mediaType) & 0xFFu);
