@@ -3,7 +3,9 @@
 // summary; and images dropped on the Windows program in Explorer.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,146 @@ TEST_F(TevigrabCollection, CollectionExtractedAgainIsUnchanged) {
                              "warnings, 0 errors\n"),
               std::string::npos)
         << again.out;
+}
+
+// A folder given to -x is searched for images, in sorted order, below every folder but one
+// reached by a symbolic link; each image goes into a folder at its place in the tree, made
+// inside -C's folder as cp -r would place the given folder there.
+TEST_F(TevigrabCollection, FolderKeepsItsTreeAndLinksToFoldersAreNotFollowed) {
+    const fs::path coll = workDir / "coll";
+    fs::create_directories(coll / "PC-88" / "empty");
+    test_support::WriteBytes(coll / "PC-88" / "Game A.d88", kOne);
+    test_support::WriteBytes(coll / "Game B.D88", kTwo);
+    test_support::WriteBytes(coll / "readme.txt", {'h', 'i'});
+    if (!test_support::TargetIsWindows()) {
+        // Wine shows a link as the folder it reaches: only the native build can tell.
+        fs::create_directory_symlink("PC-88", coll / "link");
+    }
+    const FileMap before = Written();
+    const auto result = Run({"-x", "-C", "out", "coll"});
+    EXPECT_EQ(
+        result.out,
+        kBanner +
+            Volume("Extracting " + Inside("coll", "Game B.D88") + " disk 0 into " +
+                       Inside(Inside(Inside("out", "coll"), "Game B"), "disk0"),
+                   kFirstListing) +
+            Volume("Extracting " + Inside("coll", "Game B.D88") + " disk 1 into " +
+                       Inside(Inside(Inside("out", "coll"), "Game B"), "disk1"),
+                   kSecondListing) +
+            Volume("Extracting " + Inside(Inside("coll", "PC-88"), "Game A.d88") + " into " +
+                       Inside(Inside(Inside("out", "coll"), "PC-88"), "Game A"),
+                   kFirstListing) +
+            "\n2 images, 3 volumes, 11 files written, 0 unchanged, 0 kept, 0 with warnings, 0 "
+            "errors\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), With(before, With(With(In("out/coll/Game B/disk0", kFirstFiles),
+                                                In("out/coll/Game B/disk1", kSecondFiles)),
+                                           In("out/coll/PC-88/Game A", kFirstFiles))));
+}
+
+// A folder that holds no image says so, and the run ends with status 1.
+TEST_F(TevigrabCollection, FolderWithoutImagesSaysSo) {
+    fs::create_directories(workDir / "nothing" / "here");
+    const auto result = Run({"-x", "nothing"});
+    EXPECT_EQ(result.out, kBanner + "warning: nothing holds no image (.d88, .d77, .88d)\n" +
+                              "\n0 images, 0 volumes, 0 files written, 0 unchanged, 0 kept, 0 "
+                              "with warnings, 0 errors\n");
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+// The folder an image's files go into: its name less the extension, and where that leaves
+// no name this system can hold, the whole name with .files added.
+struct FolderNameCase {
+    const char* what;
+    std::string image;
+    std::string folder;         // natively
+    std::string windowsFolder;  // for the Windows build; empty: as natively
+};
+
+void PrintTo(const FolderNameCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class ImageFolderName : public TevigrabTest, public testing::WithParamInterface<FolderNameCase> {};
+
+TEST_P(ImageFolderName, NeverLeavesTheTarget) {
+    const FolderNameCase& test = GetParam();
+    const std::string folder = test_support::TargetIsWindows() && !test.windowsFolder.empty()
+                                   ? test.windowsFolder
+                                   : test.folder;
+    test_support::RunOptions options;
+    std::string image = test.image;
+    if (image == "-") {
+        test_support::WriteBytes(imagePath, kOne);
+        options.inputThroughPipe = imagePath.string();
+    } else {
+        test_support::WriteBytes(workDir / image, kOne);
+    }
+    const auto result = Run({"-x", "-C", "out", image}, options);
+    EXPECT_EQ(result.out,
+              kBanner +
+                  Volume("Extracting " + image + " into " + Inside("out", folder), kFirstListing) +
+                  "\n1 image, 1 volume, 5 files written, 0 unchanged, 0 kept, 0 with "
+                  "warnings, 0 errors\n");
+    FileMap expected = In("out/" + folder, kFirstFiles);
+    if (image != "-") expected[image] = kOne;
+    EXPECT_EQ(Written(), expected);  // and nothing beside the work folder
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ImageFolderName,
+    testing::Values(FolderNameCase{"name and extension", "games.d88", "games", ""},
+                    FolderNameCase{"no extension", "games", "games.files", ""},
+                    FolderNameCase{"only an extension", ".d88", ".d88.files", ""},
+                    FolderNameCase{"the folder itself", "..d88", "..d88.files", ""},
+                    FolderNameCase{"the folder above", "...d88", "...d88.files", ""},
+                    FolderNameCase{"a trailing dot", "a..d88", "a.", "a..d88.files"},
+                    FolderNameCase{"a trailing space", "a .d88", "a ", "a .d88.files"},
+                    FolderNameCase{"the standard input", "-", "stdin", ""}),
+    test_support::ByWhat());
+
+// The summary adds up: every figure is what the lines above it tell, over images written
+// afresh, kept with -k, damaged, and missing.
+TEST_F(TevigrabCollection, SummaryAddsUpTheRecordsAboveIt) {
+    test_support::WriteBytes(top / "one.d88", kOne);
+    Disk damaged = WithStatus(tevidos_writer::VolumeDisk(kFiles), 1, 1, 0xB0);
+    damaged.tracks[1].erase(damaged.tracks[1].begin() + 1);
+    test_support::WriteBytes(top / "damaged.d88", d88_writer::ImageBytes({damaged}));
+    test_support::WriteBytes(top / "two.d88", kTwo);
+    // Two of one.d88's files are in its folder already, one of them with other bytes.
+    fs::create_directories(workDir / "one");
+    test_support::WriteBytes(workDir / "one" / "DATA.BIN", kFiles[0].contents);
+    test_support::WriteBytes(workDir / "one" / "MYFILE.TXT", Pattern(9, 9));
+    const auto result =
+        Run({"-x", "-k", "../one.d88", "../damaged.d88", "../missing.d88", "../two.d88"});
+
+    int listed = 0, kept = 0, errors = 0, warnedFiles = 0, volumes = 0;
+    std::string lastWarned;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 4 && line[3] == ' ' &&
+            std::isdigit(static_cast<unsigned char>(line[0]))) {
+            ++listed;
+        } else if (line.rfind("Extracting ", 0) == 0) {
+            ++volumes;
+        } else if (line.rfind("error: ", 0) == 0) {
+            ++errors;
+        } else if (line.find("exists, kept as it is") != std::string::npos) {
+            ++kept;
+        } else if (line.rfind("warning: ", 0) == 0) {
+            // Each damaged file is counted once, however many lines it has.
+            const std::string file = line.substr(9, line.find(':', 9) - 9);
+            if (file != lastWarned) ++warnedFiles;
+            lastWarned = file;
+        }
+    }
+    const std::string summary = "4 images, " + std::to_string(volumes) + " volumes, " +
+                                std::to_string(listed - kept) + " files written, 0 unchanged, " +
+                                std::to_string(kept) + " kept, " + std::to_string(warnedFiles) +
+                                " with warnings, " + std::to_string(errors) + " error";
+    EXPECT_NE(result.out.find("\n\n" + summary + "\n"), std::string::npos) << result.out;
+    EXPECT_EQ(summary,
+              "4 images, 4 volumes, 14 files written, 0 unchanged, 2 kept, 4 with "
+              "warnings, 1 error");
+    EXPECT_EQ(result.exitStatus, 2);
 }
 
 // Images dropped on TEVIGRAB.exe in Explorer: the program has a console window of its own

@@ -153,6 +153,24 @@ TEST_F(TevigrabDamage, ListOnlyStillWarnsOfUnreadableBytes) {
     EXPECT_TRUE(other.Files().empty());
 }
 
+// A volume read after another gets zeros where its own sectors are missing, never the
+// bytes the volume before it left in memory.
+TEST_F(TevigrabDamage, MissingSectorsAreZerosAfterAnotherVolume) {
+    const std::vector<File> files = {{"WHOLE", "BIN", Pattern(3000, 1)}};
+    test_support::WriteBytes(top / "first.d88",
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    Disk second = tevidos_writer::VolumeDisk(files);
+    second.tracks[1].erase(second.tracks[1].begin() + 1);  // bytes 1024-2047
+    test_support::WriteBytes(top / "second.d88", d88_writer::ImageBytes({second}));
+    const FileMap images = Written();
+    const auto result = Run({"-x", "../first.d88", "../second.d88"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(
+        Written(),
+        With(images, FileMap{{"first/WHOLE.BIN", files[0].contents},
+                             {"second/WHOLE.BIN", WithZeros(files[0].contents, 1024, 2048)}}));
+}
+
 // Sectors the image marks as damaged (or as read with a deleted data mark): a run on an
 // image of three files, "IMG" in the arguments standing for its path.
 struct DamageCase {

@@ -250,6 +250,23 @@ TEST_F(TevigrabListing, DisksListsEachDiskOfTheImage) {
     EXPECT_TRUE(Written().empty());
 }
 
+// With several images, each list of disks is headed by its image's path.
+TEST_F(TevigrabListing, DisksOfSeveralImagesAreHeadedByTheirPaths) {
+    test_support::WriteBytes(top / "one.d88",
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::WriteBytes(
+        top / "two.d88",
+        d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles), d88_writer::FormattedDisk(2)}));
+    const auto result = Run({"--disks", "-x", "../one.d88", "../two.d88"});
+    EXPECT_EQ(result.out, kBanner + "\n../one.d88\n" + kDiskHeader +
+                              "   0 TEVI-DOS         2HD   no        yes\n"
+                              "\n../two.d88\n" +
+                              kDiskHeader +
+                              "   0 TEVI-DOS         2HD   no        yes\n"
+                              "   1                  2HD   no        no\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
 TEST_F(TevigrabListing, DisksOfAnImageWithoutDisksOrWithoutImage) {
     test_support::WriteBytes(imagePath, Bytes(687, 0));  // less than one disk header
     const auto none = Run({"--disks", imagePath.string()});

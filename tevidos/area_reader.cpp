@@ -14,6 +14,10 @@ tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uin
         const int delivered =
             disk.ReadSector(sector.track, sector.c, sector.h, sector.r, tevidos::kSizeCode,
                             buffer + done, static_cast<int>(wanted));
+        // What a sector did not deliver is zero, whatever the buffer held from another
+        // volume read before.
+        std::fill(buffer + done + static_cast<std::size_t>(delivered), buffer + done + wanted,
+                  std::uint8_t{0});
         // A sector that is not there delivers nothing, so no status of its matters.
         const int status = disk.LastSectorStatus();
         coverage.AddSector(static_cast<std::size_t>(delivered),

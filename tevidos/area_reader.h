@@ -11,8 +11,7 @@
 
 // Reads length bytes of consecutive sectors from start into buffer. A missing or short
 // sector costs only its own bytes: the sectors after it are still read. Returns which
-// bytes came from the disk and the status of every sector; the bytes not read keep the
-// buffer's contents.
+// bytes came from the disk and the status of every sector; the bytes not read are zero.
 tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uint8_t* buffer,
                                std::size_t length);
 

@@ -69,6 +69,13 @@ ExitStatus ImageWalk::Walk(const std::string& path) {
     return WalkOpened(image, path);
 }
 
+ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> bytes) {
+    outlet.ImageStarts(path);
+    D88 image;
+    image.Open(std::move(bytes));
+    return WalkOpened(image, path);
+}
+
 ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
     Image record;
     record.path = path;

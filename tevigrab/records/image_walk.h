@@ -44,6 +44,9 @@ class ImageWalk {
     // where it was sent, a selection took nothing, or a directory is incomplete or damaged.
     ExitStatus Walk(const std::string& path);
 
+    // Walks the image whose bytes are held in memory, named path in the records.
+    ExitStatus Walk(const std::string& path, std::vector<std::uint8_t> bytes);
+
   private:
     struct Plan;
 
