@@ -351,6 +351,26 @@ TEST_F(TevigrabCollection, SummaryAddsUpTheRecordsAboveIt) {
     EXPECT_EQ(result.exitStatus, 2);
 }
 
+// -q shows the problems alone, each naming its image, and the summary.
+TEST_F(TevigrabCollection, QuietRunShowsOnlyTheProblemsAndTheSummary) {
+    test_support::WriteBytes(top / "one.d88", kOne);
+    Disk damaged = tevidos_writer::VolumeDisk(kSecondDisk);
+    damaged.tracks[1].erase(damaged.tracks[1].begin());
+    test_support::WriteBytes(top / "damaged.d88", d88_writer::ImageBytes({damaged}));
+    const auto result = Run({"-x", "--quiet", "../one.d88", "../damaged.d88", "../missing.d88"});
+    EXPECT_EQ(result.out, kBanner +
+                              "warning: ../damaged.d88: SECOND.DAT: 300 of 300 bytes could not be "
+                              "read and are written as zeros\n"
+                              "error: Can't open ../missing.d88: " +
+                              Reason(ENOENT, "File not found.") +
+                              "\n3 images, 2 volumes, 6 files written, 0 unchanged, 0 kept, 1 with "
+                              "warnings, 1 error\n");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(Written(),
+              With(With(In("one", kFirstFiles), {{"damaged/SECOND.DAT", Bytes(300, 0)}}),
+                   {{"../one.d88", kOne}, {"../damaged.d88", d88_writer::ImageBytes({damaged})}}));
+}
+
 // Images dropped on TEVIGRAB.exe in Explorer: the program has a console window of its own
 // (here a terminal, which wine gives it as its own console), each image goes into a folder
 // beside it, named in full, and the window waits for a key.
