@@ -60,18 +60,26 @@ void PrintTo(const CollectionCase& testCase, std::ostream* os) { *os << testCase
 
 class Collection : public TevigrabTest, public testing::WithParamInterface<CollectionCase> {};
 
+// One image after another, and four at once: the same report and the same files.
 TEST_P(Collection, EachImageIntoAFolderOfItsOwn) {
     test_support::WriteBytes(top / "one.d88", kOne);
     test_support::WriteBytes(top / "two.d88", kTwo);
     test_support::WriteBytes(top / "mixed.d88", kMixed);
-    if (GetParam().prepare != nullptr) GetParam().prepare(workDir);
-    const FileMap before = Written();
-    const auto result = Run(GetParam().arguments);
-    EXPECT_EQ(result.out, kBanner + GetParam().out);
-    EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
-    FileMap expected = GetParam().files;
-    for (const auto& [name, bytes] : before) expected[name] = bytes;
-    EXPECT_EQ(Written(), expected);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        fs::remove_all(workDir);
+        fs::create_directory(workDir);
+        if (GetParam().prepare != nullptr) GetParam().prepare(workDir);
+        const FileMap before = Written();
+        std::vector<std::string> arguments = GetParam().arguments;
+        arguments.insert(arguments.begin(), {"--jobs", jobs});
+        const auto result = Run(arguments);
+        EXPECT_EQ(result.out, kBanner + GetParam().out);
+        EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+        FileMap expected = GetParam().files;
+        for (const auto& [name, bytes] : before) expected[name] = bytes;
+        EXPECT_EQ(Written(), expected);
+    }
 }
 
 const std::string kAllVolumes =

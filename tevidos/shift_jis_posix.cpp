@@ -11,7 +11,8 @@ namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-// The process's one converter, opened when first needed and closed at exit.
+// Each thread's converter, opened when first needed and closed when the thread ends: a
+// converter keeps a state, which threads must not share.
 class Converter {
   public:
     Converter() : handle(iconv_open("UTF-8", "CP932")) {}
@@ -25,7 +26,7 @@ class Converter {
 };
 
 iconv_t TheConverter() {
-    static const Converter converter;
+    thread_local const Converter converter;
     return converter.handle;
 }
 

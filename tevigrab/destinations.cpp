@@ -47,6 +47,19 @@ records::Outcome StandardOutput::Put(const records::File& file) {
     return outcome;
 }
 
+void FolderClaims::WaitForTurn(std::size_t image) {
+    std::unique_lock<std::mutex> held(lock);
+    turnPassed.wait(held, [&] { return turn >= image; });
+}
+
+void FolderClaims::PassTurn(std::size_t image) {
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        turn = image + 1;
+    }
+    turnPassed.notify_all();
+}
+
 std::optional<std::string> FolderClaims::Claim(const FileIdentity& folder,
                                                const std::string& image) {
     if (!folder.known) return std::nullopt;
@@ -56,8 +69,20 @@ std::optional<std::string> FolderClaims::Claim(const FileIdentity& folder,
     return claim->second;
 }
 
-Folders::Folders(const Options& asked, FolderClaims& taken, std::vector<std::string> below)
-    : options(asked), claims(taken), tree(std::move(below)) {}
+Folders::Folders(const Options& asked, FolderClaims& taken, std::size_t number,
+                 std::vector<std::string> below)
+    : options(asked), claims(taken), image(number), tree(std::move(below)) {}
+
+void Folders::TakeTurn() {
+    if (turnTaken) return;
+    claims.WaitForTurn(image);
+    turnTaken = true;
+}
+
+void Folders::ImagePrepared() {
+    TakeTurn();
+    claims.PassTurn(image);
+}
 
 std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
     const records::Disk& disk) const {
@@ -70,6 +95,7 @@ std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
 }
 
 std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {
+    TakeTurn();
     const auto [base, names] = FolderOf(disk);
     const std::string path = PathInside(base, names);
     OpenedFolder opened = OutputFolder::Open(path, true);

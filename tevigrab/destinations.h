@@ -2,6 +2,8 @@
 // folders: the one the user named, or with -x each image's own.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,14 +45,23 @@ class StandardOutput final : public records::Destination {
     bool broken = false;
 };
 
-// The folders a run has given images, so that no two images share one.
+// The folders a run has given images, so that no two images share one, claimed in the
+// order the images were given however many are read at once.
 class FolderClaims {
   public:
+    // Waits until every image before the one numbered image has claimed its folders.
+    void WaitForTurn(std::size_t image);
+
+    // The image numbered image has claimed all its folders.
+    void PassTurn(std::size_t image);
+
     // Claims the folder for the image at image; the image that has it already, if one has.
     std::optional<std::string> Claim(const FileIdentity& folder, const std::string& image);
 
   private:
     std::mutex lock;
+    std::condition_variable turnPassed;
+    std::size_t turn = 0;  // the image whose turn it is
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> claimed;
 };
 
@@ -59,11 +70,14 @@ class FolderClaims {
 // Explorer), and inside it a folder for each disk when several disks hold volumes.
 class Folders final : public records::Destination {
   public:
-    // tree: the folders from a folder given down to the image (see FindImages).
-    Folders(const Options& options, FolderClaims& claims, std::vector<std::string> tree);
+    // For the image numbered image of the run; tree: the folders from a folder given down
+    // to the image (see FindImages).
+    Folders(const Options& options, FolderClaims& claims, std::size_t image,
+            std::vector<std::string> tree);
 
     std::optional<records::Refusal> Prepare(const records::Disk& disk,
                                             records::Place& place) override;
+    void ImagePrepared() override;
     records::Outcome Put(const records::File& file) override;
     void Finish(const records::Disk& disk) override;
 
@@ -71,8 +85,13 @@ class Folders final : public records::Destination {
     // Where the disk's volume goes: the folder the user named and the names inside it.
     std::pair<std::string, std::vector<std::string>> FolderOf(const records::Disk& disk) const;
 
+    // Waits for the image's turn to claim folders, the first time.
+    void TakeTurn();
+
     const Options& options;
     FolderClaims& claims;
+    std::size_t image;
+    bool turnTaken = false;
     std::vector<std::string> tree;
     // Each volume's folder, by disk, from Prepare to Finish; and its path.
     std::map<int, std::unique_ptr<OutputFolder>> folders;

@@ -2,14 +2,18 @@
 // their destination, and summed up.
 #include "run.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue.h"
 #include "destinations.h"
 #include "image_search.h"
 #include "image_walk.h"
+#include "ordered_output.h"
 #include "tevidos.h"
 #include "work_buffer.h"
 
@@ -42,14 +46,115 @@ records::WalkOptions WalkOptionsOf(const Options& options) {
     return walk;
 }
 
-// Where the options send one image's files.
+// Where the options send the files of image number.
 std::unique_ptr<records::Destination> DestinationOf(const Options& options,
                                                     const report::Style& style,
-                                                    FolderClaims& claims, const Found& image) {
+                                                    FolderClaims& claims, std::size_t number,
+                                                    const Found& image) {
     if (options.listOnly || options.test) return std::make_unique<ListOnly>(style.stream);
     if (options.toStandardOutput) return std::make_unique<StandardOutput>();
-    return std::make_unique<Folders>(options, claims, image.tree);
+    return std::make_unique<Folders>(options, claims, number, image.tree);
 }
+
+// How many images are read at once: as asked, or one for each core; one when the files go
+// onto standard output, where they must come in order.
+std::size_t JobsFor(const Options& options, std::size_t images) {
+    std::size_t jobs = options.jobs ? *options.jobs : std::thread::hardware_concurrency();
+    if (options.toStandardOutput || !options.each) jobs = 1;
+    return std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(images, 1));
+}
+
+// The memory one job reads each volume's areas into.
+struct JobBuffers {
+    WorkBuffer data = AllocateZeroed(tevidos::kDataBufferSize);
+    WorkBuffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : WorkBuffer();
+
+    explicit operator bool() const { return system != nullptr; }
+};
+
+// What one image gave.
+struct ImageResult {
+    ExitStatus status = kExitSuccess;
+    report::Counts counts;
+};
+
+// A run over images, by as many jobs as it is given: each takes the next image not yet
+// taken, and every image's text goes out in the images' order.
+class ImagesRun {
+  public:
+    ImagesRun(const Options& asked, const report::Style& shown, std::vector<Found> found)
+        : options(asked),
+          style(shown),
+          walkOptions(WalkOptionsOf(asked)),
+          images(std::move(found)),
+          results(images.size()),
+          output(images.size(), shown.stream) {}
+
+    // Reads images with a job for each of buffers until none is left.
+    void Run(std::vector<JobBuffers>& buffers) {
+        std::vector<std::thread> others;
+        for (std::size_t job = 1; job < buffers.size(); ++job) {
+            others.emplace_back([this, &buffers, job] { Work(buffers[job], buffers.size()); });
+        }
+        Work(buffers.front(), buffers.size());
+        for (std::thread& other : others) other.join();
+    }
+
+    const std::vector<ImageResult>& Results() const { return results; }
+
+  private:
+    void Work(JobBuffers& buffers, std::size_t jobs) {
+        for (std::size_t image = next++; image < images.size(); image = next++) {
+            // A few images ahead of the first not yet done at most, for their text waits
+            // in memory.
+            output.WaitToBegin(image, 4 * jobs);
+            results[image] = Read(image, buffers);
+            output.Finish(image);
+        }
+    }
+
+    ImageResult Read(std::size_t number, JobBuffers& buffers) {
+        const Found& image = images[number];
+        std::string reportText;
+        std::string catalogueText;
+        // What the image has made goes out before each file is written, so that an
+        // interrupt leaves the listing of the files done.
+        const auto handOver = [&] { output.Add(number, reportText, catalogueText); };
+        report::ReportOutlet report(style, reportText, handOver);
+        catalogue::CatalogueOutlet catalogue(catalogueText);
+        std::vector<records::Outlet*> outlets = {&report};
+        if (options.catalogue) outlets.push_back(&catalogue);
+        records::Outlets all(outlets);
+        const std::unique_ptr<records::Destination> destination =
+            DestinationOf(options, style, claims, number, image);
+        ImageResult result;
+        if (!image.error.empty()) {
+            report.FolderUnread(image.path, image.error);
+            destination->ImagePrepared();
+            result.status = kExitStopped;
+        } else if (image.holdsNoImage) {
+            report.FolderWithoutImages(image.path);
+            destination->ImagePrepared();
+            result.status = kExitIncomplete;
+        } else {
+            records::ImageWalk walk(walkOptions, {buffers.system.get(), buffers.data.get()}, all,
+                                    *destination);
+            result.status = walk.Walk(image.path);
+        }
+        handOver();
+        result.counts = report.Told();
+        return result;
+    }
+
+    const Options& options;
+    const report::Style& style;
+    const records::WalkOptions walkOptions;
+    const std::vector<Found> images;
+    std::vector<ImageResult> results;  // by image, each written by the job that read it
+    OrderedOutput output;
+    FolderClaims claims;
+    std::atomic<std::size_t> next{0};
+};
 
 // The line that sums a run up.
 std::string Summary(const Options& options, const report::Counts& counts) {
@@ -72,47 +177,27 @@ std::string Summary(const Options& options, const report::Counts& counts) {
 }  // namespace
 
 RunResult RunImages(const Options& options, const report::Style& style) {
-    const WorkBuffer data = AllocateZeroed(tevidos::kDataBufferSize);
-    const WorkBuffer system = data ? AllocateZeroed(tevidos::kSystemAreaSize) : WorkBuffer();
-    if (!system) {
+    std::vector<Found> images = ImagesOf(options);
+    std::vector<JobBuffers> buffers;
+    const std::size_t jobs = JobsFor(options, images.size());
+    for (std::size_t job = 0; job < jobs; ++job) {
+        JobBuffers made;
+        // Fewer jobs will do when there is no memory for more; none will not.
+        if (!made) break;
+        buffers.push_back(std::move(made));
+    }
+    if (buffers.empty()) {
         report::WriteError(style, "Can't allocate memory");
         return {kExitStopped, false};
     }
-    const records::WalkOptions walkOptions = WalkOptionsOf(options);
-    FolderClaims claims;
+    ImagesRun run(options, style, std::move(images));
+    run.Run(buffers);
+
     report::Counts counts;
     ExitStatus status = kExitSuccess;
-    for (const Found& image : ImagesOf(options)) {
-        std::string reportText;
-        std::string catalogueText;
-        // What an image's walk has made reaches its stream before each file is written, so
-        // that an interrupt leaves the listing of the files done.
-        const auto writeOut = [&] {
-            if (!catalogueText.empty()) console::WriteText(console::Stream::kOutput, catalogueText);
-            if (!reportText.empty()) console::WriteText(style.stream, reportText);
-            catalogueText.clear();
-            reportText.clear();
-        };
-        report::ReportOutlet report(style, reportText, writeOut);
-        if (!image.error.empty()) {
-            report.FolderUnread(image.path, image.error);
-            status = std::max(status, kExitStopped);
-        } else if (image.holdsNoImage) {
-            report.FolderWithoutImages(image.path);
-            status = std::max(status, kExitIncomplete);
-        }
-        catalogue::CatalogueOutlet catalogue(catalogueText);
-        std::vector<records::Outlet*> outlets = {&report};
-        if (options.catalogue) outlets.push_back(&catalogue);
-        records::Outlets all(outlets);
-        const std::unique_ptr<records::Destination> destination =
-            DestinationOf(options, style, claims, image);
-        records::ImageWalk walk(walkOptions, {system.get(), data.get()}, all, *destination);
-        if (image.error.empty() && !image.holdsNoImage) {
-            status = std::max(status, walk.Walk(image.path));
-        }
-        writeOut();
-        counts += report.Told();
+    for (const ImageResult& result : run.Results()) {
+        counts += result.counts;
+        status = std::max(status, result.status);
     }
     if (options.test && counts.warnings > 0) status = std::max(status, kExitIncomplete);
     if ((options.each || options.test) && !options.listDisks) {

@@ -1,0 +1,45 @@
+// What the images of a run make for the standard streams, written out in the order the
+// images were given: an image's text goes out as soon as every image before it is done, so
+// that images read at once report byte for byte as images read one after another.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+class OrderedOutput {
+  public:
+    // For images images, whose report goes to reportStream and catalogue to standard output.
+    OrderedOutput(std::size_t images, console::Stream reportStream);
+
+    // Takes what image has made since it last handed text over, leaving both empty: written
+    // out at once when every image before it is done, else kept until then.
+    void Add(std::size_t image, std::string& report, std::string& catalogue);
+
+    // Nothing more comes from image.
+    void Finish(std::size_t image);
+
+    // Waits until image is fewer than ahead images after the first image not yet done, so
+    // that the text kept for later images stays small.
+    void WaitToBegin(std::size_t image, std::size_t ahead);
+
+  private:
+    struct Kept {
+        std::string report;
+        std::string catalogue;
+        bool done = false;
+    };
+
+    // Writes out what is kept for image. Only with the lock held.
+    void WriteOut(Kept& kept);
+
+    console::Stream reportStream;
+    std::mutex lock;
+    std::condition_variable headMoved;
+    std::vector<Kept> kept;  // by image
+    std::size_t head = 0;    // the first image not done; its text goes out as it comes
+};
