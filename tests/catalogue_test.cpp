@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "case_name.h"
 #include "checksums.h"
+#include "json_line.h"
 
 namespace {
 
@@ -58,6 +60,34 @@ TEST(Checksums, OfAStreamInPiecesAreThoseOfTheWhole) {
     const Checksums pieces = stream.Finish();
     EXPECT_EQ(pieces.crc32, Of(text).crc32);
     EXPECT_EQ(pieces.sha1, Of(text).sha1);
+}
+
+// A line of every kind of member, read back by a JSON parser: strings with every character
+// that needs escaping, and numbers at their limits.
+TEST(JsonLine, IsReadBackAsWritten) {
+    const std::string awkward = std::string("\"\\/\n\r\t\b\x01\x1F\x7F") + "表\0end";
+    std::string text;
+    {
+        JsonLine line(text);
+        line.String("text", awkward);
+        line.Number("most", std::uint64_t{18446744073709551615u});
+        line.Number("least", std::int64_t{-9223372036854775807 - 1});
+        line.Bool("yes", true);
+        line.Null("none");
+        line.Numbers("statuses", {0x00, 0xB0, 0xFF});
+        line.Numbers("empty", {});
+    }
+    ASSERT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find('\n'), text.size() - 1);  // one line
+    const nlohmann::json read = nlohmann::json::parse(text);
+    EXPECT_EQ(read["text"], awkward);
+    EXPECT_EQ(read["most"].get<std::uint64_t>(), 18446744073709551615u);
+    EXPECT_EQ(read["least"].get<std::int64_t>(), -9223372036854775807 - 1);
+    EXPECT_EQ(read["yes"], true);
+    EXPECT_TRUE(read["none"].is_null());
+    EXPECT_EQ(read["statuses"], nlohmann::json::array({0, 0xB0, 0xFF}));
+    EXPECT_EQ(read["empty"], nlohmann::json::array());
+    EXPECT_EQ(read.size(), 7u);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-// The catalogue's lines, made with nlohmann/json, members in a fixed order.
+// The catalogue's lines, members in a fixed order.
 #include "catalogue.h"
 
-#include <nlohmann/json.hpp>
+#include "json_line.h"
 
 namespace catalogue {
 namespace {
-
-using Object = nlohmann::ordered_json;
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -40,18 +38,12 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
 }
 
 // A checksum, or null where the system could not give one.
-Object Checksum(const std::string& text) { return text.empty() ? Object() : Object(text); }
-
-Object Numbers(const std::vector<std::uint8_t>& numbers) {
-    Object list = Object::array();
-    for (const std::uint8_t number : numbers) list.push_back(number);
-    return list;
-}
-
-// One line of the catalogue.
-void Write(const Object& object, std::string& lines) {
-    lines += object.dump();
-    lines += '\n';
+void Checksum(JsonLine& line, const char* name, const std::string& text) {
+    if (text.empty()) {
+        line.Null(name);
+    } else {
+        line.String(name, text);
+    }
 }
 
 // The catalogue's word for what became of a file.
@@ -89,25 +81,23 @@ std::string ValidUtf8(std::string_view text) {
 }
 
 void CatalogueOutlet::ImageFailed(const records::ImageFailure& failure) {
-    Object object;
-    object["type"] = "image";
-    object["path"] = ValidUtf8(failure.path);
-    object["error"] = ValidUtf8(records::FailureText(failure));
-    Write(object, lines);
+    JsonLine line(lines);
+    line.String("type", "image");
+    line.String("path", ValidUtf8(failure.path));
+    line.String("error", ValidUtf8(records::FailureText(failure)));
 }
 
 void CatalogueOutlet::ImageOpened(const records::Image& image) {
-    Object object;
-    object["type"] = "image";
-    object["path"] = ValidUtf8(image.path);
-    object["size"] = image.size;
-    object["crc32"] = Checksum(image.checksums ? image.checksums->crc32 : std::string());
-    object["sha1"] = Checksum(image.checksums ? image.checksums->sha1 : std::string());
-    object["disks"] = image.diskCount;
+    JsonLine line(lines);
+    line.String("type", "image");
+    line.String("path", ValidUtf8(image.path));
+    line.Number("size", static_cast<std::int64_t>(image.size));
+    Checksum(line, "crc32", image.checksums ? image.checksums->crc32 : std::string());
+    Checksum(line, "sha1", image.checksums ? image.checksums->sha1 : std::string());
+    line.Number("disks", static_cast<std::int64_t>(image.diskCount));
     if (image.problem != D88::ImageProblem::kNone) {
-        object["problem"] = records::ProblemText(image.problem);
+        line.String("problem", records::ProblemText(image.problem));
     }
-    Write(object, lines);
 }
 
 void CatalogueOutlet::DiskListed(const records::Disk& disk) { WriteDisk(disk); }
@@ -122,53 +112,57 @@ void CatalogueOutlet::VolumeStarts(const records::Disk& disk, const records::Pla
 }
 
 void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
-    Object object;
-    object["type"] = "disk";
-    object["image"] = ValidUtf8(disk.image);
-    object["disk"] = disk.index;
+    JsonLine line(lines);
+    line.String("type", "disk");
+    line.String("image", ValidUtf8(disk.image));
+    line.Number("disk", static_cast<std::int64_t>(disk.index));
     if (!disk.headerRead) {
-        object["error"] = ValidUtf8(records::HeaderFailureText(disk));
-        Write(object, lines);
+        line.String("error", ValidUtf8(records::HeaderFailureText(disk)));
         return;
     }
-    object["name"] = ValidUtf8(disk.name);
-    object["media"] = records::MediaName(disk.mediaType);
-    object["write_protected"] = disk.writeProtected;
-    object["tevi_dos"] = disk.HoldsVolume();
-    object["directory_complete"] = disk.HoldsVolume() ? Object(disk.directoryComplete) : Object();
-    object["directory_damaged_statuses"] = Numbers(disk.directoryDamage.statuses);
-    Write(object, lines);
+    line.String("name", ValidUtf8(disk.name));
+    line.String("media", records::MediaName(disk.mediaType));
+    line.Bool("write_protected", disk.writeProtected);
+    line.Bool("tevi_dos", disk.HoldsVolume());
+    if (disk.HoldsVolume()) {
+        line.Bool("directory_complete", disk.directoryComplete);
+    } else {
+        line.Null("directory_complete");
+    }
+    line.Numbers("directory_damaged_statuses", disk.directoryDamage.statuses);
 }
 
 void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome& outcome) {
     const Checksums checksums = ChecksumsOf(file.bytes, file.count);
     const std::string name = NameAsText(file.name, file.encoding);
-    Object object;
-    object["type"] = "file";
-    object["image"] = ValidUtf8(file.disk.image);
-    object["disk"] = file.disk.index;
-    object["number"] = file.entry.number;
-    object["name"] = ValidUtf8(name);
-    object["stored_name"] =
-        HexText(std::string(file.entry.storedName.begin(), file.entry.storedName.end()));
-    object["stored_extension"] =
-        HexText(std::string(file.entry.storedExtension.begin(), file.entry.storedExtension.end()));
-    object["start"] = file.entry.start;
-    object["end"] = file.entry.End();
-    object["size"] = file.entry.size;
-    object["unread_bytes"] = file.damage.unread;
-    object["damaged_bytes"] = file.damage.damaged.bytes;
-    object["damaged_statuses"] = Numbers(file.damage.damaged.statuses);
-    object["crc32"] = Checksum(checksums.crc32);
-    object["sha1"] = Checksum(checksums.sha1);
-    object["result"] = ResultWord(outcome.result);
+    const tevidos::DirEntry& entry = file.entry;
+    JsonLine line(lines);
+    line.String("type", "file");
+    line.String("image", ValidUtf8(file.disk.image));
+    line.Number("disk", static_cast<std::int64_t>(file.disk.index));
+    line.Number("number", static_cast<std::int64_t>(entry.number));
+    line.String("name", ValidUtf8(name));
+    line.String("stored_name",
+                HexText(std::string_view(reinterpret_cast<const char*>(entry.storedName.data()),
+                                         entry.storedName.size())));
+    line.String("stored_extension", HexText(std::string_view(
+                                        reinterpret_cast<const char*>(entry.storedExtension.data()),
+                                        entry.storedExtension.size())));
+    line.Number("start", entry.start);
+    line.Number("end", entry.End());
+    line.Number("size", static_cast<std::uint64_t>(entry.size));
+    line.Number("unread_bytes", file.damage.unread);
+    line.Number("damaged_bytes", file.damage.damaged.bytes);
+    line.Numbers("damaged_statuses", file.damage.damaged.statuses);
+    Checksum(line, "crc32", checksums.crc32);
+    Checksum(line, "sha1", checksums.sha1);
+    line.String("result", ResultWord(outcome.result));
     if (!outcome.path.empty() && outcome.result != records::Result::kError) {
-        object["path"] = ValidUtf8(outcome.path);
+        line.String("path", ValidUtf8(outcome.path));
     }
     if (outcome.failure != records::Failure::kNone) {
-        object["error"] = ValidUtf8(records::FailureText(outcome, name));
+        line.String("error", ValidUtf8(records::FailureText(outcome, name)));
     }
-    Write(object, lines);
 }
 
 }  // namespace catalogue

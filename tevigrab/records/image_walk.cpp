@@ -11,6 +11,9 @@
 namespace records {
 namespace {
 
+// The largest image read into memory whole for its checksums: a few of the largest disks.
+constexpr std::size_t kMostImageHeld = 4 * 1024 * 1024;
+
 // The checksums of every byte of the open image.
 Checksums ChecksumsOfImage(D88& image) {
     // Larger than the image file's window, so that each read goes straight into it.
@@ -77,10 +80,22 @@ ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> by
 }
 
 ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
+    imageFile = image.ImageIdentity();
     Image record;
     record.path = path;
     record.size = image.ImageLength();
-    if (options.imageChecksums) record.checksums = ChecksumsOfImage(image);
+    if (options.imageChecksums) {
+        // An image of the usual size is read once: its checksums and its disks from the
+        // same copy.
+        if (record.size <= static_cast<std::int64_t>(kMostImageHeld)) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(record.size));
+            bytes.resize(image.ReadImage(0, bytes.data(), bytes.size()));
+            record.checksums = ChecksumsOf(bytes.data(), bytes.size());
+            image.Open(std::move(bytes));
+        } else {
+            record.checksums = ChecksumsOfImage(image);
+        }
+    }
     record.diskCount = image.DiskCount();
     record.problem = image.Problem();
     outlet.ImageOpened(record);
@@ -165,7 +180,7 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
                          tevidos::Directory* directory) {
     Disk disk;
     disk.image = record.path;
-    disk.imageFile = image.ImageIdentity();
+    disk.imageFile = imageFile;
     disk.index = index;
     disk.diskCount = record.diskCount;
     disk.oneOfSeveral = oneOfSeveral;

@@ -66,6 +66,7 @@ class ImageWalk {
     AreaBuffers buffers;
     Outlet& outlet;
     Destination& destination;
+    FileIdentity imageFile;  // of the image walked, which nothing may be written over
 };
 
 }  // namespace records

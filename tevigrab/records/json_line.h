@@ -1,0 +1,32 @@
+// One JSON object on a line of its own, written member by member straight into the text it
+// belongs to, so that a catalogue of thousands of files makes no object per line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class JsonLine {
+  public:
+    // Begins an object at the end of text; the line ends when the object goes.
+    explicit JsonLine(std::string& text);
+    ~JsonLine();
+    JsonLine(const JsonLine&) = delete;
+    JsonLine& operator=(const JsonLine&) = delete;
+
+    // Members, in the order they are given. Names are the program's own, never escaped;
+    // a string must be valid UTF-8 (see catalogue::ValidUtf8).
+    void String(const char* name, std::string_view value);
+    void Number(const char* name, std::uint64_t value);
+    void Number(const char* name, std::int64_t value);
+    void Bool(const char* name, bool value);
+    void Null(const char* name);
+    void Numbers(const char* name, const std::vector<std::uint8_t>& values);
+
+  private:
+    void Name(const char* name);
+
+    std::string& text;
+    bool first = true;
+};
