@@ -47,6 +47,12 @@ class ImageFile {
     // The number of bytes the file holds.
     std::int64_t Length() const;
 
+    // All the bytes of an image held in memory, which any thread may read while the file is
+    // open; null for a file read at offsets.
+    const std::vector<std::uint8_t>* HeldBytes() const {
+        return handle == kNoHandle ? &memory : nullptr;
+    }
+
     // Which file is open; unknown for an image read from a pipe or held in memory, which
     // nothing can replace.
     FileIdentity Identity() const { return identity; }

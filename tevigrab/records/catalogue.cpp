@@ -88,6 +88,18 @@ void CatalogueOutlet::ImageFailed(const records::ImageFailure& failure) {
 }
 
 void CatalogueOutlet::ImageOpened(const records::Image& image) {
+    holding = image.checksumsLater;
+    if (!holding) WriteImage(image);
+}
+
+void CatalogueOutlet::ImageSummed(const records::Image& image) {
+    holding = false;
+    WriteImage(image);
+    lines += held;
+    held.clear();
+}
+
+void CatalogueOutlet::WriteImage(const records::Image& image) {
     JsonLine line(lines);
     line.String("type", "image");
     line.String("path", ValidUtf8(image.path));
@@ -112,7 +124,7 @@ void CatalogueOutlet::VolumeStarts(const records::Disk& disk, const records::Pla
 }
 
 void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
-    JsonLine line(lines);
+    JsonLine line(Next());
     line.String("type", "disk");
     line.String("image", ValidUtf8(disk.image));
     line.Number("disk", static_cast<std::int64_t>(disk.index));
@@ -136,7 +148,7 @@ void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome
     const Checksums checksums = ChecksumsOf(file.bytes, file.count);
     const std::string name = NameAsText(file.name, file.encoding);
     const tevidos::DirEntry& entry = file.entry;
-    JsonLine line(lines);
+    JsonLine line(Next());
     line.String("type", "file");
     line.String("image", ValidUtf8(file.disk.image));
     line.Number("disk", static_cast<std::int64_t>(file.disk.index));

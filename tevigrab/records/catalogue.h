@@ -16,15 +16,21 @@ class CatalogueOutlet final : public records::Outlet {
 
     void ImageFailed(const records::ImageFailure& failure) override;
     void ImageOpened(const records::Image& image) override;
+    void ImageSummed(const records::Image& image) override;
     void DiskListed(const records::Disk& disk) override;
     void DiskWithoutVolume(const records::Disk& disk) override;
     void VolumeStarts(const records::Disk& disk, const records::Place& place) override;
     void FileDone(const records::File& file, const records::Outcome& outcome) override;
 
   private:
+    void WriteImage(const records::Image& image);
     void WriteDisk(const records::Disk& disk);
+    // Where the next line goes: after the image's own line, once its checksums are known.
+    std::string& Next() { return holding ? held : lines; }
 
     std::string& lines;
+    bool holding = false;  // the image's line waits for its checksums, and the rest with it
+    std::string held;
 };
 
 // The text with each byte that is not part of a UTF-8 character replaced by U+FFFD, so that

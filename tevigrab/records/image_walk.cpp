@@ -3,6 +3,8 @@
 #include "image_walk.h"
 
 #include <algorithm>
+#include <chrono>
+#include <system_error>
 #include <utility>
 
 #include "area_reader.h"
@@ -27,6 +29,17 @@ Checksums ChecksumsOfImage(D88& image) {
         at += static_cast<std::int64_t>(got);
     }
     return stream.Finish();
+}
+
+// The checksums of bytes, on a thread of their own where the system gives one; else when
+// they are asked for.
+std::future<Checksums> SumAside(const std::vector<std::uint8_t>& bytes) {
+    const auto sum = [&bytes] { return ChecksumsOf(bytes.data(), bytes.size()); };
+    try {
+        return std::async(std::launch::async, sum);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, sum);
+    }
 }
 
 // True when the file went where it was sent with every byte the image has for it, or was
@@ -81,28 +94,43 @@ ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> by
 
 ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
     imageFile = image.ImageIdentity();
-    Image record;
-    record.path = path;
-    record.size = image.ImageLength();
+    current = Image();
+    current.path = path;
+    current.size = image.ImageLength();
     if (options.imageChecksums) {
         // An image of the usual size is read once: its checksums and its disks from the
-        // same copy.
-        if (record.size <= static_cast<std::int64_t>(kMostImageHeld)) {
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(record.size));
+        // same copy, the checksums on a thread of their own while the disks are read.
+        if (current.size <= static_cast<std::int64_t>(kMostImageHeld) && !image.HeldBytes()) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(current.size));
             bytes.resize(image.ReadImage(0, bytes.data(), bytes.size()));
-            record.checksums = ChecksumsOf(bytes.data(), bytes.size());
             image.Open(std::move(bytes));
+        }
+        if (const std::vector<std::uint8_t>* held = image.HeldBytes()) {
+            summing = SumAside(*held);
+            current.checksumsLater = true;
         } else {
-            record.checksums = ChecksumsOfImage(image);
+            current.checksums = ChecksumsOfImage(image);
         }
     }
-    record.diskCount = image.DiskCount();
-    record.problem = image.Problem();
-    outlet.ImageOpened(record);
-    return options.listDisks ? ListDisks(image, record) : ReadVolumes(image, record);
+    current.diskCount = image.DiskCount();
+    current.problem = image.Problem();
+    outlet.ImageOpened(current);
+    const auto [status, end] =
+        options.listDisks ? ListDisks(image, current) : ReadVolumes(image, current);
+    TellChecksums(true);
+    outlet.ImageEnds(path, end);
+    return status;
 }
 
-ExitStatus ImageWalk::ListDisks(D88& image, const Image& record) {
+void ImageWalk::TellChecksums(bool wait) {
+    if (!summing.valid()) return;
+    if (!wait && summing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    current.checksums = summing.get();
+    current.checksumsLater = false;
+    outlet.ImageSummed(current);
+}
+
+ImageWalk::Read ImageWalk::ListDisks(D88& image, const Image& record) {
     destination.ImagePrepared();
     outlet.DisksStart(record);
     bool allRead = true;
@@ -112,8 +140,7 @@ ExitStatus ImageWalk::ListDisks(D88& image, const Image& record) {
         outlet.DiskListed(disk);
         allRead = disk.headerRead && allRead;
     }
-    outlet.ImageEnds(record.path, {0, false});
-    return allRead ? kExitSuccess : kExitIncomplete;
+    return {allRead ? kExitSuccess : kExitIncomplete, {0, false}};
 }
 
 std::optional<std::vector<int>> ImageWalk::ChosenDisks(const Image& record) const {
@@ -128,13 +155,12 @@ std::optional<std::vector<int>> ImageWalk::ChosenDisks(const Image& record) cons
     return every;
 }
 
-ExitStatus ImageWalk::ReadVolumes(D88& image, const Image& record) {
+ImageWalk::Read ImageWalk::ReadVolumes(D88& image, const Image& record) {
     const std::optional<std::vector<int>> disks = ChosenDisks(record);
     if (!disks) {
         destination.ImagePrepared();
         outlet.NoSuchDisk(record, *options.disk);
-        outlet.ImageEnds(record.path, {0, true});
-        return kExitStopped;
+        return {kExitStopped, {0, true}};
     }
     const bool several = options.everyDisk && !options.disk && record.diskCount > 1;
     // Where every volume's files go is settled before the first volume is read, so that
@@ -167,13 +193,9 @@ ExitStatus ImageWalk::ReadVolumes(D88& image, const Image& record) {
             status = std::max(status, ReadVolume(image, plan.disk, plan.directory, plan.place));
             ++volumes;
         }
-        if (stops) {
-            outlet.ImageEnds(record.path, {volumes, true});
-            return kExitStopped;
-        }
+        if (stops) return {kExitStopped, {volumes, true}};
     }
-    outlet.ImageEnds(record.path, {volumes, volumes == 0});
-    return volumes == 0 ? kExitStopped : status;
+    return {volumes == 0 ? kExitStopped : status, {volumes, volumes == 0}};
 }
 
 Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfSeveral,
@@ -231,6 +253,7 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
         outlet.FileStarts(file);
         const Outcome outcome = destination.Put(file);
         outlet.FileDone(file, outcome);
+        TellChecksums(false);
         allWhole = IsWhole(file, outcome) && allWhole;
         if (destination.Broken()) break;
     }

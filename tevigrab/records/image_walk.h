@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,10 +50,18 @@ class ImageWalk {
 
   private:
     struct Plan;
+    // What reading an image's disks gave: its status, and what its end record says.
+    struct Read {
+        ExitStatus status;
+        ImageEnd end;
+    };
 
     ExitStatus WalkOpened(D88& image, const std::string& path);
-    ExitStatus ListDisks(D88& image, const Image& record);
-    ExitStatus ReadVolumes(D88& image, const Image& record);
+    Read ListDisks(D88& image, const Image& record);
+    Read ReadVolumes(D88& image, const Image& record);
+    // Tells the outlet the image's checksums once they are taken aside: at once if they
+    // are, or waiting for them.
+    void TellChecksums(bool wait);
     // The disks the options choose of the image; none when the disk asked for is missing.
     std::optional<std::vector<int>> ChosenDisks(const Image& record) const;
     // Selects disk index and reads its SystemArea into the system buffer: its record.
@@ -66,7 +75,9 @@ class ImageWalk {
     AreaBuffers buffers;
     Outlet& outlet;
     Destination& destination;
-    FileIdentity imageFile;  // of the image walked, which nothing may be written over
+    FileIdentity imageFile;          // of the image walked, which nothing may be written over
+    Image current;                   // the image walked
+    std::future<Checksums> summing;  // its checksums, while they are taken aside
 };
 
 }  // namespace records

@@ -79,6 +79,10 @@ void Outlets::ImageOpened(const Image& image) {
     for (Outlet* outlet : outlets) outlet->ImageOpened(image);
 }
 
+void Outlets::ImageSummed(const Image& image) {
+    for (Outlet* outlet : outlets) outlet->ImageSummed(image);
+}
+
 void Outlets::NoSuchDisk(const Image& image, int disk) {
     for (Outlet* outlet : outlets) outlet->NoSuchDisk(image, disk);
 }

@@ -24,7 +24,9 @@ namespace records {
 struct Image {
     std::string path;  // as given (UTF-8)
     std::int64_t size = 0;
-    std::optional<Checksums> checksums;  // of the whole image, when the walk takes them
+    // Of the whole image, when the walk takes them.
+    std::optional<Checksums> checksums;
+    bool checksumsLater = false;  // they are being taken, and come with ImageSummed
     int diskCount = 0;
     // Why the file is no D88 image as it stands, when the reader sees a reason.
     D88::ImageProblem problem = D88::ImageProblem::kNone;
@@ -152,7 +154,10 @@ class Outlet {
     // Before anything about an image, given its path.
     virtual void ImageStarts(const std::string&) {}
     virtual void ImageFailed(const ImageFailure&) {}
+    // An image that was opened; its checksums, when they are taken, may come later.
     virtual void ImageOpened(const Image&) {}
+    // The checksums of an image told of without them, once they are taken.
+    virtual void ImageSummed(const Image&) {}
     // The disk asked for is not in the image.
     virtual void NoSuchDisk(const Image&, int) {}
     // --disks: the list of the image's disks begins, then each disk in turn.
@@ -178,6 +183,7 @@ class Outlets final : public Outlet {
     void ImageStarts(const std::string& path) override;
     void ImageFailed(const ImageFailure& failure) override;
     void ImageOpened(const Image& image) override;
+    void ImageSummed(const Image& image) override;
     void NoSuchDisk(const Image& image, int disk) override;
     void DisksStart(const Image& image) override;
     void DiskListed(const Disk& disk) override;
