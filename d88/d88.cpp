@@ -33,6 +33,11 @@ bool ReadExactly(ImageFile& file, std::int64_t offset, std::uint8_t* bytes, std:
     return file.ReadAt(offset, bytes, count) == count;
 }
 
+// A disk header is read at its size: the disks of an image lie far apart.
+bool ReadHeader(ImageFile& file, std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
+    return file.ReadAlone(offset, bytes, count) == count;
+}
+
 }  // namespace
 
 D88::D88() = default;
@@ -70,7 +75,7 @@ void D88::IndexDisks() {
     std::uint8_t header[kDiskHeaderSize];
     while (diskCount < kMaxDisks) {
         diskOffset[static_cast<unsigned>(diskCount)] = offset;
-        if (!ReadExactly(*file, offset, header, sizeof header)) break;
+        if (!ReadHeader(*file, offset, header, sizeof header)) break;
         ++diskCount;
         offset += le::Read32(header + kDiskSizeAt);
     }
@@ -89,7 +94,7 @@ D88::ImageProblem D88::Problem() const {
     // Every disk lies where the one before it ends, so the last one's end is the furthest.
     std::uint8_t header[kDiskHeaderSize];
     const std::int64_t last = diskOffset[static_cast<unsigned>(diskCount - 1)];
-    if (!ReadExactly(*file, last, header, sizeof header)) return ImageProblem::kNone;
+    if (!ReadHeader(*file, last, header, sizeof header)) return ImageProblem::kNone;
     return last + le::Read32(header + kDiskSizeAt) > length ? ImageProblem::kDiskSizeBeyondFile
                                                             : ImageProblem::kNone;
 }
@@ -110,7 +115,7 @@ bool D88::SelectDisk(int index) {
 
     const std::int64_t base = diskOffset[static_cast<unsigned>(index)];
     std::uint8_t header[kDiskHeaderSize];
-    if (!ReadExactly(*file, base, header, sizeof header)) return false;
+    if (!ReadHeader(*file, base, header, sizeof header)) return false;
     for (unsigned track = 0; track < kTrackCount; ++track) {
         trackOffset[track] = AsSigned32(le::Read32(header + kTrackTableAt + 4 * track));
     }

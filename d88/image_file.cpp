@@ -7,9 +7,13 @@
 
 namespace {
 
-// Several tracks of 1,024-byte sectors, so that a track scan needs one fill or two. A
-// larger window saves few reads, and every new page of memory costs more than one.
+// Several tracks of 1,024-byte sectors, so that a run through the tracks needs a fill for
+// every few of them. A larger window saves few reads, and every new page of memory costs
+// more than one.
 constexpr std::size_t kWindowSize = 64 * 1024;
+// A fill where no read before it went fetches a track and a bit: a run through the tracks
+// doubles it up to the window's size, a look at one disk after another keeps it small.
+constexpr std::size_t kFirstFill = 16 * 1024;
 
 }  // namespace
 
@@ -55,13 +59,23 @@ std::size_t ImageFile::ReadAt(std::int64_t offset, std::uint8_t* bytes, std::siz
         offset >= windowStart && offset + static_cast<std::int64_t>(count) <= windowEnd;
     if (!inWindow) {
         if (count > kWindowSize) return ReadFromHandle(handle, offset, bytes, count);
+        const bool continues = windowLength > 0 && offset >= windowStart && offset <= windowEnd;
+        fill = std::max(continues ? std::min(2 * fill, kWindowSize) : kFirstFill, count);
         windowStart = offset;
-        windowLength = ReadFromHandle(handle, offset, window.get(), kWindowSize);
+        windowLength = ReadFromHandle(handle, offset, window.get(), fill);
     }
     const auto from = static_cast<std::size_t>(offset - windowStart);
     const std::size_t delivered = std::min(count, windowLength - std::min(from, windowLength));
     std::memcpy(bytes, window.get() + from, delivered);
     return delivered;
+}
+
+std::size_t ImageFile::ReadAlone(std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
+    const bool inWindow =
+        offset >= windowStart && offset + static_cast<std::int64_t>(count) <=
+                                     windowStart + static_cast<std::int64_t>(windowLength);
+    if (handle == kNoHandle || inWindow || offset < 0) return ReadAt(offset, bytes, count);
+    return ReadFromHandle(handle, offset, bytes, count);
 }
 
 std::int64_t ImageFile::Length() const {

@@ -44,6 +44,11 @@ class ImageFile {
     // Copies up to count bytes from offset on into bytes; returns how many the file held.
     std::size_t ReadAt(std::int64_t offset, std::uint8_t* bytes, std::size_t count);
 
+    // Copies up to count bytes from offset on into bytes, as ReadAt does, but for a read that
+    // stands alone (a disk header, far from the next read): what the window does not hold
+    // is read at its size, and the window is left as it is.
+    std::size_t ReadAlone(std::int64_t offset, std::uint8_t* bytes, std::size_t count);
+
     // The number of bytes the file holds.
     std::int64_t Length() const;
 
@@ -88,4 +93,5 @@ class ImageFile {
     std::unique_ptr<std::uint8_t[]> window;
     std::int64_t windowStart = 0;
     std::size_t windowLength = 0;  // bytes of the window the file filled
+    std::size_t fill = 0;          // bytes the last fill asked for
 };

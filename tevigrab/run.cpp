@@ -39,6 +39,7 @@ records::WalkOptions WalkOptionsOf(const Options& options) {
     walk.disk = options.disk;
     walk.everyDisk = options.each;
     walk.listDisks = options.listDisks;
+    walk.listedDirectories = options.catalogue;
     walk.encoding = options.nameEncoding;
     walk.extension = options.extension;
     walk.patterns = options.patterns;

@@ -136,7 +136,8 @@ ImageWalk::Read ImageWalk::ListDisks(D88& image, const Image& record) {
     bool allRead = true;
     for (int index = 0; index < record.diskCount && !destination.Broken(); ++index) {
         tevidos::Directory directory;
-        const Disk disk = ReadDisk(image, record, index, false, &directory);
+        const Disk disk =
+            ReadDisk(image, record, index, false, options.listedDirectories ? &directory : nullptr);
         outlet.DiskListed(disk);
         allRead = disk.headerRead && allRead;
     }
@@ -222,6 +223,7 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
         disk.noVolume = signatureRead ? NoVolume::kNoSignature : NoVolume::kSystemUnread;
         return disk;
     }
+    if (directory == nullptr) return disk;
     tevidos::Directory read = tevidos::ReadDirectory(buffers.system, systemRead.coverage);
     tevidos::DecodeNames(read, options.encoding);
     disk.directoryComplete = read.complete;

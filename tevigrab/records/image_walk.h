@@ -20,6 +20,8 @@ struct WalkOptions {
     std::optional<int> disk;  // only this disk; else disk 0, or every disk with everyDisk
     bool everyDisk = false;   // every disk of the image (-x)
     bool listDisks = false;   // list the disks instead of reading their volumes (--disks)
+    // With listDisks, each volume's directory is read too, for whether it is whole.
+    bool listedDirectories = false;
     NameEncoding encoding = NameEncoding::kStored;
     std::optional<std::string> extension;  // only the files of this extension
     std::vector<std::string> patterns;     // only the files whose name matches one of these
@@ -64,7 +66,8 @@ class ImageWalk {
     void TellChecksums(bool wait);
     // The disks the options choose of the image; none when the disk asked for is missing.
     std::optional<std::vector<int>> ChosenDisks(const Image& record) const;
-    // Selects disk index and reads its SystemArea into the system buffer: its record.
+    // Selects disk index and reads its SystemArea into the system buffer: its record, and
+    // into directory (unless null) its volume's directory.
     Disk ReadDisk(D88& image, const Image& record, int index, bool oneOfSeveral,
                   tevidos::Directory* directory);
     // Reads the volume on the selected disk and puts its selected files; its status.
