@@ -3,11 +3,14 @@
 # of a tar archive holding the same files, in three conditions, and measures TEVIGRAB's
 # peak memory:
 #   fresh    into an empty folder; beside tar, and beside the floor: a minimal C writer
-#            (bench/floor_writer.c) that reads the image once and makes each file with one
-#            open, write and close                         (target <= 1.1 of the floor)
-#   same     the same image again, over the files of a previous run       (target <= 0.5)
+#            (bench/floor_writer.c) that reads the image once into one buffer and makes
+#            each file from it with one open, write and close
+#                                                (target <= 1.05 of the floor, <= 0.95 of tar)
+#   same     the same image again, over the files of a previous run       (target <= 0.3)
 #   changed  an image whose every file differs (same sizes), over the
 #            files of a previous run                                      (target <= 1.3)
+#   stdout   every file onto standard output (-O) through a pipe, beside tar -xOf through
+#            a pipe                                                       (target <= 1.0)
 # Before every timed run of any tool the same step makes the folder: emptied, and for the
 # last two conditions filled with the first image's files, freshly written by tar as a
 # previous run leaves them. The tools run in rounds, each round in another order, so that
@@ -82,21 +85,35 @@ def timed(command, stdout):
     return time.perf_counter() - start
 
 peak = 0
-for condition, prepare, image, targets in (("fresh", empty, "files", {"floor": 1.1}),
-                                           ("same", previous, "files", {"tar": 0.5}),
-                                           ("changed", previous, "changed", {"tar": 1.3})):
-    tools = {"TEVIGRAB": [tevigrab, "-C", out, f"{work}/{image}.d88"],
-             "tar": ["tar", "-xf", f"{work}/{image}.tar", "-C", out]}
-    if condition == "fresh":
-        tools["floor"] = [f"{work}/floor_writer", f"{work}/{image}.d88", out]
-    # All must leave the same files, or the comparison means nothing.
-    for name, command in tools.items():
+def piped(command):
+    return ["bash", "-c", " ".join(f"'{word}'" for word in command) + " 2>/dev/null | cat"]
+
+for condition, prepare, image, targets in (
+        ("fresh", empty, "files", {"floor": 1.05, "tar": 0.95}),
+        ("same", previous, "files", {"tar": 0.3}),
+        ("changed", previous, "changed", {"tar": 1.3}),
+        ("stdout", empty, "files", {"tar": 1.0})):
+    if condition == "stdout":
+        tools = {"TEVIGRAB": piped([tevigrab, "-O", f"{work}/{image}.d88"]),
+                 "tar": piped(["tar", "-xOf", f"{work}/{image}.tar"])}
+        # Both must give the same bytes, or the comparison means nothing.
+        given = {name: subprocess.run(command, stdout=subprocess.PIPE, check=True).stdout
+                 for name, command in tools.items()}
+        if given["TEVIGRAB"] != given["tar"]:
+            sys.exit("stdout: TEVIGRAB and tar gave other bytes")
+    else:
+        tools = {"TEVIGRAB": [tevigrab, "-C", out, f"{work}/{image}.d88"],
+                 "tar": ["tar", "-xf", f"{work}/{image}.tar", "-C", out]}
+        if condition == "fresh":
+            tools["floor"] = [f"{work}/floor_writer", f"{work}/{image}.d88", out]
+        # All must leave the same files, or the comparison means nothing.
+        for name, command in tools.items():
+            prepare()
+            subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+            if not same_files(image):
+                sys.exit(f"{condition}: {name} left other files than the {image}")
         prepare()
-        subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-        if not same_files(image):
-            sys.exit(f"{condition}: {name} left other files than the {image}")
-    prepare()
-    peak = max(peak, peak_kib(tools["TEVIGRAB"]))
+        peak = max(peak, peak_kib(tools["TEVIGRAB"]))
 
     names = list(tools)
     times = {name: [] for name in names}

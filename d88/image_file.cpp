@@ -11,8 +11,8 @@ namespace {
 // every few of them. A larger window saves few reads, and every new page of memory costs
 // more than one.
 constexpr std::size_t kWindowSize = 64 * 1024;
-// A fill where no read before it went fetches a track and a bit: a run through the tracks
-// doubles it up to the window's size, a look at one disk after another keeps it small.
+// A fill far from the last one fetches a track and a bit: a look at one disk after another
+// reads little of each, a run through the tracks fills the whole window.
 constexpr std::size_t kFirstFill = 16 * 1024;
 
 }  // namespace
@@ -59,8 +59,10 @@ std::size_t ImageFile::ReadAt(std::int64_t offset, std::uint8_t* bytes, std::siz
         offset >= windowStart && offset + static_cast<std::int64_t>(count) <= windowEnd;
     if (!inWindow) {
         if (count > kWindowSize) return ReadFromHandle(handle, offset, bytes, count);
-        const bool continues = windowLength > 0 && offset >= windowStart && offset <= windowEnd;
-        fill = std::max(continues ? std::min(2 * fill, kWindowSize) : kFirstFill, count);
+        // Reads near the last fill run through the tracks; one far from it looks at a disk.
+        const auto window64 = static_cast<std::int64_t>(kWindowSize);
+        const bool near = offset >= windowStart - window64 && offset <= windowEnd + window64;
+        const std::size_t fill = std::max(near ? kWindowSize : kFirstFill, count);
         windowStart = offset;
         windowLength = ReadFromHandle(handle, offset, window.get(), fill);
     }

@@ -93,5 +93,4 @@ class ImageFile {
     std::unique_ptr<std::uint8_t[]> window;
     std::int64_t windowStart = 0;
     std::size_t windowLength = 0;  // bytes of the window the file filled
-    std::size_t fill = 0;          // bytes the last fill asked for
 };
