@@ -1,35 +1,44 @@
 #!/usr/bin/env bash
 # Times TEVIGRAB on a collection beside what a user would do without it, and measures its
 # peak memory:
-#   each      TEVIGRAB -x over 50 full images (317 files each) into a fresh folder, beside
-#             a shell loop that makes each image's folder and runs tar -xf of the same
-#             files into it                                           (target <= 0.8)
+#   each      TEVIGRAB -x over the images (317 files each) into a fresh folder, with its
+#             default jobs, beside a shell loop that makes each image's folder and runs
+#             tar -xf of the same files into it                       (target <= 0.25)
+#             and beside xargs -P$(nproc) -n 1 running one TEVIGRAB per image into its
+#             own folder                                              (target <= 1.0)
+#   check     TEVIGRAB -t -x over the images, beside sha1sum of the images
+#                                                                     (target <= 1.0)
 #   catalogue TEVIGRAB --json -l of one full image, beside sha1sum over its 317 files
-#             already extracted and in the page cache                 (target <= 0.8)
+#             already extracted and in the page cache                 (target <= 0.7)
+#   disks     TEVIGRAB --disks of an image of 64 disks, beside --disks of one of them
+#                                                                     (target <= 1.2)
 # Before every timed run of either the same step makes the folder. The two run in pairs, in
-# turn first; each ratio is the median of the pairs' ratios.
+# turn first; each ratio is the median of the pairs' ratios. Peak memory is measured with
+# one job and with the default.
 # Usage: bench/collection_bench.sh [build folder, default build/default] [pairs, default 21]
+#        [images, default 50]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 pairs=${2:-21}
+count=${3:-50}
 tevigrab=$build/bin/TEVIGRAB
 mktevi=$build/bin/mktevi
-for tool in "$tevigrab" "$mktevi" /usr/bin/time sha1sum; do
+for tool in "$tevigrab" "$mktevi" /usr/bin/time sha1sum xargs; do
   [[ -x $tool || -n $(command -v "$tool") ]] || { echo "missing $tool: build first, and install time" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# 50 images of 317 files each filling the data area, each image's bytes its own; their
-# files as tar archives.
-python3 - "$work" <<'PY'
+# The images of 317 files each filling the data area, each image's bytes its own; their
+# files as tar archives; and an image of 64 disks, the first image's 64 times.
+python3 - "$work" "$count" <<'PY'
 import os, random, sys
-work = sys.argv[1]
+work, count = sys.argv[1], int(sys.argv[2])
 random.seed(50)
-for image in range(50):
-    folder = f"{work}/files{image:02d}"
+for image in range(count):
+    folder = f"{work}/files{image:03d}"
     os.mkdir(folder)
     for i in range(317):
         with open(f"{folder}/F{i:03d}.BIN", "wb") as f:
@@ -39,8 +48,10 @@ for folder in "$work"/files*; do
   image=$(basename "$folder" | sed 's/files/disk/')
   (cd "$folder" && "$mktevi" "$work/$image.d88" F*.BIN && tar -cf "$work/$image.tar" F*.BIN)
 done
+python3 -c "import sys; d = open(sys.argv[1], 'rb').read(); open(sys.argv[2], 'wb').write(d * 64)" \
+  "$work/disk000.d88" "$work/sixty-four.d88"
 
-echo "output folder on $(df -T "$work" | awk 'NR == 2 { print $2 }'), $pairs pairs per condition"
+echo "output folder on $(df -T "$work" | awk 'NR == 2 { print $2 }'), $count images, $(nproc) cores, $pairs pairs per condition"
 python3 - "$work" "$tevigrab" "$pairs" <<'PY'
 import glob, os, shutil, statistics, subprocess, sys, time
 
@@ -65,41 +76,58 @@ def timed(command):
     subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
 
-loop = "; ".join(f'mkdir "{out}/{os.path.basename(i)[:-4]}" && tar -xf "{i[:-4]}.tar" -C "{out}/{os.path.basename(i)[:-4]}"'
+def stem(image):
+    return os.path.basename(image)[:-4]
+
+loop = "; ".join(f'mkdir "{out}/{stem(i)}" && tar -xf "{i[:-4]}.tar" -C "{out}/{stem(i)}"'
                  for i in images)
-first = f"{work}/files00"
+# Each TEVIGRAB of xargs writes into its image's own folder, as -x does.
+each_one = ["bash", "-c", f'printf "%s\\\\0" "$@" | xargs -0 -P{os.cpu_count()} -n 1 sh -c '
+            f'\'"{tevigrab}" -C "{out}/$(basename "$0" .d88)" "$0"\'', "xargs"] + images
+first = f"{work}/files000"
 conditions = (
-    ("each", empty, [tevigrab, "-x", "-C", out] + images, ["bash", "-c", loop]),
+    ("each", empty, [tevigrab, "-x", "-C", out] + images,
+     {"tar loop": (["bash", "-c", loop], 0.25), "xargs": (each_one, 1.0)}),
+    ("check", nothing, [tevigrab, "-t", "-x"] + images, {"sha1sum": (["sha1sum"] + images, 1.0)}),
     ("catalogue", nothing, [tevigrab, "--json", "-l", images[0]],
-     ["sha1sum"] + sorted(glob.glob(f"{first}/*"))),
+     {"sha1sum": (["sha1sum"] + sorted(glob.glob(f"{first}/*")), 0.7)}),
+    ("disks", nothing, [tevigrab, "--disks", f"{work}/sixty-four.d88"],
+     {"one disk": ([tevigrab, "--disks", images[0]], 1.2)}),
 )
 # The same files either way, or the comparison means nothing.
-empty()
-subprocess.run(conditions[0][2], stdout=subprocess.DEVNULL, check=True)
-made = sorted(os.path.relpath(p, out) for p in glob.glob(f"{out}/*/*"))
-empty()
-subprocess.run(conditions[0][3], check=True)
-if made != sorted(os.path.relpath(p, out) for p in glob.glob(f"{out}/*/*")):
-    sys.exit("each: TEVIGRAB and the tar loop left other files")
+def made():
+    return sorted(os.path.relpath(p, out) for p in glob.glob(f"{out}/*/*"))
+for command in [conditions[0][2]] + [other for other, _ in conditions[0][3].values()]:
+    empty()
+    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    if command is conditions[0][2]:
+        expected = made()
+    elif made() != expected:
+        sys.exit("each: TEVIGRAB and the tools beside it left other files")
 
-peak = 0
-for name, prepare, ours, theirs in conditions:
-    prepare()
-    peak = max(peak, peak_kib(ours))
-    times = {"TEVIGRAB": [], "other": []}
-    ratios = []
-    for pair in range(pairs + 2):  # the first two warm up
-        got = {}
-        for label, command in (("TEVIGRAB", ours), ("other", theirs))[:: 1 if pair % 2 == 0 else -1]:
-            prepare()
-            got[label] = timed(command)
-        if pair >= 2:
-            for label in got:
-                times[label].append(got[label])
-            ratios.append(got["TEVIGRAB"] / got["other"])
-    mean = {label: statistics.mean(values) * 1000 for label, values in times.items()}
-    print(f"{name:9} TEVIGRAB {mean['TEVIGRAB']:7.2f} ms, {theirs[0]} {mean['other']:7.2f} ms (means); "
-          f"ratio {statistics.median(ratios):.2f} (of means {mean['TEVIGRAB'] / mean['other']:.2f}; "
-          f"target at most 0.8)")
-print(f"TEVIGRAB peak memory {peak / 1024:.1f} MiB (target at most 8 MiB)")
+for name, prepare, ours, others in conditions:
+    for other, (theirs, target) in others.items():
+        times = {"TEVIGRAB": [], "other": []}
+        ratios = []
+        for pair in range(pairs + 2):  # the first two warm up
+            got = {}
+            for label, command in (("TEVIGRAB", ours), ("other", theirs))[:: 1 if pair % 2 == 0 else -1]:
+                prepare()
+                got[label] = timed(command)
+            if pair >= 2:
+                for label in got:
+                    times[label].append(got[label])
+                ratios.append(got["TEVIGRAB"] / got["other"])
+        mean = {label: statistics.mean(values) * 1000 for label, values in times.items()}
+        print(f"{name:9} TEVIGRAB {mean['TEVIGRAB']:8.2f} ms, {other} {mean['other']:8.2f} ms (means); "
+              f"ratio {statistics.median(ratios):.2f} (of means {mean['TEVIGRAB'] / mean['other']:.2f}; "
+              f"target at most {target})")
+empty()
+one = peak_kib([tevigrab, "-x", "--jobs", "1", "-C", out] + images)
+empty()
+jobs = min(os.cpu_count(), len(images))
+default = peak_kib([tevigrab, "-x", "-C", out] + images)
+print(f"TEVIGRAB peak memory {one / 1024:.1f} MiB with one job (target at most 8 MiB), "
+      f"{default / 1024:.1f} MiB with {jobs} ({default / 1024 / jobs:.1f} MiB a job; target at "
+      f"most 8 MiB a job)")
 PY
