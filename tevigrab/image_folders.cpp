@@ -38,6 +38,22 @@ std::string FolderNameOf(const std::string& imagePath) {
     return whole;
 }
 
+std::size_t NameStart(const std::string& path) {
+    const std::size_t separator = path.find_last_of(PathSeparators());
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+std::string PathInside(const std::string& folder, const std::vector<std::string>& names) {
+    std::string path = folder;
+    for (const std::string& name : names) {
+        if (!path.empty() && PathSeparators().find(path.back()) == std::string_view::npos) {
+            path += PathSeparators().front();
+        }
+        path += name;
+    }
+    return path;
+}
+
 std::string FolderOfImage(const std::string& imagePath) {
     std::size_t end = NameStart(imagePath);
     const bool separator = end > 0 && (imagePath[end - 1] == '/' || imagePath[end - 1] == '\\');

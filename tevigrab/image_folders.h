@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The name of the folder an image's files go into: the image's file name less its last
@@ -22,3 +23,7 @@ std::string FolderOfImage(const std::string& imagePath);
 // The path of the folder names inside folder (empty: the current directory), written as
 // this system writes paths.
 std::string PathInside(const std::string& folder, const std::vector<std::string>& names);
+
+// The system's part: the characters that end the folders on a path's way, the one this
+// system writes between folders first.
+std::string_view PathSeparators();
