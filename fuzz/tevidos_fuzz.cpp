@@ -35,10 +35,14 @@ bool HasControlByte(const std::string& text) {
 void CheckName(const tevidos::DirEntry& entry) {
     const std::string name = tevidos::OutputName(entry);
     Require(!name.empty(), "every output name names something");
-    Require(name.find_first_of("/\\:") == std::string::npos,
+    // A '\\' may be the second byte of a Shift_JIS character here, where it separates nothing.
+    Require(name.find_first_of("/:") == std::string::npos,
             "no output name holds a separator or a drive colon");
     Require(!HasControlByte(name), "no output name holds a control byte or a NUL");
-    Require(tevidos::HasExtension(entry, entry.extension), "an extension matches itself");
+    const std::string extension = tevidos::ListedExtension(entry);
+    Require(extension.size() == entry.extension.size() &&
+                name.compare(name.size() - extension.size(), extension.size(), extension) == 0,
+            "the listed extension ends the output name, as long as the one stored");
 
     // The Windows build's rules, which cannot be fuzzed there, on the same record.
     const std::string windowsName = WindowsFileName(entry.name + '.' + entry.extension);

@@ -44,4 +44,41 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowsNameCase{"port zero", "LPT0.", "LPT0."}),
     test_support::ByWhat());
 
+// Stored Shift_JIS names: the second byte of a double-byte character is part of it, 5Ch
+// (ソ 83h 5Ch, 表 95h 5Ch, 十 8Fh 5Ch, 能 94h 5Ch) too; every other 5Ch is a backslash.
+struct ShiftJisNameCase {
+    const char* what;
+    std::string name;
+    std::string written;
+};
+
+void PrintTo(const ShiftJisNameCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class ShiftJisName : public testing::TestWithParam<ShiftJisNameCase> {};
+
+TEST_P(ShiftJisName, KeepsTheSecondBytesOfItsCharacters) {
+    EXPECT_EQ(ShiftJisFileName(GetParam().name), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShiftJisName,
+    testing::Values(
+        ShiftJisNameCase{"software collection", "\x83\x5C\x83\x74\x83\x67\x8F\x57.TXT",
+                         "\x83\x5C\x83\x74\x83\x67\x8F\x57.TXT"},
+        ShiftJisNameCase{"table, ten and ability", "\x95\x5C\x8F\x5C\x94\x5C.DAT",
+                         "\x95\x5C\x8F\x5C\x94\x5C.DAT"},
+        ShiftJisNameCase{"first byte of the upper range", "\xE0\x5C\xFC\x5C.", "\xE0\x5C\xFC\x5C."},
+        ShiftJisNameCase{"backslash alone", "A\\B.TXT", "A_B.TXT"},
+        ShiftJisNameCase{"backslash after a katakana, no first byte", "\xB1\x5C.", "\xB1_."},
+        ShiftJisNameCase{"backslash after A0h, no first byte", "\xA0\x5C.", "\xA0_."},
+        ShiftJisNameCase{"backslash after FDh, no first byte", "\xFD\x5C.", "\xFD_."},
+        // A first byte takes the byte after it, so the 5Ch after a pair stands alone.
+        ShiftJisNameCase{"backslash after a whole character", "\x83\x5C\x5C.", "\x83\x5C_."},
+        ShiftJisNameCase{"first byte as a second byte", "\x83\x83\x5C.", "\x83\x83_."},
+        ShiftJisNameCase{"backslash after a first byte without its second", "\x83.\x5C", "\x83._"},
+        ShiftJisNameCase{"separators and controls after a first byte", "\x83/\x83:\x83\x1B.",
+                         "\x83_\x83_\x83_."},
+        ShiftJisNameCase{"first byte last", "AB\x83", "AB\x83"}),
+    test_support::ByWhat());
+
 }  // namespace

@@ -71,12 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"drive and backslash", Record("C:\\x", "", 1), "C__x."},
         NameCase{"separator in the extension", Record("A", "/\\:", 1), "A.___"},
         NameCase{"control bytes", Record("\x1B[7m\x01", "\x7F\x1F", 1), "_[7m_.__"},
-        NameCase{"second byte 5Ch is a separator as stored", Record("\x83\x5C", "TXT", 1),
-                 "\x83_.TXT"},
+        // On POSIX systems, which these tests run on; Windows reads the bytes in its code
+        // page, where the backslash separates.
+        NameCase{"second byte 5Ch is no separator as stored", Record("\x83\x5C", "\x5C", 1),
+                 "\x83\x5C._"},
+        NameCase{"stored name and extension apart", RawRecord("ABCDEFG\x83\x5C  "),
+                 "ABCDEFG\x83._"},
         NameCase{"Shift_JIS katakana", Record("\xC3\xDE\xB0\xC0", "\xCA\xDE\xDD", 1), "ﾃﾞｰﾀ.ﾊﾞﾝ",
                  kShiftJis},
         NameCase{"Shift_JIS second byte 5Ch is no separator", Record("\x83\x5C\x95\x5C", "TXT", 1),
                  "ソ表.TXT", kShiftJis},
+        NameCase{"Shift_JIS ten and ability", Record("\x8F\x5C\x94\x5C", "", 1), "十能.",
+                 kShiftJis},
         NameCase{"Shift_JIS decoded after the spaces go", RawRecord("\x83 \x5C     TXT"), "ソ.TXT",
                  kShiftJis},
         NameCase{"Shift_JIS name and extension decoded apart", RawRecord("ABCDEFG\x83\x5C  "),
@@ -156,20 +162,37 @@ TEST(ReadDirectory, EndMarkerBeforeTheUnreadSectorsCompletesTheDirectory) {
     EXPECT_EQ(directory.bytesUsed, 64u);
 }
 
-TEST(HasExtension, ComparesAsciiLettersWithoutCase) {
-    tevidos::DirEntry entry;
-    entry.extension = "BIN";
-    EXPECT_TRUE(tevidos::HasExtension(entry, "BIN"));
-    EXPECT_TRUE(tevidos::HasExtension(entry, "bin"));
-    EXPECT_TRUE(tevidos::HasExtension(entry, "bIn"));
-    EXPECT_FALSE(tevidos::HasExtension(entry, "BI"));
-    EXPECT_FALSE(tevidos::HasExtension(entry, "BINS"));
-    EXPECT_FALSE(tevidos::HasExtension(entry, ""));
-    entry.extension = "\xC3\xDE";  // no case folding outside ASCII
-    EXPECT_TRUE(tevidos::HasExtension(entry, "\xC3\xDE"));
-    EXPECT_FALSE(tevidos::HasExtension(entry, "\xE3\xFE"));
-    entry.extension = "";
-    EXPECT_TRUE(tevidos::HasExtension(entry, ""));
+TEST(SameExtension, ComparesAsciiLettersWithoutCase) {
+    EXPECT_TRUE(tevidos::SameExtension("BIN", "BIN"));
+    EXPECT_TRUE(tevidos::SameExtension("BIN", "bin"));
+    EXPECT_TRUE(tevidos::SameExtension("BIN", "bIn"));
+    EXPECT_FALSE(tevidos::SameExtension("BIN", "BI"));
+    EXPECT_FALSE(tevidos::SameExtension("BIN", "BINS"));
+    EXPECT_FALSE(tevidos::SameExtension("BIN", ""));
+    // No case folding outside ASCII.
+    EXPECT_TRUE(tevidos::SameExtension("\xC3\xDE", "\xC3\xDE"));
+    EXPECT_FALSE(tevidos::SameExtension("\xC3\xDE", "\xE3\xFE"));
+    EXPECT_TRUE(tevidos::SameExtension("", ""));
+}
+
+// The extension as listed: what the rules of names made of the one stored.
+TEST(ListedExtension, IsTheEndOfTheOutputName) {
+    struct Case {
+        std::string name;
+        std::string extension;
+        std::string listed;
+    };
+    for (const Case& test : std::vector<Case>{{"X", "/", "_"},
+                                              {"A.B", "C", "C"},
+                                              {"README", "", ""},
+                                              {"CON", "\x1B:", "__"},
+                                              {"DATA", "bin", "bin"}}) {
+        tevidos::DirEntry entry;
+        entry.name = test.name;
+        entry.extension = test.extension;
+        EXPECT_EQ(tevidos::ListedExtension(entry), test.listed)
+            << test.name << '.' << test.extension;
+    }
 }
 
 TEST(FileRange, IsCutAtTheEndOfTheDataBuffer) {

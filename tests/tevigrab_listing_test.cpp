@@ -150,8 +150,11 @@ TEST_F(TevigrabListing, ShiftJisNamesAreDecodedListedInColumnsAndWrittenAsUnicod
 
 TEST_F(TevigrabListing, ShiftJisNamesWithoutTheOptionAreTheStoredBytes) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(kShiftJisFiles));
-    // The second byte 5Ch is taken for a backslash here.
-    const std::vector<std::string> names = {"\xB1\xB2\xB3.TXT", "\x83_\x95_.DAT", "A\x80\x85@.\x83",
+    // A second byte 5Ch is part of its character where names are bytes, and stays; Windows
+    // reads the bytes in its code page, where it may be a backslash.
+    const std::string table =
+        test_support::TargetIsWindows() ? "\x83_\x95_.DAT" : "\x83\x5C\x95\x5C.DAT";
+    const std::vector<std::string> names = {"\xB1\xB2\xB3.TXT", table, "A\x80\x85@.\x83",
                                             "\xB6_.\xC3\xB7\xBD"};
     EXPECT_EQ(result.out, kBanner + "\n" + Line(1, names[0], 0, 10) + Line(2, names[1], 10, 20) +
                               Line(3, names[2], 30, 30) + Line(4, names[3], 60, 40) + kComplete);
@@ -337,6 +340,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "\nwarning: no file matches README. with the extension BIN\n" + kComplete,
                       1}),
     test_support::ByWhat());
+
+// The extension is compared as it is listed, after the rules of names: a stored '/' or
+// control byte is listed '_' and taken by -e _, not by what the disk holds.
+TEST_F(TevigrabListing, ExtensionIsComparedAsListed) {
+    test_support::WriteBytes(
+        imagePath,
+        d88_writer::ImageBytes({tevidos_writer::VolumeDisk(
+            {{"X", "/", Pattern(5, 1)}, {"Y", "\x1B", Pattern(6, 2)}, {"Z", "_", {}}})}));
+    const auto listed = Run({"-l", "-e", "_", imagePath.string()});
+    EXPECT_EQ(listed.out, kBanner + "\n" + Line(1, "X._", 0, 5) + Line(2, "Y._", 5, 6) +
+                              Line(3, "Z._", 11, 0) + kComplete);
+    EXPECT_EQ(listed.exitStatus, 0);
+    const auto stored = Run({"-l", imagePath.string(), "/"});
+    EXPECT_EQ(stored.out,
+              kBanner + "\n" + "warning: no file matches the extension /\n" + kComplete);
+    EXPECT_EQ(stored.exitStatus, 1);
+}
 
 // With -j a pattern is matched against the decoded name, one character for each katakana.
 TEST_F(TevigrabListing, PatternsMatchDecodedNames) {

@@ -7,31 +7,59 @@
 #include <cstring>
 #include <string_view>
 
+#include "ascii_case.h"
+
+namespace {
+
+bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// What a plain name never holds: a control byte, a separator or a drive's colon.
+bool IsNoPlainCharacter(char c) { return IsControlByte(c) || c == '/' || c == '\\' || c == ':'; }
+
+bool IsShiftJisFirstByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool IsShiftJisSecondByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+}  // namespace
+
 bool NamesWindowsDevice(std::string_view name) {
     const std::string_view stem = name.substr(0, name.find('.'));
     static constexpr std::array<std::string_view, 22> kDevices = {
         "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
         "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
     const auto sameLetters = [stem](std::string_view device) {
-        return std::equal(
-            stem.begin(), stem.end(), device.begin(), device.end(), [](char a, char b) {
-                return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-            });
+        return std::equal(stem.begin(), stem.end(), device.begin(), device.end(),
+                          [](char a, char b) { return ascii::Upper(a) == b; });
     };
     return std::any_of(kDevices.begin(), kDevices.end(), sameLetters);
 }
 
 std::string ControlFreeText(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '_');
+    std::replace_if(text.begin(), text.end(), IsControlByte, '_');
     return text;
 }
 
 std::string PlainFileName(std::string name) {
-    name = ControlFreeText(std::move(name));
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '_');
+    std::replace_if(name.begin(), name.end(), IsNoPlainCharacter, '_');
+    return name;
+}
+
+std::string ShiftJisFileName(std::string name) {
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (IsShiftJisFirstByte(name[at]) && at + 1 < name.size() &&
+            IsShiftJisSecondByte(name[at + 1])) {
+            // No second byte is a control byte, '/' or ':'.
+            ++at;
+        } else if (IsNoPlainCharacter(name[at])) {
+            name[at] = '_';
+        }
+    }
     return name;
 }
 

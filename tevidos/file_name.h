@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "name_encoding.h"
+
 // The text with every control byte (below 0x20, and 0x7F) replaced by '_': nothing that
 // drives a terminal.
 std::string ControlFreeText(std::string text);
@@ -12,6 +14,11 @@ std::string ControlFreeText(std::string text);
 // The control-free name with every '/', '\' and ':' replaced by '_' as well: nothing that
 // reaches into another directory or drive. Names are plain like this on every system.
 std::string PlainFileName(std::string name);
+
+// The plain name of stored Shift_JIS bytes: a byte that is the second of a double-byte
+// character (after a first byte 81h-9Fh or E0h-FCh), 5Ch too, is part of that character and
+// stays; every other byte follows the rule of plain names.
+std::string ShiftJisFileName(std::string name);
 
 // The plain name with every other character Windows refuses in a file name (< > " | ? *)
 // replaced by '_', and a '_' in front when the part before the first dot is a device
@@ -22,8 +29,9 @@ std::string WindowsFileName(std::string name);
 // NUL, COM1-9, LPT1-9), in any case.
 bool NamesWindowsDevice(std::string_view name);
 
-// The name as this system's rules need it: one of the two above.
-std::string SafeFileName(std::string name);
+// The name, read in encoding, as this system's rules need it: on POSIX systems a plain
+// name, of Shift_JIS bytes when stored, on Windows a Windows name.
+std::string SafeFileName(std::string name, NameEncoding encoding);
 
 // True when this system keeps a file or folder name exactly as given: not empty, "." or
 // "..", and on Windows neither ending in a dot or a space nor a device name.

@@ -2,6 +2,11 @@
 // terminal is replaced, so that names stay as the disk has them.
 #include "file_name.h"
 
-std::string SafeFileName(std::string name) { return PlainFileName(std::move(name)); }
+// A stored name is the bytes of a Japanese disk as they are: a 5Ch in a double-byte
+// character separates nothing here, and kept, the name can still be converted.
+std::string SafeFileName(std::string name, NameEncoding encoding) {
+    return encoding == NameEncoding::kStored ? ShiftJisFileName(std::move(name))
+                                             : PlainFileName(std::move(name));
+}
 
 bool HoldsAsNamed(std::string_view name) { return !name.empty() && name != "." && name != ".."; }

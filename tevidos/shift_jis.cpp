@@ -2,31 +2,18 @@
 // not decode is the same on every system.
 #include "shift_jis.h"
 
+#include "utf8.h"
+
 namespace shift_jis {
 namespace {
 
 constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
 
-// The code point of the UTF-8 sequence at text[at], moving at past it; a byte that
-// starts no sequence reads as kNoCodePoint.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    if (lead < 0xC0) return kNoCodePoint;
-    const std::size_t following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t codePoint = lead & (0x3Fu >> following);
-    for (std::size_t i = 0; i < following && at < text.size(); ++i) {
-        codePoint = codePoint << 6 | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
-    }
-    return codePoint;
-}
-
 // The one code point utf8 holds, or kNoCodePoint when it holds none or several.
 char32_t OnlyCodePoint(std::string_view utf8) {
     if (utf8.empty()) return kNoCodePoint;
-    std::size_t at = 0;
-    const char32_t codePoint = NextCodePoint(utf8, at);
-    return at == utf8.size() ? codePoint : kNoCodePoint;
+    const utf8::Character character = utf8::Read(utf8, 0);
+    return character.valid && character.length == utf8.size() ? character.codePoint : kNoCodePoint;
 }
 
 // The characters code page 932 stores in one byte: ASCII and the half-width katakana.
@@ -77,7 +64,9 @@ std::string ToUtf8(std::string_view text) {
 std::size_t Columns(std::string_view utf8) {
     std::size_t columns = 0;
     for (std::size_t at = 0; at < utf8.size();) {
-        columns += IsSingleByteCharacter(NextCodePoint(utf8, at)) ? 1u : 2u;
+        const utf8::Character character = utf8::Read(utf8, at);
+        columns += character.valid && IsSingleByteCharacter(character.codePoint) ? 1u : 2u;
+        at += character.length;
     }
     return columns;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii_case.h"
 #include "file_name.h"
 #include "little_endian.h"
 
@@ -24,8 +25,6 @@ std::string FieldText(const std::uint8_t* field, std::size_t length) {
     }
     return text;
 }
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -72,16 +71,23 @@ void DecodeNames(Directory& directory, NameEncoding encoding) {
     for (DirEntry& entry : directory.entries) {
         entry.name = NameText(entry.name, encoding);
         entry.extension = NameText(entry.extension, encoding);
+        entry.nameEncoding = encoding;
     }
 }
 
 std::string OutputName(const DirEntry& entry) {
-    return SafeFileName(entry.name + '.' + entry.extension);
+    return SafeFileName(entry.name + '.' + entry.extension, entry.nameEncoding);
 }
 
-bool HasExtension(const DirEntry& entry, std::string_view wanted) {
-    return std::equal(entry.extension.begin(), entry.extension.end(), wanted.begin(), wanted.end(),
-                      [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
+std::string ListedExtension(const DirEntry& entry) {
+    // The rules of safe names replace byte for byte, and only put something before the name.
+    const std::string name = OutputName(entry);
+    return name.substr(name.size() - entry.extension.size());
+}
+
+bool SameExtension(std::string_view extension, std::string_view wanted) {
+    return std::equal(extension.begin(), extension.end(), wanted.begin(), wanted.end(),
+                      [](char a, char b) { return ascii::Upper(a) == ascii::Upper(b); });
 }
 
 BufferRange FileRange(const DirEntry& entry) {

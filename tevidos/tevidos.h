@@ -59,8 +59,9 @@ struct DirEntry {
     std::string extension;    // bytes 8-10, likewise
     std::uint32_t size = 0;   // bytes 12-14, 24-bit little-endian
     std::uint64_t start = 0;  // DataArea offset: the sizes of all records before, summed
-    std::array<std::uint8_t, 8> storedName{};       // bytes 0-7 as the record holds them
-    std::array<std::uint8_t, 3> storedExtension{};  // bytes 8-10 likewise
+    std::array<std::uint8_t, 8> storedName{};           // bytes 0-7 as the record holds them
+    std::array<std::uint8_t, 3> storedExtension{};      // bytes 8-10 likewise
+    NameEncoding nameEncoding = NameEncoding::kStored;  // how name and extension read
 
     std::uint64_t End() const { return start + size; }
 };
@@ -89,8 +90,11 @@ void DecodeNames(Directory& directory, NameEncoding encoding);
 // extension is empty), made safe to create in the current directory.
 std::string OutputName(const DirEntry& entry);
 
-// True when the entry's extension equals wanted, ASCII letters compared without case.
-bool HasExtension(const DirEntry& entry, std::string_view wanted);
+// The extension as the output name holds it (a '/' stored is listed as '_').
+std::string ListedExtension(const DirEntry& entry);
+
+// True when extension equals wanted, ASCII letters compared without case.
+bool SameExtension(std::string_view extension, std::string_view wanted);
 
 // The bytes of the data buffer a file is written from: [begin, end).
 struct BufferRange {

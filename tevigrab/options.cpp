@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "utf8.h"
+
 namespace {
 
 constexpr int kMaxDisk = 63;
@@ -88,13 +90,6 @@ std::optional<unsigned> NumberIn(std::string_view text, unsigned low, unsigned h
     return number;
 }
 
-// The characters of text, UTF-8 or not: every byte that does not continue a character.
-std::size_t Characters(std::string_view text) {
-    std::size_t characters = 0;
-    for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    return characters;
-}
-
 std::string_view WithoutLeadingDot(std::string_view text) {
     return !text.empty() && text.front() == '.' ? text.substr(1) : text;
 }
@@ -104,12 +99,8 @@ std::string_view WithoutLeadingDot(std::string_view text) {
 // bundle it stands in, such as "-f in -lfoo".
 std::string UnknownLetter(std::string_view argument, std::size_t letter) {
     if (letter == 1) return std::string(argument);
-    std::size_t end = letter + 1;
-    while (end < argument.size() && (static_cast<unsigned char>(argument[end]) & 0xC0) == 0x80) {
-        ++end;
-    }
-    return "-" + std::string(argument.substr(letter, end - letter)) + " in " +
-           std::string(argument);
+    return "-" + std::string(argument.substr(letter, utf8::Read(argument, letter).length)) +
+           " in " + std::string(argument);
 }
 
 // Reads the arguments one by one into options and the operands: the images, or the image
@@ -154,7 +145,7 @@ class Parser {
         if (operands.size() > 1) {
             const std::string operand(operands[1]);
             // Longer than an extension even without a dot, it is an image ("./b.d88").
-            if (Characters(WithoutLeadingDot(operand)) > kExtensionCharacters) {
+            if (utf8::Count(WithoutLeadingDot(operand)) > kExtensionCharacters) {
                 return {std::nullopt, operand +
                                           ": an extension has at most three characters; several "
                                           "images are extracted with -x"};
@@ -242,7 +233,7 @@ class Parser {
                 options.directory = *value;
                 break;
             case Option::kExtension:
-                if (value->front() != '.' && Characters(*value) > kExtensionCharacters) {
+                if (value->front() != '.' && utf8::Count(*value) > kExtensionCharacters) {
                     error = *value + ": an extension has at most three characters";
                 } else {
                     TakeExtension(*value);

@@ -3,39 +3,12 @@
 
 #include "json_line.h"
 
+#include "utf8.h"
+
 namespace catalogue {
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-// The length of the UTF-8 character at text[at]; 0 when none starts there.
-std::size_t CharacterLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return 1;
-    // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
-    }
-    return length;
-}
 
 // A checksum, or null where the system could not give one.
 void Checksum(JsonLine& line, const char* name, const std::string& text) {
@@ -68,14 +41,13 @@ const char* ResultWord(records::Result result) {
 std::string ValidUtf8(std::string_view text) {
     std::string valid;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = CharacterLength(text, at);
-        if (length == 0) {
-            valid += kReplacement;
-            ++at;
+        const utf8::Character character = utf8::Read(text, at);
+        if (character.valid) {
+            valid.append(text.substr(at, character.length));
         } else {
-            valid.append(text.substr(at, length));
-            at += length;
+            valid += kReplacement;
         }
+        at += character.length;
     }
     return valid;
 }

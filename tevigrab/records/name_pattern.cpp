@@ -1,60 +1,72 @@
 // The shell's matching of '*', '?' and "[...]", one character at a time, with the usual
-// backtracking to the last '*' when a character does not match.
+// backtracking to the last '*' when a character does not match. The pattern is read into
+// its parts once, so that its sets are found once, not at every character of a name.
 #include "name_pattern.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "ascii_case.h"
+#include "utf8.h"
 
 namespace {
 
-// The characters of text: UTF-8 sequences, and every byte that starts none on its own
-// (kept apart from every real character, above the code points).
+// The characters of text: its code points, and every byte that begins no valid character
+// on its own, kept apart from every code point.
 std::u32string Characters(std::string_view text) {
+    constexpr char32_t kAfterTheCodePoints = 0x110000;
     std::u32string characters;
     for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80    ? 1
-                                   : lead >= 0xF0 ? 4
-                                   : lead >= 0xE0 ? 3
-                                   : lead >= 0xC2 ? 2
-                                                  : 0;
-        bool whole = length > 0 && at + length <= text.size();
-        char32_t character = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t i = 1; whole && i < length; ++i) {
-            const auto next = static_cast<unsigned char>(text[at + i]);
-            whole = (next & 0xC0) == 0x80;
-            character = character << 6 | (next & 0x3Fu);
-        }
-        if (!whole) {
-            characters.push_back(0x110000 + lead);
-            ++at;
-        } else {
-            characters.push_back(character);
-            at += length;
-        }
+        const utf8::Character character = utf8::Read(text, at);
+        characters.push_back(character.valid ? character.codePoint
+                                             : kAfterTheCodePoints + character.codePoint);
+        at += character.length;
     }
     return characters;
 }
 
-char32_t Folded(char32_t character) {
-    return character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character;
+// A character as written, or its other case: what a name's character matches.
+bool SameLetter(char32_t written, char32_t character) {
+    return written == character || written == ascii::Upper(character) ||
+           written == ascii::Lower(character);
 }
 
-// Whether character is in the set that begins with '[' at pattern[at], and where the
-// pattern goes on after its ']'; nothing when no ']' ends it, and the '[' stands for itself.
-struct SetMatch {
-    bool matches;
-    std::size_t next;
-};
+}  // namespace
 
-std::optional<SetMatch> MatchSet(const std::u32string& pattern, std::size_t at,
-                                 char32_t character) {
+bool NamePattern::Part::Matches(char32_t c) const {
+    switch (kind) {
+        case Kind::kCharacter:
+            return SameLetter(character, c);
+        case Kind::kAny:
+        case Kind::kStar:
+            return true;
+        case Kind::kSet:
+            break;
+    }
+    // The character or its other case lies between the bounds as written.
+    bool inSet = false;
+    for (const Range& range : ranges) {
+        for (const char32_t form : {c, ascii::Upper(c), ascii::Lower(c)}) {
+            inSet = inSet || (range.low <= form && form <= range.high);
+        }
+    }
+    return inSet != negated;
+}
+
+namespace {
+
+using Part = NamePattern::Part;
+
+// The set that begins with '[' at pattern[at], and where the pattern goes on after its ']';
+// nothing when no ']' closes it.
+std::optional<std::pair<Part, std::size_t>> ReadSet(const std::u32string& pattern, std::size_t at) {
+    Part set;
+    set.kind = Part::Kind::kSet;
     std::size_t i = at + 1;
-    const bool negated = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
-    if (negated) ++i;
-    const char32_t wanted = Folded(character);
-    bool matches = false;
+    set.negated = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
+    if (set.negated) ++i;
     // A ']' first in the set is one of its members.
     for (bool first = true; i < pattern.size() && (first || pattern[i] != ']'); first = false) {
         char32_t low = pattern[i];
@@ -65,17 +77,49 @@ std::optional<SetMatch> MatchSet(const std::u32string& pattern, std::size_t at,
             high = pattern[i];
             if (high == '\\' && i + 1 < pattern.size()) high = pattern[++i];
         }
-        if (Folded(low) <= wanted && wanted <= Folded(high)) matches = true;
+        set.ranges.push_back({low, high});
         ++i;
     }
     if (i >= pattern.size()) return std::nullopt;
-    return SetMatch{matches != negated, i + 1};
+    return std::make_pair(std::move(set), i + 1);
+}
+
+std::vector<Part> ReadPattern(const std::u32string& pattern) {
+    std::vector<Part> parts;
+    // No ']' closes a set after a '[' that none closes, so one unclosed '[' makes every
+    // later '[' a plain character, and the pattern is read in one pass.
+    bool setsClose = true;
+    for (std::size_t at = 0; at < pattern.size();) {
+        Part part;
+        if (pattern[at] == '*') {
+            part.kind = Part::Kind::kStar;
+        } else if (pattern[at] == '?') {
+            part.kind = Part::Kind::kAny;
+        } else if (pattern[at] == '[' && setsClose) {
+            std::optional<std::pair<Part, std::size_t>> set = ReadSet(pattern, at);
+            if (set) {
+                parts.push_back(std::move(set->first));
+                at = set->second;
+                continue;
+            }
+            setsClose = false;
+            part.character = '[';
+        } else {
+            if (pattern[at] == '\\' && at + 1 < pattern.size()) ++at;
+            part.character = pattern[at];
+        }
+        parts.push_back(std::move(part));
+        ++at;
+    }
+    return parts;
 }
 
 }  // namespace
 
-bool MatchesPattern(std::string_view patternText, std::string_view nameText) {
-    const std::u32string pattern = Characters(patternText);
+NamePattern::NamePattern(std::string_view pattern) : parts(ReadPattern(Characters(pattern))) {}
+
+bool NamePattern::Matches(std::string_view nameText) const {
+    const std::vector<Part>& pattern = parts;
     const std::u32string name = Characters(nameText);
     std::size_t p = 0;
     std::size_t n = 0;
@@ -84,27 +128,11 @@ bool MatchesPattern(std::string_view patternText, std::string_view nameText) {
     std::optional<std::size_t> afterStar;
     std::size_t starTook = 0;
     while (n < name.size()) {
-        std::optional<std::size_t> next;  // where the pattern goes on when name[n] matches
-        if (p < pattern.size()) {
-            const char32_t token = pattern[p];
-            if (token == '*') {
-                afterStar = ++p;
-                starTook = n;
-                continue;
-            }
-            const std::optional<SetMatch> set =
-                token == '[' ? MatchSet(pattern, p, name[n]) : std::nullopt;
-            if (token == '?') {
-                next = p + 1;
-            } else if (set) {
-                if (set->matches) next = set->next;
-            } else {
-                const std::size_t escaped = token == '\\' && p + 1 < pattern.size() ? 1 : 0;
-                if (Folded(pattern[p + escaped]) == Folded(name[n])) next = p + 1 + escaped;
-            }
-        }
-        if (next) {
-            p = *next;
+        if (p < pattern.size() && pattern[p].kind == Part::Kind::kStar) {
+            afterStar = ++p;
+            starTook = n;
+        } else if (p < pattern.size() && pattern[p].Matches(name[n])) {
+            ++p;
             ++n;
         } else if (afterStar) {
             p = *afterStar;
@@ -113,6 +141,6 @@ bool MatchesPattern(std::string_view patternText, std::string_view nameText) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p].kind == Part::Kind::kStar) ++p;
     return p == pattern.size();
 }

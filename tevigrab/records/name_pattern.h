@@ -5,7 +5,34 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
-// True when name (UTF-8, each byte that is none counting as a character of its own) matches
-// pattern (likewise) as a whole.
-bool MatchesPattern(std::string_view pattern, std::string_view name);
+// A pattern read into its parts once, to be matched against many names.
+class NamePattern {
+  public:
+    // Reads pattern (UTF-8, each byte that begins no valid character counting as one of its
+    // own; an unclosed '[' stands for itself).
+    explicit NamePattern(std::string_view pattern);
+
+    // True when name (UTF-8, likewise) matches the pattern as a whole.
+    bool Matches(std::string_view name) const;
+
+    // One part of a pattern: a character, '?', '*' or a set.
+    struct Part {
+        enum class Kind { kCharacter, kAny, kStar, kSet };
+        struct Range {
+            char32_t low;
+            char32_t high;
+        };
+        Kind kind = Kind::kCharacter;
+        char32_t character = 0;     // kCharacter
+        bool negated = false;       // kSet
+        std::vector<Range> ranges;  // kSet: a single character is a range of one
+
+        // True when the part takes c, a character of a name.
+        bool Matches(char32_t c) const;
+    };
+
+  private:
+    std::vector<Part> parts;
+};

@@ -3,23 +3,26 @@
 
 #include <utility>
 
-#include "name_pattern.h"
-
 Selection::Selection(std::optional<std::string> wantedExtension, std::vector<std::string> wanted,
                      NameEncoding names)
     : extension(std::move(wantedExtension)),
       patterns(std::move(wanted)),
+      matchers(patterns.begin(), patterns.end()),
       encoding(names),
       patternTook(patterns.size(), false) {}
 
 bool Selection::Takes(const tevidos::DirEntry& entry) {
-    if (extension && !tevidos::HasExtension(entry, *extension)) return false;
+    // Compared as listed: the extension in the output name, as this system shows it.
+    if (extension && !tevidos::SameExtension(NameAsText(tevidos::ListedExtension(entry), encoding),
+                                             *extension)) {
+        return false;
+    }
     if (!patterns.empty()) {
         // Matched as listed: the output name, decoded with -j, as this system shows it.
         const std::string name = NameAsText(tevidos::OutputName(entry), encoding);
         bool matched = false;
         for (std::size_t i = 0; i < patterns.size(); ++i) {
-            if (MatchesPattern(patterns[i], name)) matched = patternTook[i] = true;
+            if (matchers[i].Matches(name)) matched = patternTook[i] = true;
         }
         if (!matched) return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "name_encoding.h"
+#include "name_pattern.h"
 #include "tevidos.h"
 
 class Selection {
@@ -27,6 +28,7 @@ class Selection {
   private:
     std::optional<std::string> extension;
     std::vector<std::string> patterns;
+    std::vector<NamePattern> matchers;  // the patterns read, by pattern
     NameEncoding encoding;
     std::vector<bool> patternTook;  // by pattern: some file matched it (and the extension)
     bool tookAny = false;
