@@ -163,7 +163,7 @@ int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer,
     if (offset <= 0 || offset > diskSize) return 0;
 
     if (track != indexedTrack) IndexTrack(track);
-    for (const SectorPlace& sector : trackSectors) {
+    for (const IndexedSector& sector : trackSectors) {
         if (sector.id[0] == c && sector.id[1] == h && sector.id[2] == r && sector.id[3] == n) {
             const int wanted = std::clamp(length, 0, sector.dataLength);
             lastSectorStatus = sector.status;
@@ -181,22 +181,20 @@ int D88::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer
     const int step = n < 24 ? 128 << n : std::numeric_limits<int>::max();
 
     int done = 0;
-    while (done < length) {
+    for (SectorPlace sector{track, c, h, r}; done < length; sector = NextSector(sector)) {
         const int wanted = std::min(step, length - done);
-        if (ReadSector(track, c, h, r, n, buffer + done, wanted) < wanted) break;
-        done += wanted;
-        if (r == lastSector) {
-            ++track;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                ++c;
-            }
-            r = firstSector;
-        } else {
-            ++r;
+        if (ReadSector(sector.track, sector.c, sector.h, sector.r, n, buffer + done, wanted) <
+            wanted) {
+            break;
         }
+        done += wanted;
     }
     return done;
+}
+
+D88::SectorPlace D88::NextSector(SectorPlace sector) const {
+    if (sector.r != lastSector) return {sector.track, sector.c, sector.h, sector.r + 1};
+    // The track index steps on its own, as the caller gave it.
+    return sector.h == 0 ? SectorPlace{sector.track + 1, sector.c, 1, firstSector}
+                         : SectorPlace{sector.track + 1, sector.c + 1, 0, firstSector};
 }

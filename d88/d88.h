@@ -60,8 +60,22 @@ class D88 {
     // Loads the header of disk index (from 0); false with no file or no such disk.
     bool SelectDisk(int index);
 
-    // Sets the sector numbers that begin and end every track, for the steps of ReadSectors.
+    // Sets the sector numbers that begin and end every track, for the steps of ReadSectors
+    // and NextSector.
     void SetSectorRange(int first, int last);
+
+    // Where a sector lies: its track (cylinder × 2 + head) and its ID but the size code.
+    struct SectorPlace {
+        int track;
+        int c;
+        int h;
+        int r;
+    };
+
+    // The sector a run of reads steps to after sector: the next sector number, or after the
+    // last of the sector range the first one of the next track (the other head, or head 0 of
+    // the next cylinder), as a controller steps.
+    SectorPlace NextSector(SectorPlace sector) const;
 
     // Reads up to length data bytes of the sector with ID (c, h, r, n) in the given track
     // of the selected disk. Returns the number of bytes delivered into buffer: 0 when the
@@ -96,7 +110,6 @@ class D88 {
     std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
     int DiskSize() const { return diskSize; }
     std::int64_t DiskBase() const { return diskBase; }
-    int TrackOffset(int track) const { return trackOffset.at(static_cast<unsigned>(track)); }
     int MediaType() const { return mediaType; }
     // The write-protect flag (header byte 26) of the selected disk; 0 when none is selected.
     int WriteProtect() const { return writeProtect; }
@@ -106,7 +119,7 @@ class D88 {
 
   private:
     // Where one sector of the indexed track lies in the file.
-    struct SectorPlace {
+    struct IndexedSector {
         std::uint8_t id[4];  // C, H, R, N
         std::int64_t dataAt;
         int dataLength;
@@ -136,6 +149,6 @@ class D88 {
     // The sectors of the track scanned last, so that a run of reads in one track scans it
     // once; -1 when none is indexed.
     int indexedTrack = -1;
-    std::vector<SectorPlace> trackSectors;
+    std::vector<IndexedSector> trackSectors;
     int lastSectorStatus = -1;
 };

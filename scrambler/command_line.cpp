@@ -1,7 +1,7 @@
 // The program's name skipped by the quoting rule that Windows applies to desktop programs.
 #include "command_line.h"
 
-std::string ArgumentText(const std::string& commandLine) {
+std::string TextAfterProgramName(const std::string& commandLine) {
     constexpr char kBlanks[] = " \t";
     std::string::size_type end = 0;
     if (!commandLine.empty() && commandLine[0] == '"') {

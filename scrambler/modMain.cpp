@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "directory_scrambler.h"
 #include "platform.h"
+#include "system_error.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr char kFinishedMessage[] = "処理が終了しました";
 constexpr char kErrorMessage[] = "なんかエラーがおきました・・・";
 
 // Exit statuses.
-constexpr int kFinished = 0;  // the directory was rewritten
+constexpr int kFinished = 0;  // the directory was written back, changed or not
 constexpr int kStopped = 1;   // any other outcome
 
 // The archive header: signature K, Z, 2 at offset 0 and the entry count at offset 8.
@@ -35,8 +37,17 @@ int Report(const char* message, int status) {
     return status;
 }
 
-// The one way out for every failure that is not one of the archive's own tests.
-int Fail() { return Report(kErrorMessage, kStopped); }
+// The one way out for every failure that is not one of the archive's own tests, with the
+// reason where it can be told beside the message.
+int Fail(const std::string& path, const std::string& reason) {
+    platform::ExplainFailure(path, reason);
+    return Report(kErrorMessage, kStopped);
+}
+
+// A failure of a call on the file, for the system's reason.
+int Fail(const std::string& path, const platform::File& file) {
+    return Fail(path, DescribeSystemError(file.LastError()));
+}
 
 bool HasSignature(const Header& header) {
     return std::equal(kSignature.begin(), kSignature.end(), header.begin());
@@ -61,30 +72,36 @@ int Main(const std::string& argumentText) {
         case platform::OpenResult::kMissing:
             return Report(kWrongFileMessage, kStopped);
         case platform::OpenResult::kFailed:
-            return Fail();
+            if (path.empty()) return Fail(path, "the path is empty once its quotes are removed");
+            return Fail(path, file);
     }
 
     // Bytes past the end of a short file stay zero: it then lacks the signature or has
     // no entries.
     Header header{};
-    if (!file.ReadAt(0, header.data(), header.size())) return Fail();
+    if (!file.ReadAt(0, header.data(), header.size())) return Fail(path, file);
     if (!HasSignature(header)) return Report(kWrongFileMessage, kStopped);
     const std::uint8_t entryCount = header[kEntryCountOffset];
     const std::optional<std::int64_t> length = file.Length();
-    if (!length) return Fail();
+    if (!length) return Fail(path, file);
     if (entryCount == 0) return Report(kNoTargetMessage, kStopped);
 
     const std::size_t directorySize = std::size_t{entryCount} * kEntrySize;
     const std::int64_t directoryOffset = *length - static_cast<std::int64_t>(directorySize);
-    if (directoryOffset < 0) return Fail();
-    std::vector<std::uint8_t> directory(directorySize);
-    if (file.ReadAt(directoryOffset, directory.data(), directorySize) != directorySize) {
-        return Fail();
+    if (directoryOffset < 0) {
+        return Fail(path, "the file is " + std::to_string(*length) +
+                              " bytes, shorter than its directory of " +
+                              std::to_string(directorySize) + " bytes");
     }
+    std::vector<std::uint8_t> directory(directorySize);
+    const std::optional<std::size_t> read =
+        file.ReadAt(directoryOffset, directory.data(), directorySize);
+    if (!read) return Fail(path, file);
+    if (*read != directorySize) return Fail(path, "the file ended before its directory");
 
     ScrambleDirectory(directory.data(), directory.size());
 
-    if (!file.WriteAt(directoryOffset, directory.data(), directorySize)) return Fail();
-    if (!file.Close()) return Fail();
+    if (!file.WriteAt(directoryOffset, directory.data(), directorySize)) return Fail(path, file);
+    if (!file.Close()) return Fail(path, file);
     return Report(kFinishedMessage, kFinished);
 }

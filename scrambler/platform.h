@@ -7,11 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "system_error.h"
+
 namespace platform {
 
 // Shows text under title in a modal box with a single OK button; returns once it is
 // dismissed. Both are UTF-8.
 void ShowMessage(const std::string& text, const std::string& title);
+
+// Says why the run failed, apart from the message, where the program has a console to say
+// it in (POSIX systems: "KZ2_Flip: PATH: REASON" on standard error); elsewhere nothing.
+// path may be empty, reason is UTF-8.
+void ExplainFailure(const std::string& path, const std::string& reason);
 
 // How an attempt to open a file ended.
 enum class OpenResult {
@@ -40,16 +47,27 @@ class File {
     bool WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size);
 
     // The file's length in bytes; nothing when it cannot be queried.
-    std::optional<std::int64_t> Length() const;
+    std::optional<std::int64_t> Length();
 
     // Puts what was written on the storage device and closes the file; false when either
     // fails.
     bool Close();
 
+    // Why the last of the calls above that failed did; none when the system gave no reason.
+    SystemError LastError() const { return error; }
+
   private:
+    // Notes the system's reason for the call that failed, and returns failed.
+    template <typename Failed>
+    Failed Failing(Failed failed) {
+        error = LastSystemError();
+        return failed;
+    }
+
     // A file descriptor on POSIX, a HANDLE on Windows; -1 (INVALID_HANDLE_VALUE) when none.
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle = kNoHandle;
+    SystemError error;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -37,6 +38,15 @@ void ShowMessage(const std::string& text, const std::string& title) {
     std::fflush(stdout);
 }
 
+void ExplainFailure(const std::string& path, const std::string& reason) {
+    // A path is shown as typed, but for the bytes that would drive the terminal.
+    std::string shown = path.empty() ? reason : path + ": " + reason;
+    std::replace_if(
+        shown.begin(), shown.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '_');
+    std::fprintf(stderr, "KZ2_Flip: %s\n", shown.c_str());
+}
+
 File::~File() {
     if (handle != kNoHandle) close(Descriptor(handle));
 }
@@ -47,7 +57,8 @@ OpenResult File::Open(const std::string& path) {
     if (path.empty()) return OpenResult::kFailed;
     const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (descriptor < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? OpenResult::kMissing : OpenResult::kFailed;
+        return errno == ENOENT || errno == ENOTDIR ? OpenResult::kMissing
+                                                   : Failing(OpenResult::kFailed);
     }
     handle = descriptor;
     return OpenResult::kOpened;
@@ -57,19 +68,25 @@ std::optional<std::size_t> File::ReadAt(std::int64_t offset, std::uint8_t* buffe
                                         std::size_t size) {
     if (!FitsOffset(offset)) return std::nullopt;
     const ssize_t count = pread(Descriptor(handle), buffer, size, static_cast<off_t>(offset));
-    if (count < 0) return std::nullopt;
+    if (count < 0) return Failing(std::optional<std::size_t>());
     return static_cast<std::size_t>(count);
 }
 
 bool File::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size) {
     if (!FitsOffset(offset)) return false;
-    const ssize_t count = pwrite(Descriptor(handle), data, size, static_cast<off_t>(offset));
-    return count >= 0 && static_cast<std::size_t>(count) == size;
+    // A write cut short is tried on, so that what stopped it gives its reason.
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t count = pwrite(Descriptor(handle), data + done, size - done,
+                                     static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (count <= 0) return Failing(false);
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
 }
 
-std::optional<std::int64_t> File::Length() const {
+std::optional<std::int64_t> File::Length() {
     struct stat status {};
-    if (fstat(Descriptor(handle), &status) != 0) return std::nullopt;
+    if (fstat(Descriptor(handle), &status) != 0) return Failing(std::optional<std::int64_t>());
     return static_cast<std::int64_t>(status.st_size);
 }
 
@@ -77,7 +94,9 @@ bool File::Close() {
     // pwrite leaves nothing buffered here, but the system may still fail to store the
     // bytes; only fsync reports that.
     const bool flushed = fsync(Descriptor(handle)) == 0;
+    if (!flushed) error = LastSystemError();
     const bool closed = close(Descriptor(handle)) == 0;
+    if (flushed && !closed) error = LastSystemError();
     handle = kNoHandle;
     return flushed && closed;
 }

@@ -27,6 +27,9 @@ void ShowMessage(const std::string& text, const std::string& title) {
     MessageBoxW(nullptr, win32_text::Widen(text).c_str(), win32_text::Widen(title).c_str(), MB_OK);
 }
 
+// The message box says it all there: a desktop program has no console.
+void ExplainFailure(const std::string&, const std::string&) {}
+
 File::~File() {
     if (handle != kNoHandle) CloseHandle(Handle(handle));
 }
@@ -67,7 +70,7 @@ bool File::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t si
     return WriteFile(Handle(handle), data, static_cast<DWORD>(size), &count, &at) && count == size;
 }
 
-std::optional<std::int64_t> File::Length() const {
+std::optional<std::int64_t> File::Length() {
     LARGE_INTEGER length{};
     if (!GetFileSizeEx(Handle(handle), &length)) return std::nullopt;
     return length.QuadPart;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "case_name.h"
 #include "d88_writer.h"
@@ -50,6 +51,31 @@ class D88Test : public testing::Test {
 
     D88 disk;
 };
+
+// The step of a run of reads: the next sector number, and after the last of the range the
+// first of the next track, on the other head or head 0 of the next cylinder.
+TEST_F(D88Test, NextSectorStepsWithTheSectorRange) {
+    struct Step {
+        int first;
+        int last;
+        D88::SectorPlace from;
+        D88::SectorPlace to;
+    };
+    for (const Step& step : std::vector<Step>{{1, 9, {0, 0, 0, 5}, {0, 0, 0, 6}},
+                                              {1, 9, {0, 0, 0, 9}, {1, 0, 1, 1}},
+                                              {1, 9, {1, 0, 1, 9}, {2, 1, 0, 1}},
+                                              {1, 16, {0, 0, 0, 9}, {0, 0, 0, 10}},
+                                              {0, 4, {7, 3, 1, 4}, {8, 4, 0, 0}},
+                                              // The track steps as given, whatever C and H say.
+                                              {1, 9, {10, 0, 0, 9}, {11, 0, 1, 1}}}) {
+        disk.SetSectorRange(step.first, step.last);
+        const D88::SectorPlace next = disk.NextSector(step.from);
+        EXPECT_EQ(std::vector<int>({next.track, next.c, next.h, next.r}),
+                  std::vector<int>({step.to.track, step.to.c, step.to.h, step.to.r}))
+            << "after " << step.from.track << "/" << step.from.c << "/" << step.from.h << "/"
+            << step.from.r << " with sectors " << step.first << " to " << step.last;
+    }
+}
 
 TEST_F(D88Test, StartsWithNoFileAndNoDisk) {
     EXPECT_FALSE(disk.IsOpen());

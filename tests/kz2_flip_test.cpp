@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -38,10 +40,13 @@ std::string Box(const char* message) { return std::string("KZ2暗号化ツール
 
 // Everything the run showed: the POSIX program prints its box on standard output, the
 // runner reads the Windows program's boxes from the display. Either way nothing else may
-// appear, on standard error neither.
-void ExpectShown(const ProcessResult& result, const char* message) {
+// appear; on standard error only, on POSIX systems, why the run failed: reason, the line
+// after "KZ2_Flip: ".
+void ExpectShown(const ProcessResult& result, const char* message, const std::string& reason = "") {
     EXPECT_EQ(result.out + result.messageBoxes, Box(message));
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, reason.empty() || test_support::TargetIsWindows()
+                              ? ""
+                              : "KZ2_Flip: " + reason + "\n");
 }
 
 ProcessResult Flip(const std::vector<std::string>& arguments, const fs::path& folder,
@@ -95,6 +100,7 @@ struct FlipCase {
     int exitStatus;
     Files after;  // every file in the folder after the last run
     On on = On::kBoth;
+    const char* reason = "";  // on standard error after "KZ2_Flip: ", on POSIX systems
 };
 
 // Names the case in test listings in place of its bytes.
@@ -116,7 +122,7 @@ TEST_P(Kz2FlipTest, ShowsOneMessageAndRewritesOnlyTheDirectory) {
     for (int run = 1; run <= c.runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const ProcessResult result = Flip(c.arguments, folder.Path());
-        ExpectShown(result, c.message);
+        ExpectShown(result, c.message, c.reason);
         EXPECT_EQ(result.exitStatus, c.exitStatus);
     }
     EXPECT_EQ(folder.Files(), c.after);
@@ -132,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Archives, Kz2FlipTest, ::testing::Values(
              {"archive.kz2"}, 1, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}},
     FlipCase{"TwoZeroEntriesTwice", {{"archive.kz2", kTwoZeroEntries}},
              {"archive.kz2"}, 2, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}},
+    // Nothing left to scramble: the directory is written back as it was, and that finishes.
+    FlipCase{"EveryEntryAlreadyScrambled", {{"archive.kz2", kTwoScrambledEntries}},
+             {"archive.kz2"}, 1, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}},
     FlipCase{"QuotedPath", {{"archive.kz2", kTwoZeroEntries}},
              {"\"archive.kz2\""}, 1, kFinished, 0, {{"archive.kz2", kTwoScrambledEntries}}, On::kPosix},
     FlipCase{"SpacesAsSeveralWords", {{"my file.kz2", kTwoZeroEntries}},
@@ -152,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Archives, Kz2FlipTest, ::testing::Values(
     FlipCase{"EmptyFile", {{"archive.kz2", {}}},
              {"archive.kz2"}, 1, kWrongFile, 1, {{"archive.kz2", {}}}},
     FlipCase{"OnlyQuotes", {{"archive.kz2", kTwoZeroEntries}},
-             {"\"\"\""}, 1, kError, 1, {{"archive.kz2", kTwoZeroEntries}}, On::kPosix},
+             {"\"\"\""}, 1, kError, 1, {{"archive.kz2", kTwoZeroEntries}}, On::kPosix,
+             "the path is empty once its quotes are removed"},
     // An empty word adds nothing to the POSIX argument text, but two double quotes to the
     // Windows command line.
     FlipCase{"EmptyWordIsNoText", {{"archive.kz2", kTwoZeroEntries}},
@@ -166,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(Archives, Kz2FlipTest, ::testing::Values(
     FlipCase{"ShorterThanTheHeader", {{"archive.kz2", kShorterThanTheHeader}},
              {"archive.kz2"}, 1, kNoTarget, 1, {{"archive.kz2", kShorterThanTheHeader}}},
     FlipCase{"OneEntryIn19Bytes", {{"archive.kz2", kOneEntryIn19Bytes}},
-             {"archive.kz2"}, 1, kError, 1, {{"archive.kz2", kOneEntryIn19Bytes}}},
+             {"archive.kz2"}, 1, kError, 1, {{"archive.kz2", kOneEntryIn19Bytes}}, On::kBoth,
+             "archive.kz2: the file is 19 bytes, shorter than its directory of 20 bytes"},
+    // Windows' program takes no options: what follows its name is the path.
+    FlipCase{"HelpIsAPathOnWindows", {},
+             {"--help"}, 1, kWrongFile, 1, {}, On::kWindows},
+    FlipCase{"FileNamedLikeAnOption", {{"--help", kTwoZeroEntries}},
+             {"./--help"}, 1, kFinished, 0, {{"--help", kTwoScrambledEntries}}},
     FlipCase{"OneEntryIn20Bytes", {{"archive.kz2", kOneEntryIn20Bytes}},
              {"archive.kz2"}, 1, kFinished, 0, {{"archive.kz2", Complemented(kOneEntryIn20Bytes)}}},
     FlipCase{"MarkerSecondByteOnly", {{"archive.kz2", kSecondMarkerOnly}},
@@ -220,13 +236,41 @@ TEST_F(Kz2FlipTerminalTest, BothAtTheTerminalWaitForEnter) {
     EXPECT_EQ(folder.Files(), (Files{{"archive.kz2", kTwoScrambledEntries}}));
 }
 
+// "KZ2_Flip --help" and "--version" on POSIX systems, as commands there answer them.
+TEST(Kz2FlipCommandLine, AnswersHelpAndVersionOnPosix) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "the Windows program takes no options";
+    TempDir folder;
+    const ProcessResult help = Flip({"--help"}, folder.Path());
+    EXPECT_EQ(
+        help.out,
+        "Usage: KZ2_Flip <archive.kz2>\n"
+        "  Scrambles the directory at the end of a KZ2 archive in place: every entry not yet\n"
+        "  scrambled has its bytes complemented, and the outcome is shown as a message. The\n"
+        "  whole text after the program's name is the path, with every double quote removed;\n"
+        "  a file named --help or --version is given as ./--help.\n"
+        "  --help     show this help\n"
+        "  --version  show the version\n"
+        "  Exit status: 0 the directory was written back (also when every entry was already\n"
+        "  scrambled), 1 any other message.\n");
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.exitStatus, 0);
+    const ProcessResult version = Flip({"--version"}, folder.Path());
+    EXPECT_EQ(version.out, "KZ2_Flip " PROJECT_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.exitStatus, 0);
+    // Beside more words it is a path, as every argument is.
+    ExpectShown(Flip({"--help", "me"}, folder.Path()), kWrongFile);
+    EXPECT_TRUE(folder.Files().empty());
+}
+
 // Archives the program opens, or tries to write, where the system says no.
 class Kz2FlipFileTest : public ::testing::Test {
   protected:
-    // Runs the program on the archive and expects the error message and status 1.
-    void ExpectError(const test_support::RunOptions& options = {}) {
+    // Runs the program on the archive and expects the error message, the system's reason on
+    // POSIX systems, and status 1.
+    void ExpectError(int reason, const test_support::RunOptions& options = {}) {
         const ProcessResult result = Flip({"archive.kz2"}, folder.Path(), options);
-        ExpectShown(result, kError);
+        ExpectShown(result, kError, std::string("archive.kz2: ") + std::strerror(reason));
         EXPECT_EQ(result.exitStatus, 1);
     }
 
@@ -238,7 +282,7 @@ class Kz2FlipFileTest : public ::testing::Test {
 
 TEST_F(Kz2FlipFileTest, FolderInPlaceOfTheArchive) {
     fs::create_directory(archive);
-    ExpectError();
+    ExpectError(EISDIR);
     EXPECT_TRUE(fs::is_directory(archive));
 }
 
@@ -254,21 +298,21 @@ TEST_F(Kz2FlipFileTest, ReadOnlyArchive) {
     folder.ShareWithAllUsers();
     test_support::RunOptions unprivileged;
     unprivileged.unprivileged = true;
-    ExpectError(unprivileged);
+    ExpectError(EACCES, unprivileged);
     EXPECT_EQ(folder.Files(), (Files{{"archive.kz2", kTwoZeroEntries}}));
 }
 
 // The file size limit lies before the directory, so the system refuses the write whole.
 TEST_F(Kz2FlipFileTest, RefusedWrite) {
     test_support::WriteBytes(archive, longArchive);
-    ExpectError({512});
+    ExpectError(EFBIG, {512});
     EXPECT_EQ(folder.Files(), (Files{{"archive.kz2", longArchive}}));
 }
 
 // The file size limit lies inside the directory, so the system writes only part of it.
 TEST_F(Kz2FlipFileTest, ShortWrite) {
     test_support::WriteBytes(archive, longArchive);
-    ExpectError({static_cast<long>(longArchive.size()) - 10});
+    ExpectError(EFBIG, {static_cast<long>(longArchive.size()) - 10});
 }
 
 // Bytes from offset on in a file too large to read whole.

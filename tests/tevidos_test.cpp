@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "area_reader.h"
 #include "case_name.h"
 #include "coverage.h"
 #include "d88.h"
+#include "d88_writer.h"
 #include "name_encoding.h"
 #include "tevidos_writer.h"
 
@@ -207,17 +209,36 @@ TEST(FileRange, IsCutAtTheEndOfTheDataBuffer) {
     EXPECT_EQ(tevidos::FileRange(entry).end, 100000u);
 }
 
-TEST(SectorAfter, StepsThroughSectorsOneToNineThenTheNextTrack) {
-    const tevidos::SectorAddress sixth = tevidos::SectorAfter(tevidos::kSystemAreaStart, 5);
-    EXPECT_EQ(sixth.track, 1);
-    EXPECT_EQ(sixth.c, 0);
-    EXPECT_EQ(sixth.h, 1);
-    EXPECT_EQ(sixth.r, 1);
-    const tevidos::SectorAddress last = tevidos::SectorAfter(tevidos::kDataAreaStart, 153 * 9 - 1);
-    EXPECT_EQ(last.track, 153);
-    EXPECT_EQ(last.c, 76);
-    EXPECT_EQ(last.h, 1);
-    EXPECT_EQ(last.r, 9);
+// An area is read as the disk's sector range steps: a disk of four sectors a track read with
+// that range delivers every sector, and with the range of nine a gap after each fourth.
+TEST(ReadArea, StepsWithTheDisksSectorRange) {
+    d88_writer::Disk small;
+    for (int track = 0; track < 2; ++track) {
+        for (int r = 1; r <= 4; ++r) {
+            d88_writer::Sector sector;
+            sector.h = static_cast<std::uint8_t>(track);
+            sector.r = static_cast<std::uint8_t>(r);
+            sector.data = tevidos_writer::Pattern(1024, static_cast<std::uint8_t>(track * 4 + r));
+            small.tracks[track].push_back(sector);
+        }
+    }
+    D88 disk;
+    disk.Open(d88_writer::ImageBytes({small}));
+    ASSERT_TRUE(disk.SelectDisk(0));
+    Bytes area(8 * 1024);
+    disk.SetSectorRange(1, 4);
+    EXPECT_EQ(ReadArea(disk, {0, 0, 0, 1}, area.data(), area.size()).BytesRead(0, area.size()),
+              area.size());
+    Bytes expected;
+    for (int sector = 1; sector <= 8; ++sector) {
+        const Bytes bytes = tevidos_writer::Pattern(1024, static_cast<std::uint8_t>(sector));
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(area, expected);
+    disk.SetSectorRange(1, 9);
+    // Sectors 1 to 4 of track 0, then 5 to 8 that it lacks.
+    EXPECT_EQ(ReadArea(disk, {0, 0, 0, 1}, area.data(), area.size()).BytesRead(0, area.size()),
+              4 * 1024u);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uin
                                std::size_t length) {
     using tevidos::kSectorSize;
     tevidos::AreaCoverage coverage(kSectorSize);
-    for (std::size_t done = 0, index = 0; done < length; done += kSectorSize, ++index) {
-        const tevidos::SectorAddress sector = tevidos::SectorAfter(start, index);
+    D88::SectorPlace sector{start.track, start.c, start.h, start.r};
+    for (std::size_t done = 0; done < length;
+         done += kSectorSize, sector = disk.NextSector(sector)) {
         const std::size_t wanted = std::min(kSectorSize, length - done);
         const int delivered =
             disk.ReadSector(sector.track, sector.c, sector.h, sector.r, tevidos::kSizeCode,

@@ -9,9 +9,10 @@
 #include "d88.h"
 #include "tevidos.h"
 
-// Reads length bytes of consecutive sectors from start into buffer. A missing or short
-// sector costs only its own bytes: the sectors after it are still read. Returns which
-// bytes came from the disk and the status of every sector; the bytes not read are zero.
+// Reads length bytes of consecutive sectors from start into buffer, stepping as
+// D88::ReadSectors does with the disk's sector range. A missing or short sector costs only
+// its own bytes: the sectors after it are still read. Returns which bytes came from the
+// disk and the status of every sector; the bytes not read are zero.
 tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uint8_t* buffer,
                                std::size_t length);
 

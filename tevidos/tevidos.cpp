@@ -28,13 +28,6 @@ std::string FieldText(const std::uint8_t* field, std::size_t length) {
 
 }  // namespace
 
-SectorAddress SectorAfter(SectorAddress start, std::size_t count) {
-    const std::size_t inTrack = static_cast<std::size_t>(start.r - kFirstSector) + count;
-    const int track = start.track + static_cast<int>(inTrack / kSectorsPerTrack);
-    const int r = kFirstSector + static_cast<int>(inTrack % kSectorsPerTrack);
-    return {track, track / 2, track % 2, r};
-}
-
 bool HasSignature(const std::uint8_t* systemArea) {
     return std::memcmp(systemArea, kSignature.data(), kSignature.size()) == 0;
 }

@@ -28,9 +28,6 @@ struct SectorAddress {
     int r;
 };
 
-// The sector count sectors after start, in the order a run of reads steps through them.
-SectorAddress SectorAfter(SectorAddress start, std::size_t count);
-
 // SystemArea: track 0, sectors 5 to 9.
 constexpr SectorAddress kSystemAreaStart{0, 0, 0, 5};
 constexpr std::size_t kSystemAreaSize = 5 * kSectorSize;

@@ -1,4 +1,4 @@
-// Working buffers on POSIX systems: a large one is mapped on its own, aligned for a huge
+// Working buffers on Linux: a large one is mapped on its own, aligned for a huge
 // page, so that filling it costs one page fault where the system offers huge pages (some
 // 340 faults, about 1 ms of a run, for the data area otherwise).
 #include <sys/mman.h>
