@@ -154,6 +154,46 @@ TEST_F(TevigrabCommandLine, ImagePathWithAnyCharactersOpensAndIsShownAsGiven) {
     EXPECT_EQ(failed.exitStatus, 2);
 }
 
+// What the user typed comes back in messages as typed, but for the bytes that would drive
+// the terminal: each becomes '_', on standard output and standard error alike.
+TEST_F(TevigrabCommandLine, EchoedArgumentsNeverDriveTheTerminal) {
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::WriteBytes(workDir / "pl\x1B[7min", {});
+    const std::string notFound = Reason(ENOENT, "File not found.");
+    struct Echo {
+        std::vector<std::string> arguments;
+        std::string out;  // after the banner
+        std::string err;
+    };
+    for (const Echo& echo : std::vector<Echo>{
+             {{"img\x1B[31m.d88"}, "error: Can't open img_[31m.d88: " + notFound + "\n", ""},
+             {{"--\x1B[7m"}, "error: unknown option --_[7m\n" + kUsageAfterError, ""},
+             {{"-d", "\x07", imagePath.string()},
+              "error: the disk number must be 0 to 63: _\n" + kUsageAfterError,
+              ""},
+             {{"-l", "-m", "\x1B]0;title\x07", imagePath.string()},
+              "\nwarning: no file matches _]0;title_\n" + kComplete,
+              ""},
+             {{"-C", "pl\x1B[7min", imagePath.string()},
+              "\nerror: Can't open directory pl_[7min: " +
+                  Reason(ENOTDIR, "Directory name invalid.") + "\n",
+              ""},
+             // The catalogue holds the path as JSON escapes it.
+             {{"--json", "x\x1By.d88"},
+              "{\"type\":\"image\",\"path\":\"x\\u001by.d88\",\"error\":\"Can't open "
+              "x\\u001by.d88: " +
+                  notFound + "\"}\n",
+              "error: Can't open x_y.d88: " + notFound + "\n"}}) {
+        SCOPED_TRACE(echo.arguments.front());
+        const auto result = Run(echo.arguments);
+        // Beside the catalogue no banner.
+        const bool catalogue = echo.arguments.front() == "--json";
+        EXPECT_EQ(result.out, (catalogue ? "" : kBanner) + echo.out);
+        EXPECT_EQ(result.err, echo.err);
+    }
+}
+
 // On Windows "C:" alone is the current folder of drive C, as every program reads it: the
 // files go there, not to the drive's root. Wine maps the Linux root as drive Z.
 TEST_F(TevigrabCommandLine, DriveLetterAloneIsThatDrivesCurrentFolder) {
