@@ -103,9 +103,7 @@ class D88 {
     FileIdentity ImageIdentity() const { return file ? file->Identity() : FileIdentity{}; }
     // All the bytes of an image held in memory (read from a pipe or handed over); null for
     // one read from a file or with no image open.
-    const std::vector<std::uint8_t>* HeldBytes() const {
-        return file ? file->HeldBytes() : nullptr;
-    }
+    const MemoryImage* HeldBytes() const { return file ? file->HeldBytes() : nullptr; }
     int DiskCount() const { return diskCount; }
     std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
     int DiskSize() const { return diskSize; }

@@ -1,9 +1,12 @@
-// Windowed reads of an image file, and reads of an image held in memory.
+// Windowed reads of an image file, reads of an image held in memory, and the unpacking of
+// one compressed with gzip.
 #include "image_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "gzip_image.h"
 
 namespace {
 
@@ -21,18 +24,60 @@ ImageFile::Opened ImageFile::Open(const char* path) {
     Source source = OpenSource(path);
     if (!source.opened) return {nullptr, source.error};
     // The system's part reads a stream one byte past the limit, so that a longer one shows.
-    if (source.handle == kNoHandle && source.bytes.size() > kMaxStreamedImage) {
+    if (source.handle == kNoHandle && source.bytes.Size() > kMaxStreamedImage) {
         ImageOpenError error;
         error.tooLongForMemory = true;
         return {nullptr, error};
     }
-    source.bytes.shrink_to_fit();
+    const std::optional<ImageOpenError> unpacking = Unpack(source);
+    if (unpacking) return {nullptr, *unpacking};
     return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
+}
+
+std::optional<ImageOpenError> ImageFile::Unpack(Source& source) {
+    std::uint8_t start[3] = {};
+    const std::size_t got = source.handle != kNoHandle
+                                ? ReadFromHandle(source.handle, 0, start, sizeof start)
+                                : std::min(source.bytes.Size(), sizeof start);
+    if (source.handle == kNoHandle) std::memcpy(start, source.bytes.Data(), got);
+    if (!LooksGzipped(start, got)) return std::nullopt;
+
+    const ReadCompressed read = [&source](std::int64_t offset, std::uint8_t* bytes,
+                                          std::size_t count) -> std::size_t {
+        if (source.handle != kNoHandle) return ReadFromHandle(source.handle, offset, bytes, count);
+        const auto from = std::min(static_cast<std::size_t>(offset), source.bytes.Size());
+        const std::size_t delivered = std::min(count, source.bytes.Size() - from);
+        std::memcpy(bytes, source.bytes.Data() + from, delivered);
+        return delivered;
+    };
+    MemoryImage unpacked;
+    const Unpacked result = UnpackGzip(read, unpacked, kMaxStreamedImage);
+    if (source.handle != kNoHandle) CloseHandle(source.handle);
+    source.handle = kNoHandle;
+    source.bytes = std::move(unpacked);
+    ImageOpenError error;
+    error.compressed = true;
+    switch (result) {
+        case Unpacked::kWhole:
+            return std::nullopt;
+        case Unpacked::kTooLong:
+            error.tooLongForMemory = true;
+            break;
+        case Unpacked::kDamaged:
+            error.damagedCompression = true;
+            break;
+        case Unpacked::kNoMemory:
+            error.error = NoMemoryError();
+            break;
+    }
+    return error;
 }
 
 std::unique_ptr<ImageFile> ImageFile::Hold(std::vector<std::uint8_t> bytes) {
     Source source;
-    source.bytes = std::move(bytes);
+    // One copy, for the tests and fuzzers that hand their bytes over; no memory for it
+    // leaves an empty image.
+    source.bytes.Append(bytes.data(), bytes.size());
     return std::unique_ptr<ImageFile>(new ImageFile(std::move(source)));
 }
 
@@ -49,9 +94,9 @@ std::size_t ImageFile::ReadAt(std::int64_t offset, std::uint8_t* bytes, std::siz
     if (offset < 0 || count == 0) return 0;
     if (handle == kNoHandle) {
         const auto from = static_cast<std::uint64_t>(offset);
-        if (from >= memory.size()) return 0;
-        const std::size_t delivered = std::min<std::size_t>(count, memory.size() - from);
-        std::memcpy(bytes, memory.data() + from, delivered);
+        if (from >= memory.Size()) return 0;
+        const std::size_t delivered = std::min<std::size_t>(count, memory.Size() - from);
+        std::memcpy(bytes, memory.Data() + from, delivered);
         return delivered;
     }
     const std::int64_t windowEnd = windowStart + static_cast<std::int64_t>(windowLength);
@@ -81,5 +126,5 @@ std::size_t ImageFile::ReadAlone(std::int64_t offset, std::uint8_t* bytes, std::
 }
 
 std::int64_t ImageFile::Length() const {
-    return handle == kNoHandle ? static_cast<std::int64_t>(memory.size()) : LengthOfHandle(handle);
+    return handle == kNoHandle ? static_cast<std::int64_t>(memory.Size()) : LengthOfHandle(handle);
 }

@@ -1,27 +1,33 @@
 // An image file open for reading at byte offsets: through a window that keeps the reader's
 // many small, nearby reads from each costing a system call, or, for an image that cannot
-// be read at offsets (a pipe, a terminal), from a copy of all its bytes in memory.
+// be read at offsets (a pipe, a terminal) or that is compressed with gzip, from a copy of
+// all its bytes in memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "file_identity.h"
+#include "memory_image.h"
 #include "system_error.h"
 
 // Why an image could not be opened.
 struct ImageOpenError {
-    SystemError error;              // the system's reason, when it gave one
-    bool tooLongForMemory = false;  // a pipe that held more than kMaxStreamedImage bytes
+    SystemError error;  // the system's reason, when it gave one (no memory to hold it, too)
+    // A pipe, or a compressed image unpacked, that held more than kMaxStreamedImage bytes.
+    bool tooLongForMemory = false;
+    bool compressed = false;          // the image is compressed with gzip
+    bool damagedCompression = false;  // its gzip data does not unpack whole
 };
 
 // A file opened for binary reading.
 class ImageFile {
   public:
-    // The most bytes an image read from a pipe may have: it is held in memory whole. 64
-    // disks of the largest common size fit well within it.
+    // The most bytes an image read from a pipe, or unpacked, may have: it is held in memory
+    // whole. 64 disks of the largest common size fit well within it.
     static constexpr std::size_t kMaxStreamedImage = 128 * 1024 * 1024;
 
     // What came of opening an image file.
@@ -31,7 +37,7 @@ class ImageFile {
     };
 
     // Opens the file at path (UTF-8 on every system), "-" for the standard input. A folder
-    // is no image.
+    // is no image; one compressed with gzip is unpacked.
     static Opened Open(const char* path);
 
     // An image whose bytes the caller hands over: read from memory, with no file behind it.
@@ -54,9 +60,7 @@ class ImageFile {
 
     // All the bytes of an image held in memory, which any thread may read while the file is
     // open; null for a file read at offsets.
-    const std::vector<std::uint8_t>* HeldBytes() const {
-        return handle == kNoHandle ? &memory : nullptr;
-    }
+    const MemoryImage* HeldBytes() const { return handle == kNoHandle ? &memory : nullptr; }
 
     // Which file is open; unknown for an image read from a pipe or held in memory, which
     // nothing can replace.
@@ -66,7 +70,7 @@ class ImageFile {
     // What the system's part opened: a handle that reads at offsets, or all the bytes.
     struct Source {
         std::intptr_t handle = kNoHandle;  // a descriptor on POSIX, a HANDLE on Windows
-        std::vector<std::uint8_t> bytes;   // when there is no handle
+        MemoryImage bytes;                 // when there is no handle
         FileIdentity identity;
         ImageOpenError error;
         bool opened = false;
@@ -76,17 +80,24 @@ class ImageFile {
 
     explicit ImageFile(Source source);
 
+    // Unpacks the source's gzip data into its bytes, its handle closed; an error when it
+    // does not unpack whole.
+    static std::optional<ImageOpenError> Unpack(Source& source);
+
     // The system's part: opening path ("-" the standard input), where a file that cannot
-    // be read at offsets is read whole, up to kMaxStreamedImage bytes and one more; reading
+    // be read at offsets is read whole, up to kMaxStreamedImage bytes and one more, into one
+    // block that grows (no memory for it is the system's error); reading
     // count bytes at a 64-bit offset (as many as the file holds), its length, and closing it.
     static Source OpenSource(const char* path);
     static std::size_t ReadFromHandle(std::intptr_t handle, std::int64_t offset,
                                       std::uint8_t* bytes, std::size_t count);
     static std::int64_t LengthOfHandle(std::intptr_t handle);
     static void CloseHandle(std::intptr_t handle);
+    // The system's error for no memory.
+    static SystemError NoMemoryError();
 
     std::intptr_t handle;
-    std::vector<std::uint8_t> memory;  // all the bytes of an image read from a pipe or handed over
+    MemoryImage memory;  // all the bytes of an image read whole, unpacked or handed over
     FileIdentity identity;
     // The window over a file read at offsets; left uninitialised: its pages are touched
     // only by what the file puts there.

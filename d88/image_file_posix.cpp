@@ -14,21 +14,17 @@
 
 namespace {
 
-// Reads everything descriptor has to give, up to limit bytes and one more, so that a
-// longer stream shows; false with errno set when a read fails.
-bool ReadWhole(int descriptor, std::vector<std::uint8_t>& bytes, std::size_t limit) {
-    constexpr std::size_t kChunk = 1024 * 1024;
+// Reads everything descriptor has to give into bytes, up to limit bytes and one more, so
+// that a longer stream shows; the system's error when a read fails or no memory is left.
+SystemError ReadWhole(int descriptor, MemoryImage& bytes, std::size_t limit) {
     for (;;) {
-        const std::size_t done = bytes.size();
-        if (done > limit) return true;
-        bytes.resize(done + kChunk);
-        const ssize_t got = read(descriptor, bytes.data() + done, kChunk);
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(done);
-            continue;
-        }
-        bytes.resize(done + static_cast<std::size_t>(got < 0 ? 0 : got));
-        if (got <= 0) return got == 0;
+        if (bytes.Size() > limit) return {};
+        if (!bytes.MakeRoom(limit + 1)) return {ENOMEM};
+        const ssize_t got = read(descriptor, bytes.End(), bytes.Room());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return LastSystemError();
+        if (got == 0) return {};
+        bytes.Grew(static_cast<std::size_t>(got));
     }
 }
 
@@ -58,10 +54,9 @@ ImageFile::Source ImageFile::OpenSource(const char* path) {
         return source;
     }
     // A pipe, a terminal or a socket gives its bytes once, in order: they are all kept.
-    const bool read = ReadWhole(descriptor, source.bytes, kMaxStreamedImage);
-    source.error.error = read ? SystemError{} : LastSystemError();
+    source.error.error = ReadWhole(descriptor, source.bytes, kMaxStreamedImage);
     close(descriptor);
-    source.opened = read;
+    source.opened = !source.error.error;
     return source;
 }
 
@@ -91,3 +86,5 @@ std::int64_t ImageFile::LengthOfHandle(std::intptr_t handle) {
 }
 
 void ImageFile::CloseHandle(std::intptr_t handle) { close(static_cast<int>(handle)); }
+
+SystemError ImageFile::NoMemoryError() { return {ENOMEM}; }

@@ -13,20 +13,21 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// Reads everything file has to give, up to limit bytes and one more, so that a longer
-// stream shows; false when a read fails.
-bool ReadWhole(HANDLE file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
-    constexpr DWORD kChunk = 1024 * 1024;
+// Reads everything file has to give into bytes, up to limit bytes and one more, so that a
+// longer stream shows; the system's error when a read fails or no memory is left.
+SystemError ReadWhole(HANDLE file, MemoryImage& bytes, std::size_t limit) {
     for (;;) {
-        const std::size_t done = bytes.size();
-        if (done > limit) return true;
-        bytes.resize(done + kChunk);
+        if (bytes.Size() > limit) return {};
+        if (!bytes.MakeRoom(limit + 1)) return {ERROR_NOT_ENOUGH_MEMORY};
+        const auto asked = static_cast<DWORD>(std::min<std::size_t>(bytes.Room(), 1u << 30));
         DWORD got = 0;
-        const bool read = ReadFile(file, bytes.data() + done, kChunk, &got, nullptr) != 0;
-        bytes.resize(done + got);
-        // A pipe whose writer has gone ends so.
-        if (!read) return GetLastError() == ERROR_BROKEN_PIPE;
-        if (got == 0) return true;
+        if (!ReadFile(file, bytes.End(), asked, &got, nullptr)) {
+            // A pipe whose writer has gone ends so.
+            const SystemError error = LastSystemError();
+            return error.code == ERROR_BROKEN_PIPE ? SystemError{} : error;
+        }
+        if (got == 0) return {};
+        bytes.Grew(got);
     }
 }
 
@@ -58,10 +59,9 @@ ImageFile::Source ImageFile::OpenSource(const char* path) {
         return source;
     }
     // A pipe or the console gives its bytes once, in order: they are all kept.
-    const bool read = ReadWhole(file, source.bytes, kMaxStreamedImage);
-    source.error.error = read ? SystemError{} : LastSystemError();
+    source.error.error = ReadWhole(file, source.bytes, kMaxStreamedImage);
     ::CloseHandle(file);
-    source.opened = read;
+    source.opened = !source.error.error;
     return source;
 }
 
@@ -87,3 +87,5 @@ std::int64_t ImageFile::LengthOfHandle(std::intptr_t handle) {
 }
 
 void ImageFile::CloseHandle(std::intptr_t handle) { ::CloseHandle(AsHandle(handle)); }
+
+SystemError ImageFile::NoMemoryError() { return {ERROR_NOT_ENOUGH_MEMORY}; }

@@ -42,9 +42,11 @@ OpenResult File::Open(const std::string& path) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenResult::kMissing
-                                                                              : OpenResult::kFailed;
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            return OpenResult::kMissing;
+        }
+        return Failing(OpenResult::kFailed);
     }
     handle = reinterpret_cast<std::intptr_t>(file);
     return OpenResult::kOpened;
@@ -58,7 +60,7 @@ std::optional<std::size_t> File::ReadAt(std::int64_t offset, std::uint8_t* buffe
     if (!ReadFile(Handle(handle), buffer, static_cast<DWORD>(size), &count, &at)) {
         // A read that starts at the end of the file or past it reports the end as an error.
         if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-        return std::nullopt;
+        return Failing(std::optional<std::size_t>());
     }
     return count;
 }
@@ -67,12 +69,15 @@ bool File::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t si
     if (!Fits(offset, size)) return false;
     OVERLAPPED at = At(offset);
     DWORD count = 0;
-    return WriteFile(Handle(handle), data, static_cast<DWORD>(size), &count, &at) && count == size;
+    if (!WriteFile(Handle(handle), data, static_cast<DWORD>(size), &count, &at)) {
+        return Failing(false);
+    }
+    return count == size;
 }
 
 std::optional<std::int64_t> File::Length() {
     LARGE_INTEGER length{};
-    if (!GetFileSizeEx(Handle(handle), &length)) return std::nullopt;
+    if (!GetFileSizeEx(Handle(handle), &length)) return Failing(std::optional<std::int64_t>());
     return length.QuadPart;
 }
 
@@ -80,7 +85,9 @@ bool File::Close() {
     // WriteFile may leave the bytes in the system's cache; only FlushFileBuffers reports
     // whether they reached the disk.
     const bool flushed = FlushFileBuffers(Handle(handle)) != 0;
+    if (!flushed) error = LastSystemError();
     const bool closed = CloseHandle(Handle(handle)) != 0;
+    if (flushed && !closed) error = LastSystemError();
     handle = kNoHandle;
     return flushed && closed;
 }

@@ -160,7 +160,8 @@ TEST_F(TevigrabCommandLine, EchoedArgumentsNeverDriveTheTerminal) {
     test_support::WriteBytes(imagePath,
                              d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
     test_support::WriteBytes(workDir / "pl\x1B[7min", {});
-    const std::string notFound = Reason(ENOENT, "File not found.");
+    // Windows takes no control character in a path.
+    const std::string notFound = Reason(ENOENT, "Invalid name.");
     struct Echo {
         std::vector<std::string> arguments;
         std::string out;  // after the banner
@@ -176,8 +177,7 @@ TEST_F(TevigrabCommandLine, EchoedArgumentsNeverDriveTheTerminal) {
               "\nwarning: no file matches _]0;title_\n" + kComplete,
               ""},
              {{"-C", "pl\x1B[7min", imagePath.string()},
-              "\nerror: Can't open directory pl_[7min: " +
-                  Reason(ENOTDIR, "Directory name invalid.") + "\n",
+              "\nerror: Can't open directory pl_[7min: " + Reason(ENOTDIR, "Invalid name.") + "\n",
               ""},
              // The catalogue holds the path as JSON escapes it.
              {{"--json", "x\x1By.d88"},

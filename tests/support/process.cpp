@@ -290,6 +290,11 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
                                static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.addressSpaceLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                               static_cast<rlim_t>(options.addressSpaceLimit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         // A run a test ends with a crash signal leaves no core file in the folders it checks.
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);

@@ -33,7 +33,8 @@ enum class Terminal {
 
 // Limits and surroundings of a run beyond its arguments.
 struct RunOptions {
-    long fileSizeLimit = -1;  // bytes a written file may reach (RLIMIT_FSIZE); -1 none
+    long fileSizeLimit = -1;      // bytes a written file may reach (RLIMIT_FSIZE); -1 none
+    long addressSpaceLimit = -1;  // bytes of memory the program may map (RLIMIT_AS); -1 none
     // When the tests run as root, whom permission bits do not stop, the child runs as the
     // user nobody (65534) instead; the folders and files it must reach need permissions
     // for that user (see TempDir::ShareWithAllUsers).

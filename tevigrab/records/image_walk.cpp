@@ -33,8 +33,8 @@ Checksums ChecksumsOfImage(D88& image) {
 
 // The checksums of bytes, on a thread of their own where the system gives one; else when
 // they are asked for.
-std::future<Checksums> SumAside(const std::vector<std::uint8_t>& bytes) {
-    const auto sum = [&bytes] { return ChecksumsOf(bytes.data(), bytes.size()); };
+std::future<Checksums> SumAside(const MemoryImage& bytes) {
+    const auto sum = [&bytes] { return ChecksumsOf(bytes.Data(), bytes.Size()); };
     try {
         return std::async(std::launch::async, sum);
     } catch (const std::system_error&) {
@@ -105,7 +105,7 @@ ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
             bytes.resize(image.ReadImage(0, bytes.data(), bytes.size()));
             image.Open(std::move(bytes));
         }
-        if (const std::vector<std::uint8_t>* held = image.HeldBytes()) {
+        if (const MemoryImage* held = image.HeldBytes()) {
             summing = SumAside(*held);
             current.checksumsLater = true;
         } else {

@@ -42,9 +42,17 @@ std::string ProblemText(D88::ImageProblem problem) {
 }
 
 std::string FailureText(const ImageFailure& failure) {
+    const std::string mebibytes =
+        std::to_string(ImageFile::kMaxStreamedImage / (1024 * 1024)) + " MiB";
+    if (failure.error.tooLongForMemory && failure.error.compressed) {
+        return failure.path + ": an image compressed with gzip may be at most " + mebibytes +
+               " unpacked";
+    }
     if (failure.error.tooLongForMemory) {
-        return failure.path + ": an image read from a pipe may be at most " +
-               std::to_string(ImageFile::kMaxStreamedImage / (1024 * 1024)) + " MiB";
+        return failure.path + ": an image read from a pipe may be at most " + mebibytes;
+    }
+    if (failure.error.damagedCompression) {
+        return "Can't open " + failure.path + ": its gzip data is damaged or cut short";
     }
     return "Can't open " + failure.path + ": " + DescribeSystemError(failure.error.error);
 }
