@@ -40,6 +40,16 @@ TEST(ParseOptions, PatternsKeepTheirOrderAndTheOtherOptionsTheirValues) {
     EXPECT_FALSE(options.besideImage);
 }
 
+// Options alone are told apart from no arguments at all, and from other errors.
+TEST(ParseOptions, OptionsWithoutAnImageSaySo) {
+    const ParsedOptions alone = ParseOptions({"-x", "-j"});
+    EXPECT_FALSE(alone.options);
+    EXPECT_EQ(alone.error, "no image given");
+    EXPECT_TRUE(alone.imageMissing);
+    EXPECT_FALSE(ParseOptions({}).imageMissing);
+    EXPECT_FALSE(ParseOptions({"-z", "a.d88"}).imageMissing);
+}
+
 TEST(ParseOptions, TestQuietAndJobsAreReadWithTheirBounds) {
     const Options options = Parsed({"-tqx", "--jobs", "256", "a.d88"});
     EXPECT_TRUE(options.test);

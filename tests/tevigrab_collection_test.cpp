@@ -409,4 +409,53 @@ TEST_F(TevigrabCollection, ImagesDroppedInExplorerGoIntoAFolderBesideEach) {
     EXPECT_EQ(Written(), expected);  // and nothing in the folder it was started in
 }
 
+// A shortcut to TEVIGRAB.exe with options, onto which images are dropped: Explorer starts
+// it with the shortcut's options before the images, and they hold. Without -j, Japanese
+// names get the hint that -j exists.
+TEST_F(TevigrabCollection, OptionsOfAShortcutHoldForTheImagesDroppedOnIt) {
+    if (!test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "only the Windows program can be started from Explorer";
+    }
+    // ｹﾞｰﾑ.BAS and ソ表.DAT.
+    const Bytes japanese = d88_writer::ImageBytes(
+        {tevidos_writer::VolumeDisk({{"\xB9\xDE\xB0\xD1", "BAS", Pattern(30, 1)},
+                                     {"\x83\x5C\x95\x5C", "DAT", Pattern(40, 2)}})});
+    test_support::WriteBytes(top / "jp.d88", japanese);
+    std::string image = "Z:" + (top / "jp.d88").string();
+    for (char& c : image) c = c == '/' ? '\\' : c;
+    test_support::RunOptions explorer;
+    explorer.terminal = test_support::Terminal::kInputAndOutput;
+    explorer.enterAfter = "Press any key to close this window.";
+    const std::string hint =
+        "TEVIGRAB: note: some names hold bytes 80h-FFh; if they are Japanese, -j writes them as "
+        "Unicode\n";
+
+    const auto decoded = Run({"-j", image}, explorer);
+    EXPECT_TRUE(decoded.waitedForEnter);
+    EXPECT_NE(decoded.out.find("001 ｹﾞｰﾑ.BAS"), std::string::npos) << decoded.out;
+    EXPECT_NE(decoded.out.find("002 ソ表.DAT"), std::string::npos) << decoded.out;
+    EXPECT_EQ(decoded.err, "");
+    EXPECT_EQ(decoded.exitStatus, 0);
+    EXPECT_EQ(Written(), (FileMap{{"../jp.d88", japanese},
+                                  {"../jp/ｹﾞｰﾑ.BAS", Pattern(30, 1)},
+                                  {"../jp/ソ表.DAT", Pattern(40, 2)}}));
+
+    fs::remove_all(top / "jp");
+    const auto stored = Run({image}, explorer);
+    EXPECT_TRUE(stored.waitedForEnter);
+    EXPECT_EQ(stored.err, hint);
+    EXPECT_EQ(stored.exitStatus, 0);
+
+    // Options that do not hold say so, and the window waits.
+    const auto wrong = Run({"-z", image}, explorer);
+    EXPECT_TRUE(wrong.waitedForEnter);
+    EXPECT_NE(wrong.out.find("error: unknown option -z"), std::string::npos) << wrong.out;
+    EXPECT_EQ(wrong.exitStatus, 2);
+    // The shortcut opened alone shows what a double click shows.
+    const auto alone = Run({"-j"}, explorer);
+    EXPECT_TRUE(alone.waitedForEnter);
+    EXPECT_NE(alone.out.find("Images dropped on TEVIGRAB.exe"), std::string::npos) << alone.out;
+    EXPECT_EQ(alone.exitStatus, 0);
+}
+
 }  // namespace

@@ -128,7 +128,8 @@ class Parser {
         }
         if (!error.empty()) return {std::nullopt, error};
         if (options.help || options.version) return {options, {}};
-        if (operands.empty()) return {std::nullopt, arguments.empty() ? "" : "no image given"};
+        if (operands.empty() && arguments.empty()) return {std::nullopt, {}};
+        if (operands.empty()) return {std::nullopt, "no image given", true};
         if (options.toStandardOutput && options.catalogue) {
             return {std::nullopt,
                     "-O and --json cannot go together: both write to the standard output"};

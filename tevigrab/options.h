@@ -38,6 +38,7 @@ struct ParsedOptions {
     // Without options: what is wrong, to follow "error: " (UTF-8, quoting the arguments as
     // given); empty when there were no arguments at all.
     std::string error;
+    bool imageMissing = false;  // options were given, but no image
 };
 
 // Reads the arguments after the program name: no image, an unknown option, an option

@@ -80,8 +80,9 @@ void PrintHelp() {
         "  be written, 2 stopped before the directory (command line, memory, open, format).");
 }
 
-// Says once, at the end, how Japanese names left as bytes can be read: only where names
-// are bytes, since Windows reads them in its own code page.
+// Says once, at the end, how Japanese names left as bytes can be read: where names are
+// bytes, since Windows reads them in its own code page, and in a window Explorer opened,
+// since a shortcut with -j is how images dropped there are decoded.
 void HintAtShiftJis() {
     report::WriteNote(
         "some names hold bytes 80h-FFh; if they are Japanese, -j writes them as Unicode");
@@ -100,8 +101,9 @@ report::Style StyleOf(const Options& options) {
     return style;
 }
 
-// The run the options ask for; returns its status.
-ExitStatus Run(const Options& options, const report::Style& style) {
+// The run the options ask for; returns its status. The -j hint is given where names are
+// bytes, or when hintInWindow says that the window is one Explorer opened.
+ExitStatus Run(const Options& options, const report::Style& style, bool hintInWindow = false) {
     if (options.help) {
         PrintHelp();
         return kExitSuccess;
@@ -115,9 +117,15 @@ ExitStatus Run(const Options& options, const report::Style& style) {
         return kExitStopped;
     }
     const RunResult result = RunImages(options, style);
-    if (result.namesWithHighBytes && console::NamesAreBytes()) HintAtShiftJis();
+    if (result.namesWithHighBytes && (console::NamesAreBytes() || hintInWindow)) {
+        HintAtShiftJis();
+    }
     return result.status;
 }
+
+// Says what is wrong with the command line, after the banner, and how it is written;
+// returns the status. Without arguments (error empty), the usage line is the whole answer.
+ExitStatus WrongCommandLine(const std::string& error);
 
 // Reports where standard output could not take everything; returns the status.
 ExitStatus Finish(ExitStatus status, const char* what) {
@@ -131,6 +139,15 @@ ExitStatus Finish(ExitStatus status, const char* what) {
     return std::max(status, kExitIncomplete);
 }
 
+ExitStatus WrongCommandLine(const std::string& error) {
+    const report::Style style;
+    report::WriteLine(style, kBanner);
+    if (!error.empty()) report::WriteError(style, error);
+    report::WriteLine(style, kUsage);
+    if (!error.empty()) report::WriteLine(style, kTryHelp);
+    return Finish(kExitStopped, "the listing");
+}
+
 // What standard output carries for the options.
 const char* WhatStandardOutputCarries(const Options& options) {
     if (options.catalogue) return "the catalogue";
@@ -141,15 +158,7 @@ const char* WhatStandardOutputCarries(const Options& options) {
 
 int Tevigrab(const std::vector<std::string>& arguments) {
     const ParsedOptions parsed = ParseOptions(arguments);
-    if (!parsed.options) {
-        const report::Style style;
-        report::WriteLine(style, kBanner);
-        if (!parsed.error.empty()) report::WriteError(style, parsed.error);
-        report::WriteLine(style, kUsage);
-        // Run without arguments, the usage line is the whole answer.
-        if (!parsed.error.empty()) report::WriteLine(style, kTryHelp);
-        return Finish(kExitStopped, "the listing");
-    }
+    if (!parsed.options) return WrongCommandLine(parsed.error);
     // The help and the version are what the user asked to see, on standard output with the
     // banner, whatever else was asked.
     const bool onlyShows = parsed.options->help || parsed.options->version;
@@ -160,14 +169,22 @@ int Tevigrab(const std::vector<std::string>& arguments) {
                   onlyShows ? "the listing" : WhatStandardOutputCarries(*parsed.options));
 }
 
-int TevigrabForDroppedImages(const std::vector<std::string>& images) {
-    Options options;
-    options.each = true;
-    options.besideImage = true;
-    options.images = images;
+int TevigrabForDroppedImages(const std::vector<std::string>& arguments) {
+    // A shortcut to TEVIGRAB.exe may give options (such as -j) before the images dropped on
+    // it; Explorer's paths never begin with '-'.
+    std::vector<std::string> words = {"-x"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const ParsedOptions parsed = ParseOptions(words);
+    // Such a shortcut opened without images shows what a double click shows.
+    if (parsed.imageMissing) return TevigrabDoubleClicked();
+    if (!parsed.options) return WrongCommandLine(parsed.error);
+    Options options = *parsed.options;
+    // Each image's folder is made beside it, unless the shortcut names one with -C.
+    options.besideImage = options.directory.empty();
     const report::Style style = StyleOf(options);
     report::WriteLine(style, kBanner);
-    return Finish(Run(options, style), "the listing");
+    // Names of the code page may be Japanese ones that a shortcut with -j would decode.
+    return Finish(Run(options, style, true), "the listing");
 }
 
 int TevigrabDoubleClicked() {

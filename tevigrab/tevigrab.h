@@ -10,9 +10,10 @@
 // was asked, or the listing not written, 2 the run stopped before the directory.
 int Tevigrab(const std::vector<std::string>& arguments);
 
-// Runs TEVIGRAB as for images dropped on it in Windows Explorer: every one extracted into a
-// folder of its own beside it (-x), with every volume's folder named in full.
-int TevigrabForDroppedImages(const std::vector<std::string>& images);
+// Runs TEVIGRAB as for images dropped on it (or on a shortcut to it) in Windows Explorer:
+// the arguments are the shortcut's options, if any, and the images; every image extracted
+// into a folder of its own beside it (-x), with every volume's folder named in full.
+int TevigrabForDroppedImages(const std::vector<std::string>& arguments);
 
 // Shows what a double click on TEVIGRAB.exe can show: the help, and how dropping images on
 // it works.
