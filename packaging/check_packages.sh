@@ -173,7 +173,12 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [[ -z $warnings ]] || fail "groff on $name: $warnings"
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man -l on $name: $warnings"
-  echo "$name.gz: renders without warnings (mandoc -Tlint, groff -ww, man -l)"
+  # Quotes as a reader should see them: Qq over several words in one Pq renders each word's
+  # quote left open and the closing ones piled up at the end ("written, "kept"").
+  rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | sed 's/.\x08//g')
+  broken=$(grep -nE '""|"[[:alpha:]]+, "' <<<"$rendered" || true)
+  [[ -z $broken ]] || fail "$name renders broken quotes: $broken"
+  echo "$name.gz: renders without warnings (mandoc -Tlint, groff -ww, man -l) or broken quotes"
 done
 # Every long option the program lists in its help heads an entry of the page's option list
 # ("-l, --list", "-d N, --disk N", "--version").
