@@ -3,6 +3,7 @@
 // written, races with other programs and with other runs, and protections kept.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,11 +13,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_name.h"
@@ -481,6 +484,7 @@ struct RaceCase {
     int exitStatus;
     FileMap left;             // the folder afterwards, named likewise
     bool olderCopies = true;  // the folder holds older copies of the three files
+    std::string err = "";     // on standard error
 };
 
 void PrintTo(const RaceCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -512,6 +516,7 @@ std::string WithTemporaryNamesShown(std::string text) {
 
 const std::string kChangedMeanwhile =
     "error: Can't write B.TXT: another program changed it meanwhile\n";
+const std::string kBNotWritten = "TEVIGRAB: interrupted; B.TXT was not written\n";
 
 class Race : public TevigrabTest, public testing::WithParamInterface<RaceCase> {};
 
@@ -531,11 +536,15 @@ TEST_P(Race, NoNameGetsAnothersFileAndNoFileOfAnothersIsTouched) {
     FileMap left;
     for (const auto& [name, bytes] : Written()) left[WithTemporaryNamesShown(name)] = bytes;
     EXPECT_EQ(left, test.left);
+    EXPECT_EQ(result.err, test.err);
 }
 
 const FileMap kAllRaced = {{"A.TXT", kRacedFiles[0].contents},
                            {"B.TXT", kRacedFiles[1].contents},
                            {"C.TXT", kRacedFiles[2].contents}};
+// Every file written but B.TXT, which holds the racer's file.
+const FileMap kRacersB = {
+    {"A.TXT", kRacedFiles[0].contents}, {"B.TXT", kRacersFile}, {"C.TXT", kRacedFiles[2].contents}};
 
 INSTANTIATE_TEST_SUITE_P(
     Races, Race,
@@ -555,26 +564,48 @@ INSTANTIATE_TEST_SUITE_P(
         // gets its name back.
         RaceCase{"another file put under the name before the exchange",
                  "renameat2 B.TXT replace-name",
-                 "\n" + kRacedA + kRacedB + kChangedMeanwhile + kRacedC + kComplete,
-                 1,
-                 {{"A.TXT", kRacedFiles[0].contents},
-                  {"B.TXT", kRacersFile},
-                  {"C.TXT", kRacedFiles[2].contents}}},
+                 "\n" + kRacedA + kRacedB + kChangedMeanwhile + kRacedC + kComplete, 1, kRacersB},
         RaceCase{"another file put under a new file's name while its write fails",
                  "write B.TXT replace-name+fail",
                  "\n" + kRacedA + kRacedB + "error: Can't write B.TXT: Input/output error\n" +
                      kRacedC + kComplete,
-                 1,
-                 {{"A.TXT", kRacedFiles[0].contents},
-                  {"B.TXT", kRacersFile},
-                  {"C.TXT", kRacedFiles[2].contents}},
-                 false},
+                 1, kRacersB, false},
         RaceCase{"another file put under a new file's name as an interrupt comes",
                  "write B.TXT replace-name+interrupt",
                  "\n" + kRacedA + kRacedB,
                  128 + SIGINT,
                  {{"A.TXT", kRacedFiles[0].contents}, {"B.TXT", kRacersFile}},
+                 false,
+                 kBNotWritten},
+        // Another program's file moved onto the name just after the exchange, which took
+        // the new copy's last name: it stays, and the old file pushed out goes.
+        RaceCase{"another file moved onto the name just after the exchange",
+                 "after-renameat2 B.TXT replace-name",
+                 "\n" + kRacedA + kRacedB + kChangedMeanwhile + kRacedC + kComplete, 1, kRacersB},
+        // A file just made whose identity cannot be told goes at once, before it holds a
+        // byte: no later step could tell it from another's.
+        RaceCase{"new file that cannot be told apart once made",
+                 "fstat B.TXT fail",
+                 "\n" + kRacedA + kRacedB + "error: Can't create B.TXT: Input/output error\n" +
+                     kRacedC + kComplete,
+                 1,
+                 {{"A.TXT", kRacedFiles[0].contents}, {"C.TXT", kRacedFiles[2].contents}},
                  false},
+        RaceCase{"new file that cannot be told apart once made, and an interrupt",
+                 "fstat B.TXT fail+interrupt",
+                 "\n" + kRacedA + kRacedB,
+                 128 + SIGINT,
+                 {{"A.TXT", kRacedFiles[0].contents}},
+                 false,
+                 kBNotWritten},
+        RaceCase{"temporary file that cannot be told apart once made",
+                 "fstat .TEVIGRAB-* fail",
+                 "\n" + kRacedA + "error: Can't create A.TXT: Input/output error\n" + kRacedB +
+                     kRacedC + kComplete,
+                 1,
+                 {{"A.TXT", OlderRaced(0)},
+                  {"B.TXT", kRacedFiles[1].contents},
+                  {"C.TXT", kRacedFiles[2].contents}}},
         RaceCase{"crash while a new file is written",
                  "write B.TXT crash",
                  "\n" + kRacedA + kRacedB,
@@ -595,33 +626,214 @@ INSTANTIATE_TEST_SUITE_P(
             1, With(kAllRaced, {{".TEVIGRAB-*", OlderRaced(0)}})}),
     test_support::ByWhat());
 
-// Two runs into one empty folder: the slower one made BIG.BIN first, and its write fails
-// after the faster one has put its whole file under that name. The faster one's stays.
-TEST_F(TevigrabFolder, FailedWriteOfOneRunLeavesAnotherRunsFile) {
+// Waits until a run is blocked waiting for the turn whose entry is at entry, as the
+// system's table of locks shows it.
+void WaitUntilWaitingForTheTurn(const fs::path& entry) {
+    for (int tick = 0; tick < 1000; ++tick) {
+        struct stat status {};
+        if (stat(entry.c_str(), &status) == 0) {
+            std::ifstream locks("/proc/locks");
+            const std::string blocked = ":" + std::to_string(status.st_ino) + " ";
+            for (std::string line; std::getline(locks, line);) {
+                if (line.find("-> FLOCK") != std::string::npos &&
+                    line.find(blocked) != std::string::npos) {
+                    return;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("no run waits for the turn at " + entry.string());
+}
+
+// Two images with a file of one name; the program that runs them.
+struct TwoImages {
+    test_support::TempDir folder;
+    fs::path first = folder / "first.d88";
+    fs::path second = folder / "second.d88";
+    std::vector<std::string> program =
+        test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT);
+
+    TwoImages(const std::vector<File>& firstFiles, const std::vector<File>& secondFiles) {
+        test_support::WriteBytes(first,
+                                 d88_writer::ImageBytes({tevidos_writer::VolumeDisk(firstFiles)}));
+        test_support::WriteBytes(second,
+                                 d88_writer::ImageBytes({tevidos_writer::VolumeDisk(secondFiles)}));
+    }
+};
+
+const std::string kWaiting = "TEVIGRAB: waiting for another run writing into .\n";
+
+// Two runs into one folder: the first holds the turn from its first file on, also when it
+// stops amid it, here as its write fails; the second says once that it waits, and writes
+// its files when the first is done.
+TEST_F(TevigrabFolder, RunWaitsForTheTurnOfAnotherRunWritingIntoTheFolderAndSaysSo) {
     if (test_support::TargetIsWindows()) {
         GTEST_SKIP() << "the slower run is held through the C library of the Linux build";
     }
-    const test_support::TempDir images;
     const std::vector<File> slowFiles = {{"BIG", "BIN", Pattern(5000, 1)}};
     const std::vector<File> fastFiles = {{"BIG", "BIN", Pattern(3000, 2)}};
-    test_support::WriteBytes(images / "slow.d88",
-                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(slowFiles)}));
-    test_support::WriteBytes(images / "fast.d88",
-                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(fastFiles)}));
+    const TwoImages images(slowFiles, fastFiles);
     test_support::RunOptions slowly;
     slowly.environment = RaceEnvironment("write BIG.BIN stop");
     slowly.fileSizeLimit = 4096;
-    const auto program = test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT);
-    auto slower = test_support::Start(program, {(images / "slow.d88").string()}, workDir, slowly);
+    auto slower = test_support::Start(images.program, {images.first.string()}, workDir, slowly);
     ASSERT_TRUE(slower.WaitUntilStopped());
-    const auto faster = Run({(images / "fast.d88").string()});
-    EXPECT_EQ(faster.exitStatus, 0);
+    auto faster = test_support::Start(images.program, {images.second.string()}, workDir);
+    WaitUntilWaitingForTheTurn(workDir / kTurnEntry);
     slower.Resume();
-    const auto result = slower.Finish();
-    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "BIG.BIN", 0, 5000) +
-                              "error: Can't write BIG.BIN: File too large\n" + kComplete);
-    EXPECT_EQ(result.exitStatus, 1);
+    const auto slow = slower.Finish();
+    const auto fast = faster.Finish();
+    EXPECT_EQ(slow.out, kBanner + "\n" + Line(1, "BIG.BIN", 0, 5000) +
+                            "error: Can't write BIG.BIN: File too large\n" + kComplete);
+    EXPECT_EQ(slow.err, "");
+    EXPECT_EQ(slow.exitStatus, 1);
+    EXPECT_EQ(fast.out, kBanner + "\n" + Line(1, "BIG.BIN", 0, 3000) + kComplete);
+    EXPECT_EQ(fast.err, kWaiting);
+    EXPECT_EQ(fast.exitStatus, 0);
     EXPECT_EQ(Written(), (FileMap{{"BIG.BIN", fastFiles[0].contents}}));
+}
+
+// Two runs over older copies: the first, stopped after its first look at a name, holds the
+// turn already, so that the second's files cannot come in between. Each run replaces the
+// files it found whole; the folder ends with the second run's files, none of them changed
+// meanwhile.
+TEST_F(TevigrabFolder, RunTakesItsTurnBeforeItLooksAtTheFirstName) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the first run is held through the C library of the Linux build";
+    }
+    std::vector<File> firstFiles;
+    std::vector<File> secondFiles;
+    for (std::size_t i = 0; i < kRacedFiles.size(); ++i) {
+        test_support::WriteBytes(workDir / (kRacedFiles[i].name + ".TXT"), OlderRaced(i));
+        firstFiles.push_back({kRacedFiles[i].name, "TXT", Pattern(300, 50)});
+        secondFiles.push_back({kRacedFiles[i].name, "TXT", Pattern(300, 60)});
+    }
+    const TwoImages images(firstFiles, secondFiles);
+    test_support::RunOptions stopped;
+    stopped.environment = RaceEnvironment("openat .TEVIGRAB-* stop");
+    auto first = test_support::Start(images.program, {images.first.string()}, workDir, stopped);
+    ASSERT_TRUE(first.WaitUntilStopped());
+    auto second = test_support::Start(images.program, {images.second.string()}, workDir);
+    WaitUntilWaitingForTheTurn(workDir / kTurnEntry);
+    first.Resume();
+    const auto one = first.Finish();
+    const auto other = second.Finish();
+    const std::string listing = "\n" + Line(1, "A.TXT", 0, 300) + Line(2, "B.TXT", 300, 300) +
+                                Line(3, "C.TXT", 600, 300) + kComplete;
+    EXPECT_EQ(one.out, kBanner + listing);
+    EXPECT_EQ(one.exitStatus, 0);
+    EXPECT_EQ(other.out, kBanner + listing);
+    EXPECT_EQ(other.err, kWaiting);
+    EXPECT_EQ(other.exitStatus, 0);
+    EXPECT_EQ(Written(), (FileMap{{"A.TXT", secondFiles[0].contents},
+                                  {"B.TXT", secondFiles[1].contents},
+                                  {"C.TXT", secondFiles[2].contents}}));
+}
+
+// Only a run of the same user, who could make the turn's entry, can make a run wait: a
+// lock on the folder itself, which any reader may take, and an entry of another user's
+// are no turn.
+struct OthersLockCase {
+    const char* what;
+    bool needsRoot;                     // only root can give the entry to another user
+    int (*hold)(const fs::path& work);  // takes the lock; the descriptor that holds it
+    FileMap left;                       // beside the files of the run
+};
+
+void PrintTo(const OthersLockCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class OthersLock : public TevigrabTest, public testing::WithParamInterface<OthersLockCase> {};
+
+TEST_P(OthersLock, MakesNoRunWait) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "Windows runs take turns by a mutex";
+    if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+        test_support::WriteBytes(workDir / kFileNames[i], OlderCopy(i));
+    }
+    const int held = GetParam().hold(workDir);
+    ASSERT_GE(held, 0);
+    test_support::RunOptions quick;
+    quick.timeoutSeconds = 10;
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {}, quick);
+    close(held);
+    EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), With(FirstDiskFiles(""), GetParam().left));
+}
+
+int LockFolder(const fs::path& work) {
+    const int folder = open(work.c_str(), O_RDONLY | O_DIRECTORY);
+    return folder >= 0 && flock(folder, LOCK_EX) == 0 ? folder : -1;
+}
+
+int LockOthersEntry(const fs::path& work) {
+    const fs::path entry = work / kTurnEntry;
+    test_support::WriteBytes(entry, {});
+    const int file = open(entry.c_str(), O_RDONLY);
+    return file >= 0 && chown(entry.c_str(), 65534, 65534) == 0 && flock(file, LOCK_EX) == 0 ? file
+                                                                                             : -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, OthersLock,
+    testing::Values(OthersLockCase{"folder locked by a reader", false, LockFolder, {}},
+                    OthersLockCase{"turn's entry of another user, locked",
+                                   true,
+                                   LockOthersEntry,
+                                   {{kTurnEntry, {}}}}),
+    test_support::ByWhat());
+
+// Temporary names the process number alone would give are taken in advance, as anyone
+// may take them in a folder open to all, and the program is process 1 of a PID namespace,
+// as in a container: its own are not among them.
+TEST_F(TevigrabFolder, TemporaryNamesCannotBeTakenInAdvance) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "a PID namespace's first process would be wine's own";
+    }
+    if (!test_support::CanStartAsNamespaceInit()) {
+        GTEST_SKIP() << "this system lets the tests make no PID namespace";
+    }
+    FileMap taken;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        taken[".TEVIGRAB-1-" + std::to_string(attempt) + ".tmp"] = kRacersFile;
+    }
+    for (const auto& [name, bytes] : taken) test_support::WriteBytes(workDir / name, bytes);
+    for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+        test_support::WriteBytes(workDir / kFileNames[i], OlderCopy(i));
+    }
+    test_support::RunOptions asInit;
+    asInit.namespaceInit = true;
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {}, asInit);
+    EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), With(FirstDiskFiles(""), taken));
+}
+
+// A new file whose write failed part-way, and which then cannot be removed, is named in a
+// warning; the record says it was not written.
+TEST_F(TevigrabFolder, UnfinishedFileThatCannotBeRemovedIsNamed) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the removal is made to fail through the C library of the Linux build";
+    }
+    const std::vector<File> files = {{"A", "TXT", Pattern(300, 1)},
+                                     {"B", "TXT", Pattern(5000, 2)},
+                                     {"C", "TXT", Pattern(200, 3)}};
+    test_support::RunOptions options;
+    options.environment = RaceEnvironment("unlinkat B.TXT fail");
+    options.fileSizeLimit = 4096;
+    const auto result = RunOn(tevidos_writer::VolumeDisk(files), {}, options);
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "A.TXT", 0, 300) + Line(2, "B.TXT", 300, 5000) +
+                              "error: Can't write B.TXT: File too large\n" +
+                              "warning: could not remove the unfinished file B.TXT: "
+                              "Input/output error\n" +
+                              Line(3, "C.TXT", 5300, 200) + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    const Bytes written(files[1].contents.begin(), files[1].contents.begin() + 4096);
+    EXPECT_EQ(
+        Written(),
+        (FileMap{{"A.TXT", files[0].contents}, {"B.TXT", written}, {"C.TXT", files[2].contents}}));
 }
 
 // Three runs into one folder at once, again and again: every name ends holding one run's
@@ -691,6 +903,119 @@ INSTANTIATE_TEST_SUITE_P(
                     ConcurrentCase{"three images into an empty folder", false, false},
                     ConcurrentCase{"three images over older copies", false, true},
                     ConcurrentCase{"one image over older copies", true, true}),
+    test_support::ByWhat());
+
+// A folder inside another, written as the program under test writes paths.
+std::string Inside(const std::string& folder, const std::string& name) {
+    return folder + (test_support::TargetIsWindows() ? "\\" : "/") + name;
+}
+
+// A symbolic link where a run's folder should be: the folder the user names may be one, a
+// folder the run names inside it never is followed.
+struct FolderLinkCase {
+    const char* what;
+    std::vector<std::string> arguments;  // before the image, ../image.d88
+    void (*make)(const fs::path& work);  // the links, in work; ../elsewhere is a folder
+    Bytes image;
+    std::string out;  // after the banner
+    int exitStatus;
+    FileMap files;                       // the files afterwards, by their paths from work
+    const char* notUnderWine = nullptr;  // why the case cannot hold there, if it cannot
+};
+
+void PrintTo(const FolderLinkCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class FolderLink : public TevigrabTest, public testing::WithParamInterface<FolderLinkCase> {};
+
+TEST_P(FolderLink, IsFollowedOnlyWhereTheUserNamedIt) {
+    if (GetParam().notUnderWine != nullptr && test_support::TargetIsWindows()) {
+        GTEST_SKIP() << GetParam().notUnderWine;
+    }
+    fs::create_directory(top / "elsewhere");
+    GetParam().make(workDir);
+    test_support::WriteBytes(imagePath, GetParam().image);
+    std::vector<std::string> arguments = GetParam().arguments;
+    arguments.push_back("../image.d88");
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.out, kBanner + GetParam().out);
+    EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+    EXPECT_EQ(Written(), Stored(GetParam().files));
+}
+
+void LinkImageFolder(const fs::path& work) {
+    fs::create_directory_symlink("../elsewhere", work / "image");
+}
+void LinkAsOut(const fs::path& work) { fs::create_directory_symlink("../elsewhere", work / "out"); }
+void LinkSecondDiskFolder(const fs::path& work) {
+    fs::create_directories(work / "image");
+    fs::create_directory_symlink("../../elsewhere", work / "image" / "disk1");
+}
+void LinkImageFolderToAFile(const fs::path& work) {
+    test_support::WriteBytes(work / "notes.txt", Pattern(5, 1));
+    fs::create_symlink("notes.txt", work / "image");
+}
+
+// The summary line of a -x run of one image.
+std::string Summary(int volumes, int written, int errors) {
+    return "\n1 image, " + std::to_string(volumes) + (volumes == 1 ? " volume, " : " volumes, ") +
+           std::to_string(written) + " files written, 0 unchanged, 0 kept, 0 with warnings, " +
+           std::to_string(errors) + (errors == 1 ? " error\n" : " errors\n");
+}
+
+const Bytes kOneDisk = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)});
+const Bytes kTwoDisks = d88_writer::ImageBytes(
+    {tevidos_writer::VolumeDisk(kFiles), tevidos_writer::VolumeDisk(kSecondDisk)});
+
+FileMap In(const std::string& folder, const FileMap& files) {
+    FileMap inside;
+    for (const auto& [name, bytes] : files) inside[folder + "/" + name] = bytes;
+    return inside;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, FolderLink,
+    testing::Values(FolderLinkCase{"image's own folder",
+                                   {"-x"},
+                                   LinkImageFolder,
+                                   kOneDisk,
+                                   "\nerror: Can't open directory image: it is a symbolic link\n" +
+                                       Summary(0, 0, 1),
+                                   2,
+                                   {}},
+                    FolderLinkCase{"image's own folder, a link to a file",
+                                   {"-x"},
+                                   LinkImageFolderToAFile,
+                                   kOneDisk,
+                                   "\nerror: Can't open directory image: it is a symbolic link\n" +
+                                       Summary(0, 0, 1),
+                                   2,
+                                   {{"notes.txt", Pattern(5, 1)}},
+                                   "wine opens a link only through: what it reaches is no folder"},
+                    FolderLinkCase{"a disk's folder inside the image's",
+                                   {"-x"},
+                                   LinkSecondDiskFolder,
+                                   kTwoDisks,
+                                   "\nExtracting ../image.d88 disk 0 into " +
+                                       Inside("image", "disk0") + "\n" + kFirstListing + kComplete +
+                                       "\nerror: Can't open directory " + Inside("image", "disk1") +
+                                       ": it is a symbolic link\n" + Summary(1, 5, 1),
+                                   2,
+                                   In("image/disk0", FirstDiskFiles(""))},
+                    FolderLinkCase{"folder named with -C",
+                                   {"-C", "out"},
+                                   LinkAsOut,
+                                   kOneDisk,
+                                   "\n" + kFirstListing + kComplete,
+                                   0,
+                                   In("../elsewhere", FirstDiskFiles(""))},
+                    FolderLinkCase{"folder named with -C, the image's made inside it",
+                                   {"-x", "-C", "out"},
+                                   LinkAsOut,
+                                   kOneDisk,
+                                   "\nExtracting ../image.d88 into " + Inside("out", "image") +
+                                       "\n" + kFirstListing + kComplete + Summary(1, 5, 0),
+                                   0,
+                                   In("../elsewhere/image", FirstDiskFiles(""))}),
     test_support::ByWhat());
 
 // A folder whose default ACL lets the user nobody in: a new file is given it, as every

@@ -3,11 +3,13 @@
 // signal amid their files, with the listing of what was done kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,6 +40,13 @@ struct InterruptCase {
 
 void PrintTo(const InterruptCase& testCase, std::ostream* os) { *os << testCase.what; }
 
+// True when text is what an interrupted run says on standard error: that it was
+// interrupted, and which file it was writing, if any.
+bool IsInterruptNotice(const std::string& text) {
+    static const std::regex notice("TEVIGRAB: interrupted(; F[0-9]{3}\\.BIN was not written)?\n");
+    return std::regex_match(text, notice);
+}
+
 class InterruptedRun : public TevigrabTest, public testing::WithParamInterface<InterruptCase> {
   protected:
     // The files that hold their new bytes, or nothing when a name the disk does not give
@@ -45,6 +54,7 @@ class InterruptedRun : public TevigrabTest, public testing::WithParamInterface<I
     std::optional<std::set<std::string>> Finished(const FileMap& files) const {
         std::set<std::string> finished;
         for (const auto& entry : fs::directory_iterator(workDir)) {
+            if (entry.path().filename() == kTurnEntry) continue;
             const auto file = files.find(entry.path().filename().string());
             if (file == files.end()) return std::nullopt;
             if (test_support::ReadBytes(entry.path()) == file->second) finished.insert(file->first);
@@ -116,6 +126,7 @@ TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
         if (!caught) continue;  // the run ended between two pauses: another one
 
         EXPECT_EQ(result.exitStatus, interrupted);
+        EXPECT_TRUE(IsInterruptNotice(result.err)) << result.err;
         const FileMap left = Written();
         for (const auto& [name, bytes] : left) {
             EXPECT_TRUE(newer.count(name) != 0 &&
@@ -320,6 +331,20 @@ TEST_F(TevigrabSignals, ImageThroughAPipeLongerThan128MiBIsRefused) {
     EXPECT_EQ(result.exitStatus, 2);
 }
 
+// A run that writes no file says so too when it is interrupted.
+TEST_F(TevigrabSignals, InterruptedListingSaysSo) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the interrupt is sent through the C library of the Linux build";
+    }
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::RunOptions options;
+    options.environment = RaceEnvironment("open */image.d88 interrupt");
+    const auto result = Run({"-l", imagePath.string()}, options);
+    EXPECT_EQ(result.err, "TEVIGRAB: interrupted\n");
+    EXPECT_EQ(result.exitStatus, 128 + SIGINT);
+}
+
 // With standard output in a file, a run interrupted amid its files leaves the listing of
 // every file it finished there.
 TEST_F(TevigrabSignals, InterruptedRunLeavesTheListingOfItsFinishedFiles) {
@@ -340,7 +365,10 @@ TEST_F(TevigrabSignals, InterruptedRunLeavesTheListingOfItsFinishedFiles) {
         auto running = test_support::Start(Program(), {imagePath.string()}, workDir, logged);
         bool caught = false;
         while (!caught && running.Pause()) {
-            caught = fs::directory_iterator(workDir) != fs::directory_iterator();
+            caught = std::any_of(fs::directory_iterator(workDir), fs::directory_iterator(),
+                                 [](const fs::directory_entry& entry) {
+                                     return entry.path().filename() != kTurnEntry;
+                                 });
             if (caught) running.Signal(SIGINT);
             running.Resume();
             std::this_thread::sleep_for(std::chrono::microseconds(200));

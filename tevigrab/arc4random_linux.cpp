@@ -2,21 +2,13 @@
 // refers to one, which glibc has only from 2.36 on, so that without this the program would
 // not run on systems of glibc 2.35 such as Ubuntu 22.04. Nothing the program does calls
 // it; it takes its bytes from getrandom, as glibc's does.
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdint>
 
+#include "random_bytes.h"
+
 extern "C" std::uint32_t arc4random() {
-    std::uint32_t value = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(&value);
-    for (std::size_t done = 0; done < sizeof value;) {
-        const ssize_t got = getrandom(bytes + done, sizeof value - done, 0);
-        if (got > 0) {
-            done += static_cast<std::size_t>(got);
-        } else if (errno != EINTR && errno != EAGAIN) {
-            break;  // a system without getrandom: what there is will do for a value nothing uses
-        }
-    }
-    return value;
+    std::uint8_t bytes[4] = {};
+    FillRandom(bytes, sizeof bytes);
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }

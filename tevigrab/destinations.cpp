@@ -20,14 +20,19 @@ std::string ReasonOf(const PutResult& put) {
             return "another program changed it meanwhile";
         case PutReason::kAclUnreadable:
             return "its access control list could not be read";
+        case PutReason::kShortName:
+            return "it is the short name of " + put.longName;
     }
     return {};
 }
 
 // The text of the error line of a folder that could not be opened or made.
-std::string FolderErrorText(const std::string& path, const OpenedFolder& opened) {
+std::string FolderErrorText(const OpenedFolder& opened) {
+    const std::string reason = opened.failure == FolderFailure::kSymbolicLink
+                                   ? "it is a symbolic link"
+                                   : DescribeSystemError(opened.error);
     return std::string(opened.making ? "Can't create directory " : "Can't open directory ") +
-           (path.empty() ? "." : path) + ": " + DescribeSystemError(opened.error);
+           (opened.path.empty() ? "." : opened.path) + ": " + reason;
 }
 
 }  // namespace
@@ -98,8 +103,8 @@ std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, reco
     TakeTurn();
     const auto [base, names] = FolderOf(disk);
     const std::string path = PathInside(base, names);
-    OpenedFolder opened = OutputFolder::Open(path, true);
-    if (!opened.folder) return records::Refusal{FolderErrorText(path, opened), false, {}};
+    OpenedFolder opened = OutputFolder::Open(base, names, true);
+    if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
     opened.folder->Protect(disk.imageFile);
     folders[disk.index] = std::move(opened.folder);
     paths[disk.index] = path;
@@ -138,9 +143,11 @@ records::Outcome Folders::Put(const records::File& file) {
             outcome.result = records::Result::kUnchanged;
             break;
     }
-    if (!put.leftTemporary.empty()) {
-        outcome.leftTemporary = put.leftTemporary;
-        outcome.leftTemporaryReason = DescribeSystemError(put.leftTemporaryError);
+    if (put.left != LeftFile::kNone) {
+        outcome.left = put.left == LeftFile::kTemporary
+                           ? "the temporary file " + put.leftName
+                           : "the unfinished file " + NameAsText(file.name, file.encoding);
+        outcome.leftReason = DescribeSystemError(put.leftError);
     }
     return outcome;
 }

@@ -289,9 +289,8 @@ void ReportOutlet::FileDone(const records::File& file, const records::Outcome& o
             warned = WarnOfDamage(file);
             break;
     }
-    if (!outcome.leftTemporary.empty()) {
-        Warning(About(file.disk) + "could not remove the temporary file " + outcome.leftTemporary +
-                ": " + outcome.leftTemporaryReason);
+    if (!outcome.left.empty()) {
+        Warning(About(file.disk) + "could not remove " + outcome.left + ": " + outcome.leftReason);
     }
     if (warned) ++counts.withWarnings;
 }

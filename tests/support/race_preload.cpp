@@ -2,17 +2,20 @@
 // the worst moment: just before one chosen call that names a file. TEVI_RACE holds
 // "CALL NAME ACTION": before the first call CALL whose file matches the pattern NAME (as the
 // shell matches, so ".TEVIGRAB-*" matches every temporary name), ACTION is done in the
-// call's folder. CALL is one of openat, renameat2 (its new path), linkat (its new path),
-// unlinkat, fstatat, or write (to the file that openat made under NAME). ACTION is one or
-// more of these, joined by '+':
+// call's folder. CALL is one of open (its path), openat, renameat2 (its new path), linkat (its new
+// path), unlinkat, fstatat, write or fstat (of the file that openat made under NAME); or
+// after-renameat2, for the moment just after a renameat2 to NAME has been made. ACTION is
+// one or more of these, joined by '+':
 //   move-temporary  the program's temporary file is renamed to "moved_away", and a file of
 //                   the racer's, holding kRacersBytes, is put under its name;
 //   replace-name    a file of the racer's is renamed over the name;
-//   interrupt       SIGINT is sent to the program;
+//   interrupt       SIGINT is sent to the program, and the call waits a second for it to
+//                   end;
 //   stop            the program stops itself (SIGSTOP) until it is told to go on;
 //   crash           the program crashes at that very moment (an illegal instruction: the
 //                   system raises SIGILL);
 //   fail            the call fails with EIO without being made.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -31,7 +34,7 @@ namespace {
 constexpr char kRacersBytes[] = "the racer's file\n";
 
 bool raced = false;
-int watchedFile = -1;  // what openat made under the name, for a race at its write
+int watchedFile = -1;  // what openat made under the name, for a race at its write or fstat
 
 // Makes a file of the racer's under name in folder.
 void PutRacersFile(int folder, const char* name) {
@@ -40,18 +43,37 @@ void PutRacersFile(int folder, const char* name) {
     close(file);
 }
 
-void MoveTemporary(int folder) {
-    // The program names its temporary files by its process and a number.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[64];
-        snprintf(name, sizeof name, ".TEVIGRAB-%ld-%d.tmp", static_cast<long>(getpid()), attempt);
-        struct stat status;
-        if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (renameat(folder, name, folder, "moved_away") != 0) _exit(121);
-        PutRacersFile(folder, name);
-        return;
+// The name of the program's temporary file in folder, found as another user of the
+// folder finds it: by reading the folder.
+bool FindTemporary(int folder, char (&name)[256]) {
+    const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const entries = listed < 0 ? nullptr : fdopendir(listed);
+    if (entries == nullptr) _exit(126);
+    bool found = false;
+    while (const dirent* entry = readdir(entries)) {
+        if (fnmatch(".TEVIGRAB-*.tmp", entry->d_name, 0) == 0) {
+            strncpy(name, entry->d_name, sizeof name - 1);
+            name[sizeof name - 1] = '\0';
+            found = true;
+            break;
+        }
     }
-    _exit(122);  // no temporary file to move: the race cannot be played
+    closedir(entries);
+    return found;
+}
+
+void MoveTemporary(int folder) {
+    char name[256];
+    if (!FindTemporary(folder, name)) _exit(122);  // none to move: the race cannot be played
+    if (renameat(folder, name, folder, "moved_away") != 0) _exit(121);
+    PutRacersFile(folder, name);
+}
+
+// Sends SIGINT, as a user's Ctrl+C does, and gives the program the time it takes to end
+// at its next step: a second at most, since it may end only when this call is over.
+void Interrupt() {
+    kill(getpid(), SIGINT);
+    for (int tick = 0; tick < 100; ++tick) usleep(10000);
 }
 
 void ReplaceName(int folder, const char* name) {
@@ -88,7 +110,7 @@ bool Act(const char* actions, int folder, const char* name) {
         } else if (strcmp(action, "replace-name") == 0) {
             ReplaceName(folder, name);
         } else if (strcmp(action, "interrupt") == 0) {
-            kill(getpid(), SIGINT);
+            Interrupt();
         } else if (strcmp(action, "stop") == 0) {
             raise(SIGSTOP);
         } else if (strcmp(action, "crash") == 0) {
@@ -122,6 +144,8 @@ Function Next(Function& next, const char* name) {
     return next;
 }
 
+int (*nextOpen)(const char*, int, ...) = nullptr;
+int (*nextOpen64)(const char*, int, ...) = nullptr;
 int (*nextOpenat)(int, const char*, int, ...) = nullptr;
 int (*nextRenameat2)(int, const char*, int, const char*, unsigned int) = nullptr;
 int (*nextLinkat)(int, const char*, int, const char*, int) = nullptr;
@@ -129,6 +153,11 @@ int (*nextUnlinkat)(int, const char*, int) = nullptr;
 int (*nextFstatat)(int, const char*, struct stat*, int) = nullptr;
 int (*nextFstatat64)(int, const char*, struct stat64*, int) = nullptr;
 ssize_t (*nextWrite)(int, const void*, size_t) = nullptr;
+int (*nextFstat)(int, struct stat*) = nullptr;
+int (*nextFstat64)(int, struct stat64*) = nullptr;
+
+// True when a call that opens a file with flags takes its mode after them: it may make one.
+bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
 char watchedName[256];
 int watchedFolder = -1;
@@ -136,24 +165,40 @@ int watchedFolder = -1;
 }  // namespace
 
 extern "C" int openat(int folder, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = TakesMode(flags) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    va_end(arguments);
     // The race makes files too: only the program's own calls are watched.
     if (!raced && RaceBefore("openat", folder, path)) return -1;
     const int file = Next(nextOpenat, "openat")(folder, path, flags, mode);
     Race race;
-    if (!raced && file >= 0 && WantedRace(race) && strcmp(race.call, "write") == 0 &&
+    if (!raced && file >= 0 && WantedRace(race) &&
+        (strcmp(race.call, "write") == 0 || strcmp(race.call, "fstat") == 0) &&
         fnmatch(race.pattern, path, 0) == 0) {
         watchedFile = file;
         watchedFolder = folder;
         strncpy(watchedName, path, sizeof watchedName - 1);
     }
     return file;
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = TakesMode(flags) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    if (!raced && RaceBefore("open", AT_FDCWD, path)) return -1;
+    return Next(nextOpen, "open")(path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = TakesMode(flags) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    if (!raced && RaceBefore("open", AT_FDCWD, path)) return -1;
+    return Next(nextOpen64, "open64")(path, flags, mode);
 }
 
 extern "C" ssize_t write(int file, const void* bytes, size_t count) {
@@ -164,10 +209,31 @@ extern "C" ssize_t write(int file, const void* bytes, size_t count) {
     return Next(nextWrite, "write")(file, bytes, count);
 }
 
+extern "C" int fstat(int file, struct stat* status) {
+    if (!raced && file >= 0 && file == watchedFile &&
+        RaceBefore("fstat", watchedFolder, watchedName)) {
+        return -1;
+    }
+    return Next(nextFstat, "fstat")(file, status);
+}
+
+extern "C" int fstat64(int file, struct stat64* status) {
+    if (!raced && file >= 0 && file == watchedFile &&
+        RaceBefore("fstat", watchedFolder, watchedName)) {
+        return -1;
+    }
+    return Next(nextFstat64, "fstat64")(file, status);
+}
+
 extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
                          unsigned int flags) {
     if (RaceBefore("renameat2", newFolder, newPath)) return -1;
-    return Next(nextRenameat2, "renameat2")(oldFolder, oldPath, newFolder, newPath, flags);
+    const int renamed =
+        Next(nextRenameat2, "renameat2")(oldFolder, oldPath, newFolder, newPath, flags);
+    const int error = errno;
+    if (renamed == 0) RaceBefore("after-renameat2", newFolder, newPath);
+    errno = error;
+    return renamed;
 }
 
 extern "C" int linkat(int oldFolder, const char* oldPath, int newFolder, const char* newPath,

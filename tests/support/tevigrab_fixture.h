@@ -33,6 +33,8 @@ inline const std::string kUsage = "Usage: TEVIGRAB <filename.d88>\n";
 // What follows the line that says what is wrong with a command line.
 inline const std::string kUsageAfterError = kUsage + "Try 'TEVIGRAB --help' for more.\n";
 inline const std::string kComplete = "\ncomplete.\n";  // the lines that end a listing
+// The entry that stands in the output folder while a run holds its turn to write there.
+inline const std::string kTurnEntry = ".TEVIGRAB.lock";
 constexpr std::size_t kDataAreaSize = 153 * 9 * 1024;
 constexpr std::size_t kDataBufferSize = 2048000;
 

@@ -1,7 +1,7 @@
 // The output folder on Linux: one descriptor for the folder and every call relative to it,
 // so that no name is joined into a path and no link on the way is followed. A replacement
-// is written under a temporary name and swapped into place (RENAME_EXCHANGE); runs into
-// the same folder take turns to replace files there, so that each sees what the other left.
+// is written under a temporary name and swapped into place (RENAME_EXCHANGE); runs of one
+// user into the same folder take turns, so that each sees what the other left.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -18,6 +17,8 @@
 
 #include "file_identity_posix.h"
 #include "output_folder.h"
+#include "taken_name.h"
+#include "temporary_name.h"
 #include "unfinished_file_posix.h"
 
 namespace {
@@ -34,11 +35,16 @@ constexpr std::size_t kCompareChunk = 64 * 1024;
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr char kDefaultAcl[] = "system.posix_acl_default";
 constexpr std::size_t kAclRoom = 4 + 30 * 8;
-// Temporary names tried before giving up: others' files may hold the first ones.
+// Temporary names tried before giving up: a name of this run's left behind takes one.
 constexpr unsigned kTemporaryAttempts = 100;
+// The entry whose lock is the turn to write into the folder: longer than any name a disk
+// gives. Only a user who may write the folder can make it; only its owner can open it.
+constexpr char kTurnName[] = ".TEVIGRAB.lock";
+constexpr mode_t kTurnMode = 0600;
 
-using unfinished_file::SignalsHeld;
+using unfinished_file::PutUnderWay;
 using unfinished_file::Slot;
+using unfinished_file::Step;
 
 // Writes count bytes to file; the error of the write that failed, or none.
 SystemError WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {
@@ -127,21 +133,82 @@ int OpenToInspect(int folder, const std::string& name) {
     return openat(folder, name.c_str(), kInspectFlags);
 }
 
+// What the folder can tell of the entry that stands at a name, whose status is existing.
+class StandingEntry final : public TakenNameFacts {
+  public:
+    StandingEntry(int in, const std::string& entryName, const struct stat& status,
+                  const FileIdentity& theImage, uid_t effectiveUser, const std::uint8_t* newBytes,
+                  std::size_t newCount)
+        : folder(in),
+          name(entryName),
+          existing(status),
+          image(theImage),
+          user(effectiveUser),
+          bytes(newBytes),
+          count(newCount) {}
+    ~StandingEntry() override {
+        if (file >= 0) close(file);
+    }
+    StandingEntry(const StandingEntry&) = delete;
+    StandingEntry& operator=(const StandingEntry&) = delete;
+
+    TakenBy What() override {
+        if (S_ISDIR(existing.st_mode)) return TakenBy::kFolder;
+        return S_ISREG(existing.st_mode) ? TakenBy::kFile : TakenBy::kOther;
+    }
+    bool IsTheImage() override { return IdentityOf(existing).IsSameFile(image); }
+    bool HoldsTheBytes() override {
+        return static_cast<std::uint64_t>(existing.st_size) == count && Inspected() >= 0 &&
+               HoldsExactly(file, bytes, count);
+    }
+    std::string LongNameIfShort() override { return {}; }  // names have no second form here
+    bool MayWrite() override {
+        // The owner's write bit decides for the owner (an ACL holds the same bit for the
+        // owner); a file system or an attribute that refuses the move says so when it comes.
+        if (existing.st_uid == user && (existing.st_mode & S_IWUSR) != 0) return true;
+        return faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
+    }
+    bool ProtectionKnown() override {
+        acl = ReadAccessAcl(Inspected(), folder, name);
+        return acl.known;
+    }
+
+    // The file's ACL, once ProtectionKnown has read it; none before.
+    const AccessAcl& Acl() const { return acl; }
+
+  private:
+    // The file open for reading, once for the comparison and the ACL both; -1 when it
+    // cannot be.
+    int Inspected() {
+        if (!inspected) file = OpenToInspect(folder, name);
+        inspected = true;
+        return file;
+    }
+
+    int folder;
+    const std::string& name;
+    const struct stat& existing;
+    const FileIdentity& image;
+    uid_t user;
+    const std::uint8_t* bytes;
+    std::size_t count;
+    bool inspected = false;
+    int file = -1;
+    AccessAcl acl;
+};
+
 class LinuxOutputFolder final : public OutputFolder {
   public:
-    LinuxOutputFolder(int descriptor, int lockable)
-        : folder(descriptor),
-          lockableFolder(lockable),
-          processId(getpid()),
+    LinuxOutputFolder(int descriptor, const FileIdentity& folderIdentity, std::string path)
+        : OutputFolder(folderIdentity),
+          folder(descriptor),
+          folderPath(std::move(path)),
+          writer(descriptor),
+          temporaryNames(static_cast<unsigned long>(getpid())),
           user(geteuid()),
-          givesDefaultAcl(GivesDefaultAcl(descriptor)) {
-        creationMask = umask(0);
-        umask(creationMask);
-        unfinished_file::Install(folder);
-    }
-    // Closing the folder opened for its lock gives the turn up.
+          givesDefaultAcl(GivesDefaultAcl(descriptor)) {}
     ~LinuxOutputFolder() override {
-        if (lockableFolder >= 0) close(lockableFolder);
+        GiveTurnUp();
         close(folder);
     }
     LinuxOutputFolder(const LinuxOutputFolder&) = delete;
@@ -155,11 +222,14 @@ class LinuxOutputFolder final : public OutputFolder {
     // The new bytes of a replacement, in a file of their own under the temporary name
     // until they take the name.
     struct Copy {
-        int file = -1;
+        int file = -1;            // open until after the swap, to tell whether it has a name still
         struct stat status = {};  // when it was made
         FileIdentity identity;
         bool named = false;  // the temporary name holds it
     };
+
+    // What a name holds, as far as a replacement is concerned.
+    enum class Holds { kCopy, kStanding, kOther, kNothing, kUnknown };
 
     // Writes the bytes into a new file under name; nothing when the name exists already.
     std::optional<PutResult> PutNew(const std::string& name, const std::uint8_t* bytes,
@@ -171,56 +241,69 @@ class LinuxOutputFolder final : public OutputFolder {
     // name when it was looked at, acl the ACL of a file there.
     PutResult Replace(const std::string& name, const struct stat& standing, const AccessAcl& acl,
                       const std::uint8_t* bytes, std::size_t count);
-    // True when the user may write the file existing at name.
-    bool MayWrite(const std::string& name, const struct stat& existing) const;
     // True when name holds a file of exactly the count bytes.
     bool HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes,
                         std::size_t count) const;
-    // Makes the copy under a temporary name of its own, recorded as unfinished.
-    SystemError MakeCopy(Copy& copy, mode_t permissions);
-    // Gives the copy what the users of the file replaced (if any) rely on: its owner (when
-    // root may) and group, its permission bits and its ACL, or no ACL at all.
-    SystemError TakeAccessOf(const Copy& copy, const struct stat* replaced, mode_t permissions,
+    // Makes the copy under a temporary name of its own, recorded as unfinished, with the
+    // permission bits mode; what became of the put when it could not be made.
+    std::optional<PutResult> MakeCopy(Copy& copy, mode_t mode);
+    // Gives the copy what the users of the file replaced rely on: its owner (when root
+    // may) and group, its permission bits and its ACL, or no ACL at all.
+    SystemError TakeAccessOf(const Copy& copy, const struct stat& replaced,
                              const AccessAcl& acl) const;
-    // Puts the whole copy, under the temporary name, in name's place. Only with signals held.
+    // Puts the whole copy, under the temporary name, in name's place. Only within a step.
     PutResult MoveIntoPlace(const std::string& name, const struct stat& standing, Copy& copy);
-    // After the exchange of the temporary name and name: checks that name holds the copy
-    // and that what it pushed out is what stood there, which is then removed.
+    // After the exchange of the temporary name and name: makes sure that name holds the
+    // copy and that what it pushed out is what stood there, which is then removed; or that
+    // whatever another program put under either name meanwhile stays with it.
     PutResult AfterExchange(const std::string& name, const struct stat& standing, Copy& copy);
+    // What name holds; error says why it cannot be told, if it cannot.
+    Holds At(const char* name, const Copy& copy, const struct stat& standing,
+             SystemError& error) const;
     // True when name holds file; error says why it cannot be told, if it cannot.
     bool NameHolds(const char* name, const FileIdentity& file, SystemError& error) const;
     // Removes name if it holds file; the error when that fails, else none.
     SystemError RemoveIfHolds(const char* name, const FileIdentity& file) const;
     // Removes the temporary name if it holds the copy, noting in result when it must stay.
-    // Only with signals held.
+    // Only within a step.
     void RemoveTemporary(const Copy& copy, PutResult& result);
     // Notes in result that the temporary name must stay, for error.
     void LeaveTemporary(PutResult& result, SystemError error) const;
-    // Waits, the first time, until no other run replaces files in the folder, and then
-    // holds the folder's lock as long as it is open. None where the folder cannot be
-    // opened for a lock (the user may write there but not read it).
+    // Waits, the first time, until no other run of this user writes into the folder, and
+    // then holds the turn until the folder is closed. None where the user may not make the
+    // turn's entry (a folder the user may not write) or another user's stands there.
     void TakeTurn();
+    // Holds the turn through entry, which is open and locked, if the folder's entry is
+    // still that file; else closes it. Only within a step.
+    bool HoldTurn(int entry);
+    // Removes the turn's entry while it is still held, so that a run waiting for it finds
+    // it gone and makes its own.
+    void GiveTurnUp();
 
     int folder;
-    int lockableFolder;  // the folder opened for its lock; -1 when it could not be
-    bool turnTaken = false;
-    pid_t processId;
+    std::string folderPath;  // as Open was given it
+    unfinished_file::Writer writer;
+    TemporaryNames temporaryNames;
     uid_t user;  // the effective user, who owns the files made here
     bool givesDefaultAcl;
-    mode_t creationMask = 0;
     std::string temporary;    // the temporary file's name, while there is one
     bool canExchange = true;  // false once the file system has refused to swap names
+    bool turnAsked = false;
+    int turn = -1;  // the turn's entry, open and locked, while it is held
+    FileIdentity turnEntry;
 };
 
 PutResult LinuxOutputFolder::Put(const std::string& name, NameEncoding, const std::uint8_t* bytes,
                                  std::size_t count, WhenExisting when) {
+    const PutUnderWay underWay(writer, name);
+    // Before the first look: what another run changes meanwhile is seen.
+    TakeTurn();
     // Looked at first: over the files of an earlier run, a failed create would cost more
     // than this look does in a fresh folder. Twice at most: a name that comes or goes
     // between the look and the create is looked at again.
     for (int attempt = 0; attempt < 2; ++attempt) {
         struct stat existing {};
         if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (when == WhenExisting::kKeepAll) return PutResult::WithOutcome(PutOutcome::kKept);
             return PutOverExisting(name, existing, bytes, count, when);
         }
         if (errno != ENOENT) return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
@@ -234,95 +317,94 @@ std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
     int file = -1;
     FileIdentity made;
     {
-        SignalsHeld held;
+        const Step step(writer);
         file = openat(folder, name.c_str(), kCreateFlags, kNewFileMode);
         if (file < 0) {
             if (errno == EEXIST) return std::nullopt;
             return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
         }
         struct stat status {};
-        if (fstat(file, &status) == 0) made = IdentityOf(status);
-        unfinished_file::Record(Slot::kNewFile, name.c_str(), made);
+        if (fstat(file, &status) != 0) {
+            PutResult result = PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
+            close(file);
+            // Which file it is cannot be told, so no later step could tell it from another
+            // program's: it goes at once, empty, in the step that made the name.
+            if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+                result.Leave(LeftFile::kUnfinished, name, LastSystemError());
+            }
+            return result;
+        }
+        made = IdentityOf(status);
+        writer.Record(Slot::kNewFile, name.c_str(), made);
     }
     SystemError failure = WriteAll(file, bytes, count);
-    SignalsHeld held;
+    const Step step(writer);
     // The close is checked too: some file systems report a failed write only there.
     if (close(file) != 0 && !failure) failure = LastSystemError();
-    // Another program may have put a file of its own under the name meanwhile: only the
-    // file made here goes.
-    if (failure) RemoveIfHolds(name.c_str(), made);
-    unfinished_file::Forget(Slot::kNewFile);
-    return failure ? PutResult::Failed(PutOutcome::kCannotWrite, failure) : PutResult::Written();
+    PutResult result =
+        failure ? PutResult::Failed(PutOutcome::kCannotWrite, failure) : PutResult::Written();
+    if (failure) {
+        // Another program may have put a file of its own under the name meanwhile: only the
+        // file made here goes.
+        if (SystemError error = RemoveIfHolds(name.c_str(), made)) {
+            result.Leave(LeftFile::kUnfinished, name, error);
+        }
+    } else {
+        writer.Landed();
+    }
+    writer.Forget(Slot::kNewFile);
+    return result;
 }
 
 PutResult LinuxOutputFolder::PutOverExisting(const std::string& name, const struct stat& existing,
                                              const std::uint8_t* bytes, std::size_t count,
                                              WhenExisting when) {
-    if (S_ISDIR(existing.st_mode)) {
-        return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kFolderInTheWay);
+    AccessAcl acl;
+    {
+        StandingEntry entry(folder, name, existing, protectedFile, user, bytes, count);
+        if (std::optional<PutResult> decided = DecideTakenName(entry, when)) return *decided;
+        acl = entry.Acl();
     }
-    // A link, a pipe or a device is replaced, never opened or written through.
-    if (!S_ISREG(existing.st_mode)) return Replace(name, existing, {}, bytes, count);
-    if (IdentityOf(existing).IsSameFile(protectedFile)) {
-        return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
-    }
-    // Opened once, for the comparison and the ACL both.
-    const int file = OpenToInspect(folder, name);
-    const bool same = file >= 0 && static_cast<std::uint64_t>(existing.st_size) == count &&
-                      HoldsExactly(file, bytes, count);
-    // A file that holds the bytes needs no writing, so it need not be one the user may
-    // write; one the user may not write was protected on purpose.
-    const bool keep = same || when == WhenExisting::kKeepFiles || !MayWrite(name, existing);
-    const AccessAcl acl = keep ? AccessAcl{} : ReadAccessAcl(file, folder, name);
-    if (file >= 0) close(file);
-    if (same) return PutResult::WithOutcome(PutOutcome::kUnchanged);
-    if (when == WhenExisting::kKeepFiles) return PutResult::WithOutcome(PutOutcome::kKept);
-    if (keep) return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kReadOnly);
-    // Without its ACL the replacement would shut out the users it names and give the
-    // file's group what the ACL's mask allows: the file is better left as it is.
-    if (!acl.known) return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kAclUnreadable);
     return Replace(name, existing, acl, bytes, count);
 }
 
 PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat& standing,
                                      const AccessAcl& acl, const std::uint8_t* bytes,
                                      std::size_t count) {
-    const struct stat* replaced = S_ISREG(standing.st_mode) ? &standing : nullptr;
-    // Kept, as editors that save by renaming keep them: a private file stays private.
-    const mode_t permissions =
-        replaced != nullptr ? replaced->st_mode & 0777 : kNewFileMode & ~creationMask;
+    // A link, a pipe or a device is replaced, never opened or written through, by a file
+    // made as any new file is.
+    const bool overFile = S_ISREG(standing.st_mode);
     Copy copy;
-    if (SystemError error = MakeCopy(copy, permissions)) {
-        return PutResult::Failed(PutOutcome::kCannotCreate, error);
+    // Kept, as editors that save by renaming keep them: a private file stays private.
+    if (std::optional<PutResult> failed =
+            MakeCopy(copy, overFile ? standing.st_mode & 0777 : kNewFileMode)) {
+        return *failed;
     }
     PutOutcome failedAs = PutOutcome::kCannotCreate;
-    SystemError failure = TakeAccessOf(copy, replaced, permissions, acl);
+    SystemError failure = overFile ? TakeAccessOf(copy, standing, acl) : SystemError{};
     if (!failure) {
         failedAs = PutOutcome::kCannotWrite;
         failure = WriteAll(copy.file, bytes, count);
     }
-    // The close is checked too: some file systems report a failed write only there.
+    // The close is checked too: some file systems report a failed write only there. Another
+    // descriptor keeps the copy open, to tell after the swap whether it still has a name.
+    const int kept = fcntl(copy.file, F_DUPFD_CLOEXEC, 0);
     if (close(copy.file) != 0 && !failure) failure = LastSystemError();
-    // Taken before signals are held: a run that waits for its turn can still be interrupted.
-    if (!failure) TakeTurn();
-    // From the swap to the removal of what it pushed out, in one step.
-    SignalsHeld held;
-    PutResult result =
-        failure ? PutResult::Failed(failedAs, failure) : MoveIntoPlace(name, standing, copy);
-    if (copy.named) RemoveTemporary(copy, result);
+    copy.file = kept;
+    PutResult result = failure ? PutResult::Failed(failedAs, failure) : PutResult::Written();
+    {
+        // From the swap to the removal of what it pushed out, in one step.
+        const Step step(writer);
+        if (!failure) result = MoveIntoPlace(name, standing, copy);
+        if (copy.named) RemoveTemporary(copy, result);
+    }
+    if (copy.file >= 0) close(copy.file);
     // Another run of the same image may have put the very bytes there meanwhile.
     if (result.reason == PutReason::kChangedMeanwhile && HoldsExactlyAt(name, bytes, count)) {
         result.outcome = PutOutcome::kUnchanged;
         result.reason = PutReason::kSystem;
     }
     return result;
-}
-
-bool LinuxOutputFolder::MayWrite(const std::string& name, const struct stat& existing) const {
-    // The owner's write bit decides for the owner (an ACL holds the same bit for the
-    // owner); a file system or an attribute that refuses the move says so when it comes.
-    if (existing.st_uid == user && (existing.st_mode & S_IWUSR) != 0) return true;
-    return faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool LinuxOutputFolder::HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes,
@@ -337,35 +419,42 @@ bool LinuxOutputFolder::HoldsExactlyAt(const std::string& name, const std::uint8
     return same;
 }
 
-SystemError LinuxOutputFolder::MakeCopy(Copy& copy, mode_t permissions) {
-    // The process and a number: longer than the 13 characters of any name a disk can give,
-    // so never one of them. Only one file is written at a time, so every file takes the
-    // first free name in turn: the folder finds a name it has just seen faster than a new one.
-    SignalsHeld held;
+std::optional<PutResult> LinuxOutputFolder::MakeCopy(Copy& copy, mode_t mode) {
+    const Step step(writer);
     for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        char text[64];
-        std::snprintf(text, sizeof text, ".TEVIGRAB-%ld-%u.tmp", static_cast<long>(processId),
-                      attempt);
-        copy.file = openat(folder, text, kCreateFlags, permissions);
-        if (copy.file >= 0) {
-            // Which file it is, and its owner, group and permission bits: the umask, or the
-            // folder's default ACL, narrows what creation gives.
-            if (fstat(copy.file, &copy.status) == 0) copy.identity = IdentityOf(copy.status);
-            temporary = text;
-            copy.named = true;
-            unfinished_file::Record(Slot::kTemporary, text, copy.identity);
-            return {};
+        const std::string name = temporaryNames.Name(attempt);
+        copy.file = openat(folder, name.c_str(), kCreateFlags, mode);
+        if (copy.file < 0) {
+            if (errno == EEXIST) continue;
+            return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
         }
-        if (errno != EEXIST) return LastSystemError();
+        // Which file it is, and its owner, group and permission bits: the umask, or the
+        // folder's default ACL, narrows what creation gives.
+        if (fstat(copy.file, &copy.status) != 0) {
+            PutResult result = PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
+            close(copy.file);
+            copy.file = -1;
+            // A file no later step could tell from another's goes at once, under the name
+            // just made for it, which no one else knows.
+            if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+                result.Leave(LeftFile::kTemporary, name, LastSystemError());
+            }
+            return result;
+        }
+        copy.identity = IdentityOf(copy.status);
+        temporary = name;
+        copy.named = true;
+        writer.Record(Slot::kTemporary, name.c_str(), copy.identity);
+        return std::nullopt;
     }
-    return {EEXIST};
+    return PutResult::Failed(PutOutcome::kCannotCreate, {EEXIST});
 }
 
-SystemError LinuxOutputFolder::TakeAccessOf(const Copy& copy, const struct stat* replaced,
-                                            mode_t permissions, const AccessAcl& acl) const {
+SystemError LinuxOutputFolder::TakeAccessOf(const Copy& copy, const struct stat& replaced,
+                                            const AccessAcl& acl) const {
     // Only root may give a file away; any user may give it a group of the user's own.
-    const uid_t owner = user == 0 && replaced != nullptr ? replaced->st_uid : copy.status.st_uid;
-    const gid_t group = replaced != nullptr ? replaced->st_gid : copy.status.st_gid;
+    const uid_t owner = user == 0 ? replaced.st_uid : copy.status.st_uid;
+    const gid_t group = replaced.st_gid;
     // Refused for a group the user is not in, or one that this user namespace cannot name:
     // the file keeps the user's, as a copy the user makes would.
     if ((owner != copy.status.st_uid || group != copy.status.st_gid) &&
@@ -374,10 +463,11 @@ SystemError LinuxOutputFolder::TakeAccessOf(const Copy& copy, const struct stat*
     }
     // The folder's default ACL gives every new file an ACL: a replacement of a file that
     // had none must grant no one more than that file did.
-    if (givesDefaultAcl && replaced != nullptr && acl.bytes.empty() &&
-        fremovexattr(copy.file, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    if (givesDefaultAcl && acl.bytes.empty() && fremovexattr(copy.file, kAccessAcl) != 0 &&
+        errno != ENODATA && errno != ENOTSUP) {
         return LastSystemError();
     }
+    const mode_t permissions = replaced.st_mode & 0777;
     if ((copy.status.st_mode & 07777) != permissions && fchmod(copy.file, permissions) != 0) {
         return LastSystemError();
     }
@@ -432,7 +522,8 @@ PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct
             LastSystemError());
     }
     copy.named = false;
-    unfinished_file::Forget(Slot::kTemporary);
+    writer.Forget(Slot::kTemporary);
+    writer.Landed();
     return PutResult::Written();
 }
 
@@ -441,44 +532,84 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
     // The temporary name now holds what name held: not the copy, so not the program's to
     // remove unless it is what stood at name when it was looked at.
     copy.named = false;
-    unfinished_file::Forget(Slot::kTemporary);
+    writer.Forget(Slot::kTemporary);
     PutResult result = PutResult::Written();
     SystemError error;
-    if (!NameHolds(name.c_str(), copy.identity, error)) {
-        if (error) {
-            LeaveTemporary(result, error);
-            return result;
-        }
-        // Another program moved the copy away and put a file of its own under the
-        // temporary name: that one gets its name back, and name what it held.
-        if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
-            LeaveTemporary(result, LastSystemError());
-        }
-        result.outcome = PutOutcome::kCannotWrite;
-        result.reason = PutReason::kChangedMeanwhile;
+    const Holds atName = At(name.c_str(), copy, standing, error);
+    if (atName == Holds::kUnknown) {
+        LeaveTemporary(result, error);
         return result;
     }
-    struct stat pushed {};
-    if (fstatat(folder, temporary.c_str(), &pushed, AT_SYMLINK_NOFOLLOW) != 0) {
-        // Gone already: another removed it.
-        if (errno != ENOENT) LeaveTemporary(result, LastSystemError());
-        return result;
-    }
-    if (!IdentityOf(pushed).IsSameFile(IdentityOf(standing))) {
+    const Holds atTemporary = At(temporary.c_str(), copy, standing, error);
+    if (atName == Holds::kCopy) {
+        switch (atTemporary) {
+            case Holds::kStanding:
+                if (unlinkat(folder, temporary.c_str(), 0) != 0) {
+                    LeaveTemporary(result, LastSystemError());
+                }
+                writer.Landed();
+                return result;
+            case Holds::kNothing:  // removed by another already
+                writer.Landed();
+                return result;
+            case Holds::kUnknown:
+                LeaveTemporary(result, error);
+                writer.Landed();
+                return result;
+            case Holds::kCopy:
+            case Holds::kOther:
+                break;
+        }
         // Another program put a file under the name since it was looked at: it keeps it,
         // and the copy goes.
         if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
             LeaveTemporary(result, LastSystemError());
+            writer.Landed();
             return result;
         }
         copy.named = true;
-        unfinished_file::Record(Slot::kTemporary, temporary.c_str(), copy.identity);
-        result.outcome = PutOutcome::kCannotWrite;
-        result.reason = PutReason::kChangedMeanwhile;
+        writer.Record(Slot::kTemporary, temporary.c_str(), copy.identity);
+        return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    }
+    result = PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    if (atTemporary == Holds::kCopy) {
+        // Swapped back by another: the copy goes.
+        copy.named = true;
+        writer.Record(Slot::kTemporary, temporary.c_str(), copy.identity);
         return result;
     }
+    // Not the old file pushed out: whatever it is, it is not the program's.
+    if (atTemporary != Holds::kStanding) return result;
+    struct stat kept {};
+    const bool copyHasAName = copy.file >= 0 && fstat(copy.file, &kept) == 0 && kept.st_nlink > 0;
+    if (atName == Holds::kNothing || copyHasAName) {
+        // The copy was moved away before the swap and another program's file put under the
+        // temporary name, which gets that name back; or name was emptied since: either way
+        // name gets the old file back.
+        const unsigned flags = atName == Holds::kNothing ? RENAME_NOREPLACE : RENAME_EXCHANGE;
+        if (renameat2(folder, temporary.c_str(), folder, name.c_str(), flags) != 0) {
+            LeaveTemporary(result, LastSystemError());
+        }
+        return result;
+    }
+    // Another program moved its file onto name after the swap, which took the copy's last
+    // name: name stays with it, and the old file, replaced as it was to be, goes.
     if (unlinkat(folder, temporary.c_str(), 0) != 0) LeaveTemporary(result, LastSystemError());
     return result;
+}
+
+LinuxOutputFolder::Holds LinuxOutputFolder::At(const char* name, const Copy& copy,
+                                               const struct stat& standing,
+                                               SystemError& error) const {
+    struct stat named {};
+    if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return Holds::kNothing;
+        error = LastSystemError();
+        return Holds::kUnknown;
+    }
+    const FileIdentity found = IdentityOf(named);
+    if (found.IsSameFile(copy.identity)) return Holds::kCopy;
+    return found.IsSameFile(IdentityOf(standing)) ? Holds::kStanding : Holds::kOther;
 }
 
 bool LinuxOutputFolder::NameHolds(const char* name, const FileIdentity& file,
@@ -503,25 +634,74 @@ void LinuxOutputFolder::RemoveTemporary(const Copy& copy, PutResult& result) {
     if (SystemError error = RemoveIfHolds(temporary.c_str(), copy.identity)) {
         LeaveTemporary(result, error);
     }
-    unfinished_file::Forget(Slot::kTemporary);
-}
-
-void LinuxOutputFolder::TakeTurn() {
-    // Held for the rest of the volume rather than for each file: two calls fewer for every
-    // file replaced.
-    while (!turnTaken && lockableFolder >= 0) {
-        if (flock(lockableFolder, LOCK_EX) == 0) {
-            turnTaken = true;
-        } else if (errno != EINTR) {
-            close(lockableFolder);
-            lockableFolder = -1;
-        }
-    }
+    writer.Forget(Slot::kTemporary);
 }
 
 void LinuxOutputFolder::LeaveTemporary(PutResult& result, SystemError error) const {
-    result.leftTemporary = temporary;
-    result.leftTemporaryError = error;
+    result.Leave(LeftFile::kTemporary, temporary, error);
+}
+
+void LinuxOutputFolder::TakeTurn() {
+    if (turnAsked) return;
+    turnAsked = true;
+    bool waited = false;
+    for (;;) {
+        int entry = -1;
+        {
+            const Step step(writer);
+            entry = openat(folder, kTurnName,
+                           O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kTurnMode);
+            if (entry < 0) return;
+            struct stat status {};
+            if (fstat(entry, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != user) {
+                close(entry);
+                return;
+            }
+            if (flock(entry, LOCK_EX | LOCK_NB) == 0) {
+                if (HoldTurn(entry)) return;
+                continue;
+            }
+            if (errno != EWOULDBLOCK) {
+                close(entry);
+                return;  // a file system without locks
+            }
+        }
+        // Outside a step: a run that waits for its turn can still be interrupted.
+        if (!waited) unfinished_file::NoteWaiting(folderPath);
+        waited = true;
+        if (flock(entry, LOCK_EX) != 0) {
+            close(entry);
+            return;
+        }
+        const Step step(writer);
+        if (HoldTurn(entry)) return;
+    }
+}
+
+bool LinuxOutputFolder::HoldTurn(int entry) {
+    // The run that held it last removed it before giving it up: then this one locked a file
+    // that no longer is the turn, and makes the entry anew.
+    struct stat locked {};
+    struct stat named {};
+    if (fstat(entry, &locked) == 0 &&
+        fstatat(folder, kTurnName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IdentityOf(locked).IsSameFile(IdentityOf(named))) {
+        turn = entry;
+        turnEntry = IdentityOf(locked);
+        writer.Record(Slot::kTurn, kTurnName, turnEntry);
+        return true;
+    }
+    close(entry);
+    return false;
+}
+
+void LinuxOutputFolder::GiveTurnUp() {
+    if (turn < 0) return;
+    const Step step(writer);
+    RemoveIfHolds(kTurnName, turnEntry);
+    writer.Forget(Slot::kTurn);
+    close(turn);
+    turn = -1;
 }
 
 // Makes the folder at path and every folder on its way that is missing, as mkdir -p makes
@@ -535,22 +715,76 @@ SystemError MakeFolders(const std::string& path) {
     return {};
 }
 
-}  // namespace
+// True when name names a folder inside another: not empty, not . or .., no separator.
+bool IsPlainFolderName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
 
-OpenedFolder OutputFolder::Open(const std::string& path, bool make) {
+// The folder name inside the folder open as parent, opened (made first when missing and
+// make is true) and never followed when it is a link; -1 and the failure in opened if not.
+int OpenInside(int parent, const std::string& name, bool make, OpenedFolder& opened) {
+    if (!IsPlainFolderName(name)) {
+        opened.error = {EINVAL};
+        return -1;
+    }
     // A path alone, which the calls relative to it take: it needs no permission to read
     // the folder, as writing there does not.
-    const char* const opened = path.empty() ? "." : path.c_str();
-    int folder = open(opened, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int folder = openat(parent, name.c_str(), kFlags);
     if (folder < 0 && errno == ENOENT && make) {
-        if (SystemError error = MakeFolders(path)) return {nullptr, error, true};
-        folder = open(opened, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            opened.error = LastSystemError();
+            opened.making = true;
+            return -1;
+        }
+        folder = openat(parent, name.c_str(), kFlags);
     }
-    if (folder < 0) return {nullptr, LastSystemError(), false};
-    // A lock needs a folder opened for reading, which a user who may only write there
-    // cannot have: such a run swaps files without taking turns.
-    const int lockable = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return {std::make_unique<LinuxOutputFolder>(folder, lockable), {}, false};
+    if (folder >= 0) return folder;
+    opened.error = LastSystemError();
+    // A link opened as a path is the link itself, which is no folder.
+    struct stat entry {};
+    if (errno == ENOTDIR && fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(entry.st_mode)) {
+        opened.failure = FolderFailure::kSymbolicLink;
+    }
+    return -1;
+}
+
+}  // namespace
+
+OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::string>& inside,
+                                bool make) {
+    OpenedFolder opened;
+    opened.path = base;
+    const char* const named = base.empty() ? "." : base.c_str();
+    int folder = open(named, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == ENOENT && make) {
+        if (SystemError error = MakeFolders(base)) {
+            opened.error = error;
+            opened.making = true;
+            return opened;
+        }
+        folder = open(named, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folder < 0) {
+        opened.error = LastSystemError();
+        return opened;
+    }
+    for (const std::string& name : inside) {
+        opened.path = PathInside(opened.path, name);
+        const int next = OpenInside(folder, name, make, opened);
+        close(folder);
+        if (next < 0) return opened;
+        folder = next;
+    }
+    struct stat status {};
+    if (fstat(folder, &status) != 0) {
+        opened.error = LastSystemError();
+        close(folder);
+        return opened;
+    }
+    opened.folder = std::make_unique<LinuxOutputFolder>(folder, IdentityOf(status), opened.path);
+    return opened;
 }
 
 std::string OutputFolder::PathInside(const std::string& folder, const std::string& name) {

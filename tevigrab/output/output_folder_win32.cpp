@@ -1,6 +1,7 @@
 // The output folder on Windows: names from the disk are in the system's ANSI code page, or
 // UTF-8 when decoded from Shift_JIS; the folder the user named may hold any Unicode
-// character.
+// character. The folders inside it that the run names stay open while it writes there, so
+// that none is renamed, or made a junction, meanwhile.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,16 +12,22 @@
 
 #include "file_identity_win32.h"
 #include "output_folder.h"
+#include "taken_name.h"
+#include "temporary_name.h"
 #include "unfinished_file_win32.h"
 #include "win32_text.h"
 
 namespace {
 
-using unfinished_file::EventsHeld;
+using unfinished_file::PutUnderWay;
+using unfinished_file::Step;
+using unfinished_file::Writer;
 
 constexpr DWORD kCompareChunk = 64 * 1024;
 constexpr DWORD kWriteChunk = 1 << 30;  // WriteFile takes a 32-bit count
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Temporary names tried before giving up: a name of this run's left behind takes one.
+constexpr unsigned kTemporaryAttempts = 100;
 
 // The name a file from the disk has on this system: every name passes here once. Stored
 // bytes are text in the ANSI code page, decoded names UTF-8.
@@ -43,9 +50,9 @@ struct MadeFile {
     SystemError error;  // why it could not be made
 };
 
-// Creates a new file at path.
-MadeFile CreateRecorded(const std::wstring& path) {
-    EventsHeld held;
+// Creates a new file at path, recorded for writer.
+MadeFile CreateRecorded(Writer& writer, const std::wstring& path) {
+    const Step step(writer);
     MadeFile made;
     made.handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -54,20 +61,24 @@ MadeFile CreateRecorded(const std::wstring& path) {
         return made;
     }
     made.identity = IdentityOfHandle(made.handle);
-    unfinished_file::Record(path, made.identity);
+    writer.Record(path, made.identity);
     return made;
 }
 
-// Notes in result that the file at path, which could not be removed for error, stays.
-void LeaveTemporary(PutResult& result, const std::wstring& path, SystemError error) {
+// The last name of path.
+std::wstring LastName(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L'\\');
-    result.leftTemporary =
-        win32_text::Narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
-    result.leftTemporaryError = error;
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// Removes the file made at path, if the path still reaches it; notes in result when it
-// must stay.
+// Notes in result that the temporary file at path, which could not be removed for error,
+// stays.
+void LeaveTemporary(PutResult& result, const std::wstring& path, SystemError error) {
+    result.Leave(LeftFile::kTemporary, win32_text::Narrow(LastName(path)), error);
+}
+
+// Removes the temporary file made at path, if the path still reaches it; notes in result
+// when it must stay.
 void RemoveMade(const std::wstring& path, const FileIdentity& made, PutResult& result) {
     if (SystemError error = unfinished_file::RemoveIfHolds(path, made)) {
         LeaveTemporary(result, path, error);
@@ -99,8 +110,14 @@ bool HoldsExactly(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
     return true;
 }
 
+// True when the two texts are the same but for the case of their letters.
+bool SameIgnoringCase(const std::wstring& one, const std::wstring& other) {
+    return CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
+                                static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
 // The path the system gives the file or folder open as handle, every link and junction on
-// the way resolved; empty when it cannot tell.
+// the way resolved, every name in its long form; empty when it cannot tell.
 std::wstring FinalPath(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -113,19 +130,6 @@ std::wstring FinalPath(HANDLE handle) {
         }
         path.resize(length);  // the room it needs, its terminating null included
     }
-}
-
-// The final path of the folder at path (empty for the current directory), ending in a
-// backslash; empty when it cannot tell.
-std::wstring FinalFolderPath(const std::wstring& path) {
-    const HANDLE folder =
-        CreateFileW(path.empty() ? L"." : path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return {};
-    std::wstring resolved = FinalPath(folder);
-    CloseHandle(folder);
-    if (!resolved.empty() && resolved.back() != L'\\') resolved += L'\\';
-    return resolved;
 }
 
 // Which file path names; unknown when it names none or the system cannot tell.
@@ -143,12 +147,12 @@ FileIdentity IdentityAt(const std::wstring& path) {
 // regular file there, overFile, hands its ACL, owner and attributes on to the new file, as
 // ReplaceFileW does); when that cannot be done, the new file is moved in as over anything
 // else, with the folder's permissions.
-PutResult MoveIntoPlace(const std::wstring& temporary, const FileIdentity& made,
-                        const std::wstring& path, const FileIdentity& old, bool overFile) {
+PutResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& backup,
+                        const FileIdentity& made, const std::wstring& path, const FileIdentity& old,
+                        bool overFile) {
     if (overFile) {
         // The old file waits under a name beside the temporary one while the new file takes
         // its place, so that no failure on the way loses it.
-        const std::wstring backup = temporary.substr(0, temporary.size() - 4) + L".old";
         PutResult result = PutResult::Written();
         if (ReplaceFileW(path.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
             RemoveMade(backup, old, result);
@@ -210,35 +214,163 @@ bool HoldsExactlyAt(const std::wstring& path, const std::uint8_t* bytes, std::si
     return same;
 }
 
-// The mutex every run into one folder shares, named after the folder's final path (any
-// case), so that runs take turns to swap files into place there; null when the folder's
-// path is unknown.
-HANDLE FolderMutex(const std::wstring& finalPrefix) {
-    if (finalPrefix.empty()) return nullptr;
-    std::wstring folded = finalPrefix;
-    CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-    // A name of a kernel object may hold no backslash, nor be as long as a path: the path's
-    // FNV-1a hash stands for it.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const wchar_t character : folded) {
-        hash = (hash ^ static_cast<std::uint16_t>(character)) * 1099511628211ull;
-    }
+// The mutex every run into one folder shares, named after the folder's identity, so that
+// runs take turns to write there; null when it cannot be made.
+HANDLE FolderMutex(const FileIdentity& folder) {
+    if (!folder.known) return nullptr;
     wchar_t name[64];
-    swprintf(name, 64, L"Local\\TEVIGRAB-%016llx", static_cast<unsigned long long>(hash));
+    swprintf(name, 64, L"Local\\TEVIGRAB-%016llx-%016llx",
+             static_cast<unsigned long long>(folder.volume),
+             static_cast<unsigned long long>(folder.file));
     return CreateMutexW(nullptr, FALSE, name);
 }
 
+// What the folder can tell of the entry that stands at path, name in the folder whose
+// final path (and a backslash) is finalPrefix.
+class StandingEntry final : public TakenNameFacts {
+  public:
+    StandingEntry(const std::wstring& entryPath, const std::wstring& entryName,
+                  const std::wstring& folderFinalPrefix, const FileIdentity& theImage,
+                  const std::uint8_t* newBytes, std::size_t newCount)
+        : path(entryPath),
+          name(entryName),
+          finalPrefix(folderFinalPrefix),
+          image(theImage),
+          bytes(newBytes),
+          count(newCount) {}
+    ~StandingEntry() override {
+        if (entry != INVALID_HANDLE_VALUE) CloseHandle(entry);
+    }
+    StandingEntry(const StandingEntry&) = delete;
+    StandingEntry& operator=(const StandingEntry&) = delete;
+
+    // Opens the entry itself, a link too, never what it points to; what became of the put
+    // when it cannot be told what stands there.
+    std::optional<PutResult> Open() {
+        constexpr DWORD kInspect = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+        // Reading is needed only for the comparison.
+        entry = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kInspect,
+                            nullptr);
+        readable = entry != INVALID_HANDLE_VALUE;
+        if (!readable) {
+            entry = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, kInspect, nullptr);
+        }
+        if (entry == INVALID_HANDLE_VALUE) {
+            // A name that exists but leads nowhere is a link to nothing (wine opens links
+            // only through), or gone since: nothing there to keep.
+            const SystemError error = LastSystemError();
+            if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND) {
+                leadsNowhere = true;
+                return std::nullopt;
+            }
+            return PutResult::Failed(PutOutcome::kCannotCreate, error);
+        }
+        if (!GetFileInformationByHandle(entry, &information)) {
+            return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
+        }
+        identity = IdentityOf(information);
+        return std::nullopt;
+    }
+
+    TakenBy What() override {
+        if (leadsNowhere) return TakenBy::kOther;
+        if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return TakenBy::kFolder;
+        return (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? TakenBy::kOther
+                                                                                  : TakenBy::kFile;
+    }
+    bool IsTheImage() override { return identity.IsSameFile(image); }
+    bool HoldsTheBytes() override {
+        const std::uint64_t size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                                   information.nFileSizeLow;
+        return readable && size == count && HoldsExactly(entry, bytes, count);
+    }
+    std::string LongNameIfShort() override {
+        const std::wstring found = FinalName();
+        if (found.empty() || IsOwnName(found)) return {};
+        // Another name than the one asked for, in this very folder: a short name, if the
+        // folder's entry says so (wine shows a link as the file it reaches).
+        WIN32_FIND_DATAW entryData{};
+        const HANDLE search = FindFirstFileW(path.c_str(), &entryData);
+        if (search == INVALID_HANDLE_VALUE) return {};
+        FindClose(search);
+        const bool shortName = SameIgnoringCase(entryData.cAlternateFileName, name) &&
+                               !SameIgnoringCase(entryData.cFileName, name);
+        return shortName ? win32_text::Narrow(entryData.cFileName) : std::string();
+    }
+    bool MayWrite() override {
+        // One the user made read-only is left alone.
+        return (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    }
+    bool ProtectionKnown() override { return true; }  // ReplaceFileW hands it on whole
+
+    const FileIdentity& Identity() const { return identity; }
+
+    // True when the entry is a plain file that is the very entry of the folder under the
+    // name asked for, not one a link under that name reaches: only that one hands its ACL
+    // and attributes on, since ReplaceFileW would move whatever a link reaches, and wine
+    // shows a link as the file it reaches.
+    bool HandsOn() {
+        const std::wstring found = FinalName();
+        return What() == TakenBy::kFile && !found.empty() && IsOwnName(found);
+    }
+
+  private:
+    // The entry's own name, if it lies in the folder; empty when it lies elsewhere or the
+    // system cannot tell.
+    std::wstring FinalName() {
+        if (!finalChecked && !finalPrefix.empty()) {
+            const std::wstring resolved = FinalPath(entry);
+            if (resolved.size() > finalPrefix.size() &&
+                SameIgnoringCase(resolved.substr(0, finalPrefix.size()), finalPrefix) &&
+                resolved.find(L'\\', finalPrefix.size()) == std::wstring::npos) {
+                finalName = resolved.substr(finalPrefix.size());
+            }
+        }
+        finalChecked = true;
+        return finalName;
+    }
+
+    // True when found is the name asked for: Windows drops the dots and spaces that end a
+    // name.
+    bool IsOwnName(const std::wstring& found) const {
+        std::wstring asked = name;
+        asked.erase(asked.find_last_not_of(L". ") + 1);
+        return SameIgnoringCase(found, asked);
+    }
+
+    const std::wstring& path;
+    const std::wstring& name;
+    const std::wstring& finalPrefix;
+    const FileIdentity& image;
+    const std::uint8_t* bytes;
+    std::size_t count;
+    HANDLE entry = INVALID_HANDLE_VALUE;
+    bool leadsNowhere = false;
+    bool readable = false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    FileIdentity identity;
+    bool finalChecked = false;
+    std::wstring finalName;
+};
+
 class Win32OutputFolder final : public OutputFolder {
   public:
-    explicit Win32OutputFolder(std::wstring folderPrefix)
-        : prefix(std::move(folderPrefix)),
-          finalPrefix(FinalFolderPath(prefix)),
-          turns(FolderMutex(finalPrefix)) {
-        unfinished_file::Install();
+    Win32OutputFolder(std::wstring folderPrefix, std::vector<HANDLE> heldOpen,
+                      std::wstring finalPath, const FileIdentity& folderIdentity, std::string path)
+        : OutputFolder(folderIdentity),
+          prefix(std::move(folderPrefix)),
+          folders(std::move(heldOpen)),
+          folderPath(std::move(path)),
+          finalPrefix(std::move(finalPath)),
+          temporaryNames(GetCurrentProcessId()),
+          turns(FolderMutex(folderIdentity)) {
+        if (!finalPrefix.empty() && finalPrefix.back() != L'\\') finalPrefix += L'\\';
     }
     ~Win32OutputFolder() override {
         if (turnTaken) ReleaseMutex(turns);
         if (turns != nullptr) CloseHandle(turns);
+        for (const HANDLE folder : folders) CloseHandle(folder);
     }
     Win32OutputFolder(const Win32OutputFolder&) = delete;
     Win32OutputFolder& operator=(const Win32OutputFolder&) = delete;
@@ -250,164 +382,122 @@ class Win32OutputFolder final : public OutputFolder {
     // What to do with the entry that already stands at path, the folder and name.
     PutResult PutOverExisting(const std::wstring& path, const std::wstring& name,
                               const std::uint8_t* bytes, std::size_t count, WhenExisting when);
-    // True when the file open as existing is the very entry name in the folder, not one a
-    // link under that name reaches.
-    bool IsOwnEntry(HANDLE existing, std::wstring name) const;
     // Writes the bytes to a new file beside path and moves it into path's place, where old
-    // stands; overFile tells whether that is a regular file.
+    // stands; overFile tells whether that is a regular file that hands its protection on.
     PutResult Replace(const std::wstring& path, const FileIdentity& old, const std::uint8_t* bytes,
                       std::size_t count, bool overFile);
-
-    std::wstring prefix;       // the folder and a backslash; empty for the current directory
-    std::wstring finalPrefix;  // the folder's final path and a backslash; empty if unknown
-    HANDLE turns;              // the folder's mutex; null when there is none
-    bool turnTaken = false;    // the mutex is held
-
-    // Waits, the first time, until no other run replaces files in the folder, and then
-    // holds its mutex as long as the folder is open (a run that ends gives it up).
+    // Waits, the first time, until no other run writes into the folder, and then holds its
+    // mutex as long as the folder is open (a run that ends gives it up).
     void TakeTurn();
+
+    std::wstring prefix;          // the folder and a backslash; empty for the current directory
+    std::vector<HANDLE> folders;  // the base and the folders inside it, open while it is
+    std::string folderPath;       // as Open was given it
+    std::wstring finalPrefix;     // the folder's final path and a backslash; empty if unknown
+    Writer writer;
+    TemporaryNames temporaryNames;
+    HANDLE turns;            // the folder's mutex; null when there is none
+    bool turnTaken = false;  // the mutex is held
 };
 
 void Win32OutputFolder::TakeTurn() {
     // Held for the rest of the volume rather than for each file.
     if (turnTaken || turns == nullptr) return;
-    const DWORD waited = WaitForSingleObject(turns, INFINITE);
+    DWORD waited = WaitForSingleObject(turns, 0);
+    if (waited == WAIT_TIMEOUT) {
+        unfinished_file::NoteWaiting(folderPath);
+        waited = WaitForSingleObject(turns, INFINITE);
+    }
     turnTaken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    // A mutex that cannot be waited for is no turn to wait for again.
+    if (!turnTaken) {
+        CloseHandle(turns);
+        turns = nullptr;
+    }
 }
 
 PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
                                  const std::uint8_t* bytes, std::size_t count, WhenExisting when) {
+    const PutUnderWay underWay(writer, name);
+    // Before the first look: what another run changes meanwhile is seen.
+    TakeTurn();
     const std::wstring systemName = SystemFileName(name, encoding);
     const std::wstring path = prefix + systemName;
     // A fresh folder is the common case: one call makes the file, and nothing existed to lose.
-    const MadeFile made = CreateRecorded(path);
+    const MadeFile made = CreateRecorded(writer, path);
     if (made.handle == INVALID_HANDLE_VALUE) {
         if (made.error.code != ERROR_FILE_EXISTS && made.error.code != ERROR_ALREADY_EXISTS) {
             return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
         }
-        if (when == WhenExisting::kKeepAll) return PutResult::WithOutcome(PutOutcome::kKept);
         return PutOverExisting(path, systemName, bytes, count, when);
     }
     SystemError failure = WriteAll(made.handle, bytes, count);
-    EventsHeld held;
+    const Step step(writer);
     if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
     PutResult result =
         failure ? PutResult::Failed(PutOutcome::kCannotWrite, failure) : PutResult::Written();
     // Another program may have put a file of its own under the name meanwhile: only the
     // file made here goes.
-    if (failure) RemoveMade(path, made.identity, result);
-    unfinished_file::Forget();
+    if (failure) {
+        if (SystemError error = unfinished_file::RemoveIfHolds(path, made.identity)) {
+            result.Leave(LeftFile::kUnfinished, name, error);
+        }
+    } else {
+        writer.Landed();
+    }
+    writer.Forget();
     return result;
 }
 
 PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std::wstring& name,
                                              const std::uint8_t* bytes, std::size_t count,
                                              WhenExisting when) {
-    // Opened as the entry itself, a link too, never what it points to; reading is needed
-    // only for the comparison.
-    constexpr DWORD kInspect = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
-    HANDLE existing = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  kInspect, nullptr);
-    const bool readable = existing != INVALID_HANDLE_VALUE;
-    if (!readable) {
-        existing = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                               OPEN_EXISTING, kInspect, nullptr);
+    bool handsOn = false;
+    FileIdentity old;
+    {
+        // Closed before the replacement, which a handle to what it replaces may hinder.
+        StandingEntry entry(path, name, finalPrefix, protectedFile, bytes, count);
+        if (std::optional<PutResult> failed = entry.Open()) return *failed;
+        if (std::optional<PutResult> decided = DecideTakenName(entry, when)) return *decided;
+        handsOn = entry.HandsOn();
+        old = entry.Identity();
     }
-    if (existing == INVALID_HANDLE_VALUE) {
-        // A name that exists but leads nowhere is a link to nothing (wine opens links only
-        // through), or gone since: nothing there to keep.
-        const SystemError error = LastSystemError();
-        return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND
-                   ? Replace(path, {}, bytes, count, false)
-                   : PutResult::Failed(PutOutcome::kCannotCreate, error);
-    }
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = GetFileInformationByHandle(existing, &information) != 0;
-    const SystemError unknown = known ? SystemError{} : LastSystemError();
-    const DWORD attributes = information.dwFileAttributes;
-    const FileIdentity identity = IdentityOf(information);
-    const std::uint64_t size =
-        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-
-    std::optional<PutResult> decided;
-    const bool plainFile =
-        known && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    if (!known) {
-        decided = PutResult::Failed(PutOutcome::kCannotCreate, unknown);
-    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        decided = PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kFolderInTheWay);
-    } else if (plainFile) {
-        // A plain file: never the image; one the user made read-only is left alone unless
-        // it holds the bytes already, and then it needs no writing.
-        if (identity.IsSameFile(protectedFile)) {
-            decided = PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
-        } else if (readable && size == count && HoldsExactly(existing, bytes, count)) {
-            decided = PutResult::WithOutcome(PutOutcome::kUnchanged);
-        } else if (when == WhenExisting::kKeepFiles) {
-            decided = PutResult::WithOutcome(PutOutcome::kKept);
-        } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            decided = PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kReadOnly);
-        }
-    }
-    // Only the very entry of the folder hands its ACL and attributes on: ReplaceFileW would
-    // move whatever a link reaches, and wine shows a link as the file it reaches.
-    const bool handsOn = !decided && plainFile && IsOwnEntry(existing, name);
-    CloseHandle(existing);
-    return decided ? *decided : Replace(path, identity, bytes, count, handsOn);
-}
-
-bool Win32OutputFolder::IsOwnEntry(HANDLE existing, std::wstring name) const {
-    if (finalPrefix.empty()) return false;
-    // Windows drops the dots and spaces that end a name.
-    name.erase(name.find_last_not_of(L". ") + 1);
-    const std::wstring expected = finalPrefix + name;
-    const std::wstring resolved = FinalPath(existing);
-    return !resolved.empty() &&
-           CompareStringOrdinal(resolved.c_str(), static_cast<int>(resolved.size()),
-                                expected.c_str(), static_cast<int>(expected.size()),
-                                TRUE) == CSTR_EQUAL;
+    return Replace(path, old, bytes, count, handsOn);
 }
 
 PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentity& old,
                                      const std::uint8_t* bytes, std::size_t count, bool overFile) {
-    // Longer than the 13 characters of any name a disk can give, so never one of them.
-    constexpr unsigned kAttempts = 100;
     std::wstring temporary;
     MadeFile made;
-    for (unsigned attempt = 0; attempt < kAttempts && made.handle == INVALID_HANDLE_VALUE;
-         ++attempt) {
-        temporary = prefix + L".TEVIGRAB-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(attempt) + L".tmp";
-        made = CreateRecorded(temporary);
+    unsigned attempt = 0;
+    for (; attempt < kTemporaryAttempts && made.handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = prefix + win32_text::Widen(temporaryNames.Name(attempt));
+        made = CreateRecorded(writer, temporary);
         if (made.handle == INVALID_HANDLE_VALUE && made.error.code != ERROR_FILE_EXISTS) break;
     }
     if (made.handle == INVALID_HANDLE_VALUE) {
         return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
     }
+    const std::wstring backup =
+        prefix + win32_text::Widen(temporaryNames.Name(attempt - 1, ".old"));
     SystemError failure = WriteAll(made.handle, bytes, count);
     if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
-    // Taken before the console events are held: a run that waits for its turn can still
-    // be interrupted.
-    if (!failure) TakeTurn();
-    EventsHeld held;
+    const Step step(writer);
     PutResult result = PutResult::Failed(PutOutcome::kCannotWrite, failure);
     if (!failure) {
-        // Another run may have put its file there since this one looked: it stays, and
-        // the name holds the bytes if that run's image held the same.
+        // Another program may have put its file there since this one looked: it stays, and
+        // the name holds the bytes if that program's held the same.
         const bool changed = old.known && !IdentityAt(path).IsSameFile(old);
-        result = !changed ? MoveIntoPlace(temporary, made.identity, path, old, overFile)
+        result = !changed ? MoveIntoPlace(temporary, backup, made.identity, path, old, overFile)
                  : HoldsExactlyAt(path, bytes, count)
                      ? PutResult::WithOutcome(PutOutcome::kUnchanged)
                      : PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
+    if (result.outcome == PutOutcome::kWritten) writer.Landed();
     if (result.outcome != PutOutcome::kWritten) RemoveMade(temporary, made.identity, result);
-    unfinished_file::Forget();
+    writer.Forget();
     return result;
 }
-
-}  // namespace
-
-namespace {
 
 // True when path ends where a file name would begin directly: in a separator, or after
 // a drive letter alone ("C:" is the current folder of drive C).
@@ -442,22 +532,121 @@ SystemError MakeFolders(const std::wstring& path) {
     return {};
 }
 
+// True when name names a folder inside another: not empty, not . or .., no separator.
+bool IsPlainFolderName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("\\/:") == std::string::npos;
+}
+
+// The folder that path lies in, as a final path names it; empty when there is none.
+std::wstring ParentOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// A folder of the way open, and its final path; empty when the system cannot tell.
+struct OpenFolderOnTheWay {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring finalPath;
+};
+
+// Opens the folder at path (not following it when it is a reparse point, unless follow),
+// kept from being renamed or removed while it is open (unless follow: the user's own); its
+// information in information. Unless follow, it must lie in the folder whose final path
+// is parent: a folder reached through a link lies elsewhere (wine shows a link as what it
+// reaches, not as a reparse point). Invalid, with the failure in opened, if it is none.
+OpenFolderOnTheWay OpenFolder(const std::wstring& path, bool follow, const std::wstring& parent,
+                              BY_HANDLE_FILE_INFORMATION& information, OpenedFolder& opened) {
+    const DWORD share = follow ? kShareAll : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (follow ? DWORD{0} : DWORD{FILE_FLAG_OPEN_REPARSE_POINT});
+    OpenFolderOnTheWay folder;
+    folder.handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                                flags, nullptr);
+    if (folder.handle == INVALID_HANDLE_VALUE) {
+        opened.error = LastSystemError();
+        return folder;
+    }
+    folder.finalPath = FinalPath(folder.handle);
+    if (!GetFileInformationByHandle(folder.handle, &information)) {
+        opened.error = LastSystemError();
+    } else if (!follow && ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+                           (!parent.empty() && !folder.finalPath.empty() &&
+                            !SameIgnoringCase(ParentOf(folder.finalPath), parent)))) {
+        opened.failure = FolderFailure::kSymbolicLink;
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        opened.error = {ERROR_DIRECTORY};
+    } else {
+        return folder;
+    }
+    CloseHandle(folder.handle);
+    folder.handle = INVALID_HANDLE_VALUE;
+    return folder;
+}
+
+// True when error says that nothing is at the path.
+bool IsMissing(SystemError error) {
+    return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
+}
+
+// Closes every handle of folders.
+void CloseAll(const std::vector<HANDLE>& folders) {
+    for (const HANDLE folder : folders) CloseHandle(folder);
+}
+
 }  // namespace
 
-OpenedFolder OutputFolder::Open(const std::string& path, bool make) {
-    if (path.empty()) return {std::make_unique<Win32OutputFolder>(std::wstring()), {}, false};
-    const std::wstring folder = win32_text::Widen(path);
-    DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES && make &&
-        (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {
-        if (SystemError error = MakeFolders(folder)) return {nullptr, error, true};
-        attributes = GetFileAttributesW(folder.c_str());
+OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::string>& inside,
+                                bool make) {
+    OpenedFolder opened;
+    opened.path = base;
+    std::wstring prefix = win32_text::Widen(base);
+    BY_HANDLE_FILE_INFORMATION information{};
+    OpenFolderOnTheWay folder =
+        OpenFolder(prefix.empty() ? L"." : prefix, true, {}, information, opened);
+    if (folder.handle == INVALID_HANDLE_VALUE && make && !prefix.empty() &&
+        IsMissing(opened.error)) {
+        if (SystemError error = MakeFolders(prefix)) {
+            opened.error = error;
+            opened.making = true;
+            return opened;
+        }
+        folder = OpenFolder(prefix, true, {}, information, opened);
     }
-    if (attributes == INVALID_FILE_ATTRIBUTES) return {nullptr, LastSystemError(), false};
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {nullptr, {ERROR_DIRECTORY}, false};
-    return {std::make_unique<Win32OutputFolder>(EndsInSeparator(folder) ? folder : folder + L'\\'),
-            {},
-            false};
+    if (folder.handle == INVALID_HANDLE_VALUE) return opened;
+    if (!prefix.empty() && !EndsInSeparator(prefix)) prefix += L'\\';
+    std::vector<HANDLE> folders = {folder.handle};
+    for (const std::string& name : inside) {
+        opened.path = PathInside(opened.path, name);
+        if (!IsPlainFolderName(name)) {
+            opened.error = {ERROR_INVALID_NAME};
+            CloseAll(folders);
+            return opened;
+        }
+        const std::wstring path = prefix + win32_text::Widen(name);
+        const std::wstring parent = folder.finalPath;
+        folder = OpenFolder(path, false, parent, information, opened);
+        if (folder.handle == INVALID_HANDLE_VALUE && make && IsMissing(opened.error)) {
+            if (!CreateDirectoryW(path.c_str(), nullptr) &&
+                GetLastError() != ERROR_ALREADY_EXISTS) {
+                opened.error = LastSystemError();
+                opened.making = true;
+                CloseAll(folders);
+                return opened;
+            }
+            folder = OpenFolder(path, false, parent, information, opened);
+        }
+        if (folder.handle == INVALID_HANDLE_VALUE) {
+            CloseAll(folders);
+            return opened;
+        }
+        folders.push_back(folder.handle);
+        prefix = path + L'\\';
+    }
+    opened.error = {};
+    opened.folder = std::make_unique<Win32OutputFolder>(
+        prefix, std::move(folders), folder.finalPath, IdentityOf(information), opened.path);
+    return opened;
 }
 
 std::string OutputFolder::PathInside(const std::string& folder, const std::string& name) {

@@ -1,22 +1,53 @@
-// Removal of the unfinished files from a signal handler: the names and the files they held
-// wait in static buffers, relative to the output folder's descriptor, so the handler needs
-// only fstatat and unlinkat.
+// The end of a run on POSIX systems. The signals that end a program are held back in every
+// thread and taken by a thread of the layer's own, which waits for the steps under way,
+// removes every writer's recorded files, tells the command and ends the program as the
+// signal would. The signals the system raises in the thread whose own call met them (a
+// fault, a closed pipe) cannot be held back there: a handler passes them on, but for a
+// crash, which removes the files at once. The names and the files they held wait in fixed
+// buffers, relative to each folder's descriptor, so that a crash needs only fstatat and
+// unlinkat.
 #include "unfinished_file_posix.h"
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 #include "file_identity_posix.h"
 
 namespace unfinished_file {
+
+constexpr int kSlots = 3;  // one for each Slot
+
+// One file to remove, readable by a crash amid its recording: it counts only once whole.
+struct RecordedFile {
+    std::atomic<bool> recorded{false};
+    char name[NAME_MAX + 1] = {};
+    FileIdentity file;
+};
+
+// One writer's files. Never freed: the end of the run may read it at any moment; a later
+// writer takes it over.
+struct WriterState {
+    std::atomic<bool> inUse{true};
+    std::atomic<int> folder{-1};
+    std::mutex step;  // the writer's through a step; the end of the run's for good
+    RecordedFile files[kSlots];
+    std::string underWay;  // the file being put, and whether it has landed: with step held
+    bool landed = false;
+    WriterState* next = nullptr;  // set before the state is published
+};
+
 namespace {
 
 // Signals whose default action does not end a program, or that no program can catch.
@@ -28,116 +59,226 @@ constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP,
 // would run into it again, so these are never held when the system raised them.
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
 
-constexpr int kSlots = 2;  // one for each Slot
+std::atomic<WriterState*> writers{nullptr};
+std::mutex registry;  // held while a writer registers; for good once the run ends
+Hooks hooks;
+sigset_t endingSignals;  // those the handler has, all taken by the ender
+pthread_t ender;
+// The signal that ends the run, once one has come; 0 before.
+std::atomic<int> endingSignal{0};
 
-int folderDescriptor = -1;
-char recordedNames[kSlots][NAME_MAX + 1];
-FileIdentity recordedFiles[kSlots];
-volatile sig_atomic_t recorded[kSlots] = {};
-// A step is under way; a signal that arrives meanwhile waits in deferredSignal. A flag
-// rather than the signal mask, which would cost two system calls for every step.
-volatile sig_atomic_t stepping = 0;
-volatile sig_atomic_t deferredSignal = 0;
-
-// Room for the handler when a crash comes from a stack that has run out.
-alignas(16) char handlerStack[64 * 1024];
+// Room for the handler when a crash comes from a stack that has run out: each thread's own.
+alignas(16) thread_local char handlerStack[64 * 1024];
+thread_local bool handlerStackChecked = false;
 
 template <std::size_t N>
 bool IsOneOf(const int (&numbers)[N], int number) {
     return std::find(std::begin(numbers), std::end(numbers), number) != std::end(numbers);
 }
 
-[[noreturn]] void RemoveAndEnd(int number) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (!recorded[slot]) continue;
+// True for the signals the system sends to the thread whose call met them, which would
+// otherwise go by: a write to a pipe without a reader fails then, and the run goes on.
+bool ComesToTheThread(int number) { return IsOneOf(kFaults, number) || number == SIGPIPE; }
+
+// Gives this thread an alternate stack for the handler, unless it has one (the sanitizers
+// give every thread theirs, and take it back when the thread ends).
+void UseHandlerStack() {
+    if (handlerStackChecked) return;
+    handlerStackChecked = true;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+    stack_t alternate{};
+    alternate.ss_sp = handlerStack;
+    alternate.ss_size = sizeof handlerStack;
+    sigaltstack(&alternate, nullptr);
+}
+
+void RemoveRecorded(const WriterState& writer) {
+    const int folder = writer.folder.load();
+    for (const RecordedFile& file : writer.files) {
+        if (!file.recorded.load()) continue;
         struct stat named {};
-        if (fstatat(folderDescriptor, recordedNames[slot], &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            IdentityOf(named).IsSameFile(recordedFiles[slot])) {
-            unlinkat(folderDescriptor, recordedNames[slot], 0);
+        if (fstatat(folder, file.name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IdentityOf(named).IsSameFile(file.file)) {
+            unlinkat(folder, file.name, 0);
         }
     }
+}
+
+[[noreturn]] void EndAs(int number) {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     sigaction(number, &byDefault, nullptr);
-    // Inside the handler the signal is blocked: raised again and let through, it ends the
-    // program as it would have without this handler, with a core dump where it makes one.
+    // Held in this thread: raised again and let through, it ends the program as it would
+    // have without the handler, with a core dump where it makes one.
     raise(number);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     // Still here: the first process of a PID namespace (a container started without an
     // init) is never ended by a signal at its default action. It ends as a shell reports
     // a run the signal ended, and no later file is begun.
     _exit(128 + number);
 }
 
-void OnSignal(int number, siginfo_t* info, void*) {
-    // A positive code: the system raised it for the program's own fault; zero or less: a
-    // process sent it (kill, raise, abort, sigqueue).
-    const bool fault = IsOneOf(kFaults, number) && info != nullptr && info->si_code > 0;
-    if (stepping && !fault) {
-        deferredSignal = number;
-        return;
+// On the ender: every step under way ends first, and no writer begins another.
+[[noreturn]] void EndRun(int number) {
+    registry.lock();
+    std::vector<std::string> notWritten;
+    for (WriterState* writer = writers.load(); writer != nullptr; writer = writer->next) {
+        writer->step.lock();
+        if (!writer->inUse.load()) continue;
+        RemoveRecorded(*writer);
+        if (!writer->underWay.empty() && !writer->landed) notWritten.push_back(writer->underWay);
     }
-    RemoveAndEnd(number);
+    // A reader that has gone ends the run quietly, as it ends other tools.
+    if (hooks.interrupted && number != SIGPIPE) hooks.interrupted(notWritten);
+    EndAs(number);
+}
+
+void* TakeEndingSignals(void*) {
+    for (;;) {
+        int number = 0;
+        if (sigwait(&endingSignals, &number) != 0) continue;
+        int none = 0;
+        endingSignal.compare_exchange_strong(none, number);
+        EndRun(number);
+    }
+}
+
+// A positive code: the system raised it for the program's own fault. raise() and abort()
+// in the thread itself end the program as a crash does.
+bool IsOwnCrash(int number, const siginfo_t* info) {
+    if (info == nullptr) return false;
+    if (IsOneOf(kFaults, number) && info->si_code > 0) return true;
+    return info->si_code == SI_TKILL && info->si_pid == getpid();
+}
+
+void OnSignal(int number, siginfo_t* info, void*) {
+    if (IsOwnCrash(number, info)) {
+        for (WriterState* writer = writers.load(); writer != nullptr; writer = writer->next) {
+            if (writer->inUse.load()) RemoveRecorded(*writer);
+        }
+        EndAs(number);
+    }
+    // A signal sent by a process, or a closed pipe: the ender takes it, so that the steps
+    // under way end first.
+    int none = 0;
+    if (endingSignal.compare_exchange_strong(none, number)) pthread_kill(ender, number);
+}
+
+// Waits for the ender to end the program.
+[[noreturn]] void WaitForTheEnd() {
+    for (;;) pause();
+}
+
+// At the program's normal end: a run that a signal is ending ends as the signal would, not
+// with the run's status; after this no signal begins the end of a finished run.
+void HoldOffTheEndAtExit() {
+    if (endingSignal.load() != 0) WaitForTheEnd();
+    registry.lock();
 }
 
 }  // namespace
 
-void Install(int folder) {
-    folderDescriptor = folder;
-    stack_t alternate{};
-    alternate.ss_sp = handlerStack;
-    alternate.ss_size = sizeof handlerStack;
-    sigaltstack(&alternate, nullptr);
-
+void Install(Hooks given) {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    hooks = std::move(given);
+    UseHandlerStack();
     struct sigaction handler {};
     handler.sa_sigaction = OnSignal;
     // A call that a held signal interrupts goes on, so that the step ends as it would have.
     handler.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
     sigemptyset(&handler.sa_mask);
-    for (int number = 1; number < NSIG; ++number) {
-        if (!IsOneOf(kNotEnding, number) && number != SIGXFSZ) sigaddset(&handler.sa_mask, number);
-    }
+    sigemptyset(&endingSignals);
+    sigset_t heldInEveryThread;
+    sigemptyset(&heldInEveryThread);
     for (int number = 1; number < NSIG; ++number) {
         if (IsOneOf(kNotEnding, number) || number == SIGXFSZ) continue;
         struct sigaction current {};
-        // The C library keeps a few real-time signals for itself and refuses them here.
+        // The C library keeps two real-time signals for itself (32 and 33 with glibc) and
+        // refuses them here: they end the program without a word, the one gap.
         if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        sigaction(number, &handler, nullptr);
+        sigaddset(&endingSignals, number);
+        if (!ComesToTheThread(number)) sigaddset(&heldInEveryThread, number);
     }
-}
-
-SignalsHeld::SignalsHeld() {
-    stepping = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-}
-
-SignalsHeld::~SignalsHeld() {
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    stepping = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    const int number = deferredSignal;
-    if (number != 0) {
-        deferredSignal = 0;
-        RemoveAndEnd(number);
+    handler.sa_mask = endingSignals;
+    // The ender holds them all, to take them with sigwait; every thread started later holds
+    // those that need not come to it, as this one does from now on.
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &endingSignals, &before);
+    if (pthread_create(&ender, nullptr, TakeEndingSignals, nullptr) != 0) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return;  // no thread to spare: the signals keep their default actions
     }
+    pthread_detach(ender);
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&endingSignals, number)) sigaction(number, &handler, nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pthread_sigmask(SIG_BLOCK, &heldInEveryThread, nullptr);
+    std::atexit(HoldOffTheEndAtExit);
 }
 
-void Record(Slot slot, const char* name, const FileIdentity& file) {
-    const int index = static_cast<int>(slot);
-    // A crash may come amid this: the slot counts only once it is whole.
-    recorded[index] = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::strncpy(recordedNames[index], name, NAME_MAX);
-    recordedNames[index][NAME_MAX] = '\0';
-    recordedFiles[index] = file;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    recorded[index] = 1;
+Writer::Writer(int folder) {
+    UseHandlerStack();
+    const std::lock_guard<std::mutex> registering(registry);
+    state = TakeWriterState(writers);
+    state->folder.store(folder);
 }
 
-void Forget(Slot slot) { recorded[static_cast<int>(slot)] = 0; }
+Writer::~Writer() {
+    const std::lock_guard<std::mutex> stepping(state->step);
+    for (RecordedFile& file : state->files) file.recorded.store(false);
+    state->folder.store(-1);
+    state->underWay.clear();
+    state->landed = false;
+    state->inUse.store(false);
+}
+
+void Writer::Record(Slot slot, const char* name, const FileIdentity& file) {
+    RecordedFile& recorded = state->files[static_cast<int>(slot)];
+    // A crash may come amid this: the record counts only once it is whole.
+    recorded.recorded.store(false);
+    std::strncpy(recorded.name, name, NAME_MAX);
+    recorded.name[NAME_MAX] = '\0';
+    recorded.file = file;
+    recorded.recorded.store(true);
+}
+
+void Writer::Forget(Slot slot) { state->files[static_cast<int>(slot)].recorded.store(false); }
+
+void Writer::Landed() { state->landed = true; }
+
+Step::Step(Writer& writer) : state(writer.state) {
+    // Once the run is ending, no step begins: the ender may be waiting for this one's lock.
+    if (endingSignal.load() != 0) WaitForTheEnd();
+    state->step.lock();
+}
+
+Step::~Step() {
+    state->step.unlock();
+    // A signal that came amid the step ends the run here, before anything else is done.
+    if (endingSignal.load() != 0) WaitForTheEnd();
+}
+
+PutUnderWay::PutUnderWay(Writer& writer, const std::string& name) : state(writer.state) {
+    const std::lock_guard<std::mutex> stepping(state->step);
+    state->underWay = name;
+    state->landed = false;
+}
+
+PutUnderWay::~PutUnderWay() {
+    const std::lock_guard<std::mutex> stepping(state->step);
+    state->underWay.clear();
+}
+
+void NoteWaiting(const std::string& folder) {
+    if (hooks.waiting) hooks.waiting(folder);
+}
 
 }  // namespace unfinished_file

@@ -1,8 +1,13 @@
-// The files under way on POSIX systems, removed when a signal ends the program before they
-// are whole or in their place: every signal whose default action ends a program.
+// The files under way on POSIX systems, one set for each output folder and so for each
+// thread that writes, removed when a signal ends the program before they are whole or in
+// their place (see unfinished_file.h).
 #pragma once
 
+#include <string>
+
 #include "file_identity.h"
+#include "unfinished_file.h"
+#include "unfinished_file_writers.h"
 
 namespace unfinished_file {
 
@@ -11,35 +16,36 @@ enum class Slot {
     kNewFile,    // a new file being written under its own name
     kTemporary,  // a file under a temporary name: the new bytes, whole, before they take a
                  // file's place
+    kTurn,       // the entry whose lock lets the run write into the folder
 };
 
-// Makes every signal whose default action ends the program first remove the recorded
-// files, names in the folder open as folder, and then end the program as it would have;
-// where the system lets such a signal go by (in the first process of a PID namespace),
-// with the status 128 + its number. A signal the program was started ignoring stays
-// ignored. A fault of the program's own (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP or SIGSYS
-// raised by the system) removes them at once, even amid a step.
-void Install(int folder);
-
-// Holds those signals back while it lives, so that a step which makes, moves or removes a
-// file and records so here is never cut in two: one that arrives meanwhile takes effect
-// when the step ends. Steps do not nest.
-class SignalsHeld {
+// The unfinished files of one output folder, names in the folder open as folder, known to
+// the end of the run; used by the one thread that writes there.
+class Writer {
   public:
-    SignalsHeld();
-    ~SignalsHeld();
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    explicit Writer(int folder);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Records name (a file name the system accepted, so of at most NAME_MAX bytes), where
+    // the program made file, as the file in slot to remove. It is removed only while the
+    // name still holds that file: another program may have put one of its own there. Only
+    // within a Step.
+    void Record(Slot slot, const char* name, const FileIdentity& file);
+
+    // Forgets the file recorded in slot: it is whole, in its place or gone. Only within a
+    // Step.
+    void Forget(Slot slot);
+
+    // The file under way since the PutUnderWay began now holds its bytes under its name.
+    // Only within a Step.
+    void Landed();
+
+  private:
+    friend class Step;
+    friend class PutUnderWay;
+    WriterState* state;
 };
-
-// Records name (a file name the system accepted, so of at most NAME_MAX bytes), where the
-// program made file, as the file in slot to remove. It is removed only while the name
-// still holds that file: another program may have put one of its own there. Only with
-// signals held.
-void Record(Slot slot, const char* name, const FileIdentity& file);
-
-// Forgets the file recorded in slot: it is whole, in its place or gone. Only with signals
-// held.
-void Forget(Slot slot);
 
 }  // namespace unfinished_file

@@ -1,66 +1,143 @@
-// Removal of the unfinished file from the console control handler, which Windows runs on
-// a thread of its own, and from the last-chance exception filter: a critical section keeps
-// either from seeing a step half done.
+// The end of a run on Windows. The console control handler, which Windows runs on a thread
+// of its own, waits for the steps under way, removes every writer's recorded file, tells
+// the command and ends the program; the last-chance exception filter removes them on the
+// thread that crashed. A critical section of each writer's keeps either from seeing a step
+// half done.
 #include "unfinished_file_win32.h"
 
 #include <windows.h>
 
+#include <atomic>
+#include <vector>
+
 #include "file_identity_win32.h"
 
 namespace unfinished_file {
+
+// One writer's file. Never freed: the end of the run may read it at any moment; a later
+// writer takes it over.
+struct WriterState {
+    WriterState() { InitializeCriticalSection(&step); }
+
+    std::atomic<bool> inUse{true};
+    CRITICAL_SECTION step;  // the writer's through a step; the end of the run's for good
+    // With step held: the file to remove, and the file being put and whether it has landed.
+    std::wstring recordedPath;
+    FileIdentity recordedFile;
+    bool recorded = false;
+    std::string underWay;
+    bool landed = false;
+    WriterState* next = nullptr;  // set before the state is published
+};
+
 namespace {
 
-CRITICAL_SECTION lock;
-std::wstring recordedPath;
-FileIdentity recordedFile;
-bool recorded = false;
+std::atomic<WriterState*> writers{nullptr};
+SRWLOCK registry = SRWLOCK_INIT;  // held while a writer registers; for good once the run ends
+Hooks hooks;
+std::atomic<bool> ending{false};
 
-void RemoveRecorded() {
-    if (recorded) RemoveIfHolds(recordedPath, recordedFile);
+// Waits for the console handler to end the program.
+[[noreturn]] void WaitForTheEnd() {
+    for (;;) Sleep(INFINITE);
+}
+
+void RemoveRecorded(const WriterState& writer) {
+    if (writer.recorded) RemoveIfHolds(writer.recordedPath, writer.recordedFile);
 }
 
 BOOL WINAPI RemoveAndEnd(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
+    ending.store(true);
     // Never left: the program ends here, so no later file is begun meanwhile.
-    EnterCriticalSection(&lock);
-    RemoveRecorded();
+    AcquireSRWLockExclusive(&registry);
+    std::vector<std::string> notWritten;
+    for (WriterState* writer = writers.load(); writer != nullptr; writer = writer->next) {
+        EnterCriticalSection(&writer->step);
+        if (!writer->inUse.load()) continue;
+        RemoveRecorded(*writer);
+        if (!writer->underWay.empty() && !writer->landed) notWritten.push_back(writer->underWay);
+    }
+    if (hooks.interrupted) hooks.interrupted(notWritten);
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 LONG WINAPI RemoveAfterCrash(EXCEPTION_POINTERS*) {
-    // The crash may have come amid a step on this very thread, which holds the lock
-    // already: it is taken again (a critical section lets its owner in) and the record
-    // read as it stands.
-    EnterCriticalSection(&lock);
-    RemoveRecorded();
+    // The crash may have come amid a step on this very thread, which holds its lock
+    // already: it is taken again (a critical section lets its owner in) and the record read
+    // as it stands. Another thread's step ends first.
+    for (WriterState* writer = writers.load(); writer != nullptr; writer = writer->next) {
+        EnterCriticalSection(&writer->step);
+        if (writer->inUse.load()) RemoveRecorded(*writer);
+    }
     // The system then ends the program as it would have.
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
 
-void Install() {
-    // Once for the run: every output folder of a run with several images installs it.
+void Install(Hooks given) {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    InitializeCriticalSection(&lock);
+    hooks = std::move(given);
     SetConsoleCtrlHandler(RemoveAndEnd, TRUE);
     SetUnhandledExceptionFilter(RemoveAfterCrash);
 }
 
-EventsHeld::EventsHeld() { EnterCriticalSection(&lock); }
-
-EventsHeld::~EventsHeld() { LeaveCriticalSection(&lock); }
-
-void Record(const std::wstring& path, const FileIdentity& file) {
-    recordedPath = path;
-    recordedFile = file;
-    recorded = true;
+Writer::Writer() {
+    AcquireSRWLockExclusive(&registry);
+    state = TakeWriterState(writers);
+    ReleaseSRWLockExclusive(&registry);
 }
 
-void Forget() { recorded = false; }
+Writer::~Writer() {
+    EnterCriticalSection(&state->step);
+    state->recorded = false;
+    state->underWay.clear();
+    state->landed = false;
+    state->inUse.store(false);
+    LeaveCriticalSection(&state->step);
+}
+
+void Writer::Record(const std::wstring& path, const FileIdentity& file) {
+    state->recordedPath = path;
+    state->recordedFile = file;
+    state->recorded = true;
+}
+
+void Writer::Forget() { state->recorded = false; }
+
+void Writer::Landed() { state->landed = true; }
+
+Step::Step(Writer& writer) : state(writer.state) {
+    // Once the run is ending, no step begins: the handler may be waiting for this one's lock.
+    if (ending.load()) WaitForTheEnd();
+    EnterCriticalSection(&state->step);
+}
+
+Step::~Step() {
+    LeaveCriticalSection(&state->step);
+    if (ending.load()) WaitForTheEnd();
+}
+
+PutUnderWay::PutUnderWay(Writer& writer, const std::string& name) : state(writer.state) {
+    EnterCriticalSection(&state->step);
+    state->underWay = name;
+    state->landed = false;
+    LeaveCriticalSection(&state->step);
+}
+
+PutUnderWay::~PutUnderWay() {
+    EnterCriticalSection(&state->step);
+    state->underWay.clear();
+    LeaveCriticalSection(&state->step);
+}
+
+void NoteWaiting(const std::string& folder) {
+    if (hooks.waiting) hooks.waiting(folder);
+}
 
 SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file) {
     // The entry itself, a link too, opened only to be removed.

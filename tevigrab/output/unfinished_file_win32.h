@@ -1,35 +1,43 @@
-// The file being written on Windows, removed when Ctrl+C, Ctrl+Break, closing the console
-// window or a crash ends the program before it is whole.
+// The files under way on Windows, one for each output folder and so for each thread that
+// writes, removed when Ctrl+C, Ctrl+Break, closing the console window or a crash ends the
+// program before they are whole (see unfinished_file.h).
 #pragma once
 
 #include <string>
 
 #include "file_identity.h"
 #include "system_error.h"
+#include "unfinished_file.h"
+#include "unfinished_file_writers.h"
 
 namespace unfinished_file {
 
-// Makes those console events and an unhandled exception first remove the recorded file
-// and then end the program as the system would. Once is enough; later calls do nothing.
-void Install();
-
-// Keeps the console handler, which runs on a thread of its own, waiting while it lives,
-// so that a step which makes, moves or removes a file and records so here is never cut
-// in two. An event waits no longer than that step.
-class EventsHeld {
+// The unfinished file of one output folder, known to the end of the run; used by the one
+// thread that writes there.
+class Writer {
   public:
-    EventsHeld();
-    ~EventsHeld();
-    EventsHeld(const EventsHeld&) = delete;
-    EventsHeld& operator=(const EventsHeld&) = delete;
+    Writer();
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Records the file at path, where the program made file, as the file to remove; while
+    // it is open, its handle must let others delete it (FILE_SHARE_DELETE). Only within a
+    // Step.
+    void Record(const std::wstring& path, const FileIdentity& file);
+
+    // Forgets the recorded file: it is whole, in its place or gone. Only within a Step.
+    void Forget();
+
+    // The file under way since the PutUnderWay began now holds its bytes under its name.
+    // Only within a Step.
+    void Landed();
+
+  private:
+    friend class Step;
+    friend class PutUnderWay;
+    WriterState* state;
 };
-
-// Records the file at path, where the program made file, as the file to remove; while it
-// is open, its handle must let others delete it (FILE_SHARE_DELETE). Only with events held.
-void Record(const std::wstring& path, const FileIdentity& file);
-
-// Forgets the recorded file: it is whole, in its place or gone. Only with events held.
-void Forget();
 
 // Removes the entry at path if it is file, through a handle to that very file, so that
 // nothing another program put there meanwhile is removed; the error when that fails, none

@@ -45,7 +45,7 @@ std::future<Checksums> SumAside(const MemoryImage& bytes) {
 // True when the file went where it was sent with every byte the image has for it, or was
 // kept as asked.
 bool IsWhole(const File& file, const Outcome& outcome) {
-    if (!outcome.leftTemporary.empty()) return false;
+    if (!outcome.left.empty()) return false;
     switch (outcome.result) {
         case Result::kError:
             return false;

@@ -115,9 +115,10 @@ struct Outcome {
     Failure failure = Failure::kNone;
     std::string reason;  // with a failure, in the system's or the program's words (UTF-8)
     std::string path;    // where the file is in its folder, when it went into one
-    // A temporary file the folder had to leave, and why; empty when none.
-    std::string leftTemporary;
-    std::string leftTemporaryReason;
+    // A file the folder had to leave, as the warning names it ("the temporary file NAME"),
+    // and why; empty when none.
+    std::string left;
+    std::string leftReason;
 };
 
 // The text of the failure's error line after "error: ", the file's name given as name.

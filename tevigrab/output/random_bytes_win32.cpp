@@ -1,0 +1,10 @@
+// Random bytes on Windows: the system's preferred generator, through BCrypt.
+#include <windows.h>
+
+#include <bcrypt.h>
+
+#include "random_bytes.h"
+
+void FillRandom(std::uint8_t* bytes, std::size_t count) {
+    BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+}
