@@ -25,23 +25,36 @@ TEST_P(WindowsName, HoldsNoForbiddenCharacterAndNamesNoDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, WindowsName,
-    testing::Values(WindowsNameCase{"plain", "DATA.BIN", "DATA.BIN"},
-                    WindowsNameCase{"forbidden characters", "A<B>C\"D|E?F*.G:H",
-                                    "A_B_C_D_E_F_.G_H"},
-                    WindowsNameCase{"control bytes",
-                                    "\x01"
-                                    "A\x1F.\x7F",
-                                    "_A_._"},
-                    WindowsNameCase{"separators", "../x.", ".._x."},
-                    WindowsNameCase{"bytes above 0x7F kept", "\xB1\xB2.\xC3", "\xB1\xB2.\xC3"},
-                    WindowsNameCase{"device", "CON.", "_CON."},
-                    WindowsNameCase{"device with extension", "nul.txt", "_nul.txt"},
-                    WindowsNameCase{"device in mixed case", "Com7.BIN", "_Com7.BIN"},
-                    WindowsNameCase{"printer port", "LPT9.", "_LPT9."},
-                    WindowsNameCase{"device name only after the dot", "A.CON", "A.CON"},
-                    WindowsNameCase{"longer than a device", "CONS.", "CONS."},
-                    WindowsNameCase{"port without number", "COM.", "COM."},
-                    WindowsNameCase{"port zero", "LPT0.", "LPT0."}),
+    testing::Values(
+        WindowsNameCase{"plain", "DATA.BIN", "DATA.BIN"},
+        WindowsNameCase{"forbidden characters", "A<B>C\"D|E?F*.G:H", "A_B_C_D_E_F_.G_H"},
+        WindowsNameCase{"control bytes",
+                        "\x01"
+                        "A\x1F.\x7F",
+                        "_A_._"},
+        WindowsNameCase{"separators", "../x.", ".._x."},
+        WindowsNameCase{"bytes above 0x7F kept", "\xB1\xB2.\xC3", "\xB1\xB2.\xC3"},
+        WindowsNameCase{"device", "CON.", "_CON."},
+        WindowsNameCase{"device with extension", "nul.txt", "_nul.txt"},
+        WindowsNameCase{"device in mixed case", "Com7.BIN", "_Com7.BIN"},
+        WindowsNameCase{"printer port", "LPT9.", "_LPT9."},
+        WindowsNameCase{"device name only after the dot", "A.CON", "A.CON"},
+        WindowsNameCase{"longer than a device", "CONS.", "CONS."},
+        WindowsNameCase{"port without number", "COM.", "COM."},
+        WindowsNameCase{"port zero", "LPT0.", "LPT0."},
+        WindowsNameCase{"console input", "CONIN$.", "_CONIN$."},
+        WindowsNameCase{"console output with extension", "conout$.txt", "_conout$.txt"},
+        WindowsNameCase{"longer than console output", "CONOUT$$.", "CONOUT$$."},
+        WindowsNameCase{"port with a superscript one, as stored", "COM\xB9.BIN", "_COM\xB9.BIN"},
+        WindowsNameCase{"printer port with a superscript three, as stored", "lpt\xB3.",
+                        "_lpt\xB3."},
+        WindowsNameCase{"port with a superscript two, decoded", "COM\xC2\xB2.", "_COM\xC2\xB2."},
+        WindowsNameCase{"port with a byte that is no superscript digit", "COM\xB4.", "COM\xB4."},
+        WindowsNameCase{"port with a superscript and more",
+                        "COM\xB9"
+                        "A.",
+                        "COM\xB9"
+                        "A."}),
     test_support::ByWhat());
 
 // Stored Shift_JIS names: the second byte of a double-byte character is part of it, 5Ch

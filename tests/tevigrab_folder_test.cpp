@@ -1018,6 +1018,30 @@ INSTANTIATE_TEST_SUITE_P(
                                    In("../elsewhere/image", FirstDiskFiles(""))}),
     test_support::ByWhat());
 
+// A disk file named like the short (8.3) name Windows gives another file of the folder
+// would replace that file: it is refused, and the file keeps its bytes. Elsewhere names
+// have one form only, and the file is a file of its own.
+TEST_F(TevigrabFolder, NameThatIsAnotherFilesShortNameIsRefused) {
+    const std::string longName = "Important document.txt";
+    const std::string shortName = "IMPO~ZG0.TXT";  // as wine makes it for that name
+    test_support::WriteBytes(workDir / longName, Pattern(40, 9));
+    const auto result = RunOn(tevidos_writer::VolumeDisk(
+        {{"IMPO~ZG0", "TXT", Pattern(30, 1)}, {"OTHER", "TXT", Pattern(20, 2)}}));
+    const std::string listing = "\n" + Line(1, shortName, 0, 30);
+    const std::string rest = Line(2, "OTHER.TXT", 30, 20) + kComplete;
+    FileMap files = {{longName, Pattern(40, 9)}, {"OTHER.TXT", Pattern(20, 2)}};
+    if (test_support::TargetIsWindows()) {
+        EXPECT_EQ(result.out, kBanner + listing + "error: Can't create " + shortName +
+                                  ": it is the short name of " + longName + "\n" + rest);
+        EXPECT_EQ(result.exitStatus, 1);
+    } else {
+        EXPECT_EQ(result.out, kBanner + listing + rest);
+        EXPECT_EQ(result.exitStatus, 0);
+        files[shortName] = Pattern(30, 1);
+    }
+    EXPECT_EQ(Written(), files);
+}
+
 // A folder whose default ACL lets the user nobody in: a new file is given it, as every
 // file made there is, but a replaced file keeps exactly its own protection.
 TEST_F(TevigrabFolder, ReplacedFileTakesNoAccessFromTheFoldersDefaultAcl) {

@@ -79,11 +79,15 @@ TEST_F(TevigrabListing, NamesWindowsRefusesAreChangedOnlyThere) {
                                                           {"CON", "", Pattern(2, 2)},
                                                           {"nul", "txt", Pattern(3, 3)},
                                                           {"T<\x7F", "X", Pattern(4, 4)},
-                                                          {"CONSOLE", "", Pattern(5, 5)}}));
+                                                          {"CONSOLE", "", Pattern(5, 5)},
+                                                          {"CONOUT$", "", Pattern(6, 6)},
+                                                          {"conin$", "TXT", Pattern(7, 7)}}));
     const bool windows = test_support::TargetIsWindows();
     const std::vector<std::string> names =
-        windows ? std::vector<std::string>{"A_B_C_D.___", "_CON.", "_nul.txt", "T__.X", "CONSOLE."}
-                : std::vector<std::string>{"A<B>C|D.?*\"", "CON.", "nul.txt", "T<_.X", "CONSOLE."};
+        windows ? std::vector<std::string>{"A_B_C_D.___", "_CON.",     "_nul.txt",   "T__.X",
+                                           "CONSOLE.",    "_CONOUT$.", "_conin$.TXT"}
+                : std::vector<std::string>{"A<B>C|D.?*\"", "CON.",     "nul.txt",   "T<_.X",
+                                           "CONSOLE.",     "CONOUT$.", "conin$.TXT"};
     std::string expected = kBanner + "\n";
     FileMap files;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -30,14 +30,26 @@ bool IsShiftJisSecondByte(char c) {
 
 bool NamesWindowsDevice(std::string_view name) {
     const std::string_view stem = name.substr(0, name.find('.'));
-    static constexpr std::array<std::string_view, 22> kDevices = {
-        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-    const auto sameLetters = [stem](std::string_view device) {
-        return std::equal(stem.begin(), stem.end(), device.begin(), device.end(),
+    static constexpr std::array<std::string_view, 24> kDevices = {
+        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",   "COM4",
+        "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2",   "LPT3",
+        "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+    const auto sameLetters = [](std::string_view text, std::string_view device) {
+        return std::equal(text.begin(), text.end(), device.begin(), device.end(),
                           [](char a, char b) { return ascii::Upper(a) == b; });
     };
-    return std::any_of(kDevices.begin(), kDevices.end(), sameLetters);
+    if (std::any_of(kDevices.begin(), kDevices.end(),
+                    [&](std::string_view device) { return sameLetters(stem, device); })) {
+        return true;
+    }
+    // COM and LPT with a superscript 1, 2 or 3 are ports too: B9h, B2h, B3h in the ANSI code
+    // page a stored name is read in, the same characters in UTF-8 in a decoded name.
+    static constexpr std::array<std::string_view, 6> kSuperscripts = {
+        "\xB9", "\xB2", "\xB3", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+    const std::string_view port = stem.substr(0, 3);
+    return stem.size() > 3 && (sameLetters(port, "COM") || sameLetters(port, "LPT")) &&
+           std::find(kSuperscripts.begin(), kSuperscripts.end(), stem.substr(3)) !=
+               kSuperscripts.end();
 }
 
 std::string ControlFreeText(std::string text) {

@@ -22,11 +22,13 @@ std::string ShiftJisFileName(std::string name);
 
 // The plain name with every other character Windows refuses in a file name (< > " | ? *)
 // replaced by '_', and a '_' in front when the part before the first dot is a device
-// name (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
+// name (see NamesWindowsDevice).
 std::string WindowsFileName(std::string name);
 
-// True when the part of name before its first dot is a Windows device name (CON, PRN, AUX,
-// NUL, COM1-9, LPT1-9), in any case.
+// True when the part of name before its first dot is a Windows device name, in any case:
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9 and LPT1-9, and COM and LPT with a
+// superscript 1, 2 or 3 (bytes B9h, B2h, B3h, as the ANSI code page reads them, or those
+// characters in UTF-8).
 bool NamesWindowsDevice(std::string_view name);
 
 // The name, read in encoding, as this system's rules need it: on POSIX systems a plain
