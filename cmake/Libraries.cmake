@@ -1,11 +1,14 @@
 # The libraries the programs use, found once for every target: zlib for CRC-32 (linked into
 # the Windows program, which needs no DLL beside the system's), and nettle for SHA-1 where
-# Windows' BCrypt is not there.
+# Windows' BCrypt is not there. The page in the browser takes both checksums from its
+# JavaScript libraries.
 if(MINGW)
   set(ZLIB_USE_STATIC_LIBS ON)
 endif()
-find_package(ZLIB REQUIRED)
-if(NOT WIN32)
+if(NOT TEVI_SYSTEM STREQUAL "web")
+  find_package(ZLIB REQUIRED)
+endif()
+if(TEVI_SYSTEM STREQUAL "posix")
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(nettle REQUIRED IMPORTED_TARGET nettle)
 endif()

@@ -93,9 +93,9 @@ ImageFile::~ImageFile() {
 std::size_t ImageFile::ReadAt(std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
     if (offset < 0 || count == 0) return 0;
     if (handle == kNoHandle) {
-        const auto from = static_cast<std::uint64_t>(offset);
-        if (from >= memory.Size()) return 0;
-        const std::size_t delivered = std::min<std::size_t>(count, memory.Size() - from);
+        if (static_cast<std::uint64_t>(offset) >= memory.Size()) return 0;
+        const auto from = static_cast<std::size_t>(offset);
+        const std::size_t delivered = std::min(count, memory.Size() - from);
         std::memcpy(bytes, memory.Data() + from, delivered);
         return delivered;
     }

@@ -1,10 +1,6 @@
-// CRC-32 from zlib, and both checksums as hexadecimal text.
+// Both checksums of a stream, as hexadecimal text.
 #include "checksums.h"
 
-#include <zlib.h>
-
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 
 std::string HexText(std::string_view bytes) {
@@ -20,17 +16,12 @@ std::string HexText(std::string_view bytes) {
 
 void ChecksumStream::Add(const std::uint8_t* bytes, std::size_t count) {
     sha1.Add(bytes, count);
-    // zlib takes at most an unsigned int's worth at once.
-    for (std::size_t done = 0; done < count;) {
-        const auto part = static_cast<uInt>(std::min<std::size_t>(count - done, UINT_MAX));
-        crc = crc32(crc, bytes + done, part);
-        done += part;
-    }
+    crc = ContinueCrc32(crc, bytes, count);
 }
 
 Checksums ChecksumStream::Finish() {
     char digits[9];
-    std::snprintf(digits, sizeof digits, "%08lx", crc & 0xFFFFFFFFul);
+    std::snprintf(digits, sizeof digits, "%08lx", static_cast<unsigned long>(crc));
     return {digits, HexText(sha1.Finish())};
 }
 

@@ -1,6 +1,6 @@
 // The checksums preservation lists give for each file: its CRC-32, as zip archives and DAT
 // files have it, and its SHA-1, from well-kept libraries (zlib; nettle, or Windows' own
-// BCrypt).
+// BCrypt; in the browser, the page's JavaScript libraries).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,9 @@ class Sha1 {
     std::unique_ptr<State> state;
 };
 
+// The CRC-32 of bytes that follow those whose CRC-32 is crc (0 for none); the system's part.
+std::uint32_t ContinueCrc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count);
+
 // The checksums of a stream of bytes given piece by piece.
 class ChecksumStream {
   public:
@@ -40,7 +43,7 @@ class ChecksumStream {
     Checksums Finish();
 
   private:
-    unsigned long crc = 0;
+    std::uint32_t crc = 0;
     Sha1 sha1;
 };
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 #include <utility>
 
 #include "area_reader.h"
 #include "selection.h"
+#include "sum_aside.h"
 
 namespace records {
 namespace {
@@ -29,17 +29,6 @@ Checksums ChecksumsOfImage(D88& image) {
         at += static_cast<std::int64_t>(got);
     }
     return stream.Finish();
-}
-
-// The checksums of bytes, on a thread of their own where the system gives one; else when
-// they are asked for.
-std::future<Checksums> SumAside(const MemoryImage& bytes) {
-    const auto sum = [&bytes] { return ChecksumsOf(bytes.Data(), bytes.Size()); };
-    try {
-        return std::async(std::launch::async, sum);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, sum);
-    }
 }
 
 // True when the file went where it was sent with every byte the image has for it, or was

@@ -1,0 +1,44 @@
+// SHA-1 in the browser, from the page's JavaScript library (Module.checksums), which keeps
+// each digest under way by a number.
+#include <emscripten.h>
+
+#include "checksums.h"
+
+namespace {
+
+EM_JS(int, StartSha1, (), { return Module.checksums.sha1Start(); });
+
+EM_JS(void, AddToSha1, (int digest, const std::uint8_t* bytes, std::size_t count),
+      { Module.checksums.sha1Add(digest, HEAPU8.subarray(bytes, bytes + count)); });
+
+// Writes the 20 bytes of the digest into bytes and forgets it.
+EM_JS(void, FinishSha1, (int digest, std::uint8_t* bytes),
+      { HEAPU8.set(Module.checksums.sha1Finish(digest), bytes); });
+
+EM_JS(void, DropSha1, (int digest), { Module.checksums.sha1Drop(digest); });
+
+constexpr std::size_t kDigestSize = 20;
+
+}  // namespace
+
+struct Sha1::State {
+    int digest;
+    bool finished = false;
+};
+
+Sha1::Sha1() : state(new State{StartSha1()}) {}
+
+Sha1::~Sha1() {
+    if (!state->finished) DropSha1(state->digest);
+}
+
+void Sha1::Add(const std::uint8_t* bytes, std::size_t count) {
+    AddToSha1(state->digest, bytes, count);
+}
+
+std::string Sha1::Finish() {
+    std::uint8_t digest[kDigestSize];
+    FinishSha1(state->digest, digest);
+    state->finished = true;
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
