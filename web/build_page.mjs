@@ -1,0 +1,48 @@
+// Bundles the page into one HTML file: the worker (with the WebAssembly core inside it) as
+// the text of a Blob, the page's script and styles inline, nothing fetched from anywhere.
+// Usage: node build_page.mjs CORE.js VERSION OUTPUT.html
+import * as esbuild from 'esbuild';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const [core, version, output] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
+const source = (name) => join(here, 'src', name);
+
+async function bundle(entry, plugins = []) {
+  const result = await esbuild.build({
+    entryPoints: [entry],
+    bundle: true,
+    format: 'iife',
+    minify: true,
+    write: false,
+    target: 'es2022',
+    legalComments: 'none',
+    alias: { 'tevigrab-core': core },
+    // Emscripten's factory asks where its script lies; in a Blob it lies nowhere.
+    define: { 'import.meta.url': 'undefined' },
+    logLevel: 'warning',
+    plugins,
+  });
+  return result.outputFiles[0].text;
+}
+
+const worker = await bundle(source('worker.js'));
+// The page imports the worker's bundled text as the module "worker-source".
+const workerSource = {
+  name: 'worker-source',
+  setup(build) {
+    build.onResolve({ filter: /^worker-source$/ }, () => ({ path: 'worker', namespace: 'worker-source' }));
+    build.onLoad({ filter: /.*/, namespace: 'worker-source' }, () => ({ contents: worker, loader: 'text' }));
+  },
+};
+const script = await bundle(source('page.js'), [workerSource]);
+const styles = readFileSync(source('page.css'), 'utf8');
+// A "</script" inside the script would end its element early.
+const inline = (text) => text.replaceAll('</script', '<\\/script');
+const html = readFileSync(source('page.html'), 'utf8')
+  .replace('@VERSION@', version)
+  .replace('/*@STYLES@*/', () => styles)
+  .replace('/*@SCRIPT@*/', () => inline(script));
+writeFileSync(output, html);

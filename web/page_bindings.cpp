@@ -1,0 +1,76 @@
+// The page's door to the libraries, called by its worker: an image walked as TEVIGRAB -x -l
+// walks it (with -e and -m for the table's filter), into the page's records or into the
+// catalogue's lines. Everything goes back to the worker through Module.outlet.
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "image_walk.h"
+#include "page_outlet.h"
+#include "tevidos.h"
+
+namespace {
+
+// The lines of a walk, given to the worker in one piece: one call costs far less than one
+// for each record.
+EM_JS(void, GiveLines, (const char* lines), { Module.outlet.lines(UTF8ToString(lines)); });
+
+EM_JS(void, GiveBytes, (int disk, int number, const std::uint8_t* bytes, std::size_t count),
+      { Module.outlet.bytes(disk, number, HEAPU8.subarray(bytes, bytes + count)); });
+
+// The walk's areas, kept from one image to the next as the command keeps them.
+records::AreaBuffers Areas() {
+    static std::vector<std::uint8_t> system(tevidos::kSystemAreaSize);
+    static std::vector<std::uint8_t> data(tevidos::kDataBufferSize);
+    return {system.data(), data.data()};
+}
+
+// Every disk of the image, each file listed, names read as asked.
+records::WalkOptions ListingOptions(int japanese) {
+    records::WalkOptions options;
+    options.everyDisk = true;
+    options.encoding = japanese ? NameEncoding::kShiftJis : NameEncoding::kStored;
+    return options;
+}
+
+// The files -e extension and -m pattern take (either empty: not asked for).
+void Select(records::WalkOptions& options, const char* extension, const char* pattern) {
+    if (*extension != '\0') options.extension = extension;
+    if (*pattern != '\0') options.patterns = {pattern};
+}
+
+}  // namespace
+
+// Walks the image the page gave under path: its lines, a line for each image and disk, and
+// with withFiles for each file that -e extension and -m pattern take (either empty: not
+// asked for); with withBytes each file's bytes as the walk reads it. Returns the walk's exit
+// status.
+extern "C" EMSCRIPTEN_KEEPALIVE int ReadImage(const char* path, int japanese, int withFiles,
+                                              int withBytes, const char* extension,
+                                              const char* pattern) {
+    PageOutlet::BytesSink bytes;
+    if (withBytes) bytes = GiveBytes;
+    std::string lines;
+    PageOutlet outlet(lines, withFiles != 0, bytes);
+    records::Nowhere nowhere;
+    records::WalkOptions options = ListingOptions(japanese);
+    Select(options, extension, pattern);
+    const ExitStatus status = records::ImageWalk(options, Areas(), outlet, nowhere).Walk(path);
+    GiveLines(lines.c_str());
+    return status;
+}
+
+// Walks the image as TEVIGRAB --json -x -l does: its catalogue lines, with every checksum,
+// in one piece. Returns the walk's exit status.
+extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int japanese) {
+    std::string lines;
+    catalogue::CatalogueOutlet outlet(lines);
+    records::Nowhere nowhere;
+    records::WalkOptions options = ListingOptions(japanese);
+    options.imageChecksums = true;
+    const ExitStatus status = records::ImageWalk(options, Areas(), outlet, nowhere).Walk(path);
+    GiveLines(lines.c_str());
+    return status;
+}

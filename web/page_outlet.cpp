@@ -1,0 +1,85 @@
+// The page's records as lines of JSON, written as the catalogue writes its own; names as the
+// command writes them, every byte that is no UTF-8 character shown as U+FFFD.
+#include "page_outlet.h"
+
+#include "catalogue.h"
+#include "json_line.h"
+
+namespace {
+
+// What the tree shows of every disk: its header's name, media and protection.
+void DiskMembers(JsonLine& line, const records::Disk& disk) {
+    line.String("type", "disk");
+    line.Number("disk", static_cast<std::int64_t>(disk.index));
+    if (!disk.headerRead) {
+        line.String("error", records::HeaderFailureText(disk));
+        return;
+    }
+    line.String("name", catalogue::ValidUtf8(NameAsText(disk.name, disk.encoding)));
+    line.String("media", records::MediaName(disk.mediaType));
+    line.Bool("write_protected", disk.writeProtected);
+    line.Bool("tevi_dos", disk.HoldsVolume());
+}
+
+}  // namespace
+
+std::string NoVolumeText(const records::Disk& disk) {
+    switch (disk.noVolume.value_or(records::NoVolume::kNoSignature)) {
+        case records::NoVolume::kHeaderUnread:
+            return records::HeaderFailureText(disk);
+        case records::NoVolume::kNoSignature:
+            return "not TEVI-DOS format";
+        case records::NoVolume::kSystemUnread:
+            return "its system sectors are missing";
+    }
+    return {};
+}
+
+void PageOutlet::ImageFailed(const records::ImageFailure& failure) {
+    JsonLine line(lines);
+    line.String("type", "image");
+    line.String("path", catalogue::ValidUtf8(failure.path));
+    line.String("error", catalogue::ValidUtf8(records::FailureText(failure)));
+}
+
+void PageOutlet::ImageOpened(const records::Image& image) {
+    JsonLine line(lines);
+    line.String("type", "image");
+    line.String("path", catalogue::ValidUtf8(image.path));
+    line.Number("size", image.size);
+    line.Number("disks", static_cast<std::int64_t>(image.diskCount));
+    if (image.problem != D88::ImageProblem::kNone) {
+        line.String("why", records::ProblemText(image.problem));
+    }
+}
+
+void PageOutlet::DiskWithoutVolume(const records::Disk& disk) {
+    JsonLine line(lines);
+    DiskMembers(line, disk);
+    if (disk.headerRead) line.String("why", NoVolumeText(disk));
+}
+
+void PageOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) {
+    JsonLine line(lines);
+    DiskMembers(line, disk);
+    line.Number("files", static_cast<std::uint64_t>(disk.entries));
+    line.Bool("directory_complete", disk.directoryComplete);
+    line.Numbers("directory_damaged_statuses", disk.directoryDamage.statuses);
+}
+
+void PageOutlet::FileDone(const records::File& file, const records::Outcome&) {
+    if (fileBytes) fileBytes(file.disk.index, file.entry.number, file.bytes, file.count);
+    if (!files) return;
+    JsonLine line(lines);
+    line.String("type", "file");
+    line.Number("disk", static_cast<std::int64_t>(file.disk.index));
+    line.Number("number", static_cast<std::int64_t>(file.entry.number));
+    line.String("name", catalogue::ValidUtf8(NameAsText(file.name, file.encoding)));
+    line.String("extension", catalogue::ValidUtf8(NameAsText(file.entry.extension, file.encoding)));
+    line.Number("start", file.entry.start);
+    line.Number("end", file.entry.End());
+    line.Number("size", static_cast<std::uint64_t>(file.entry.size));
+    line.Number("unread_bytes", file.damage.unread);
+    line.Number("damaged_bytes", file.damage.damaged.bytes);
+    line.Numbers("damaged_statuses", file.damage.damaged.statuses);
+}

@@ -1,0 +1,35 @@
+// The page's outlet of the walk: each record as one line of JSON for the page's tree and
+// tables, and, when asked, each file's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "records.h"
+
+// Appends a line of JSON to lines for every image and disk the walk tells of, and with files
+// for every file too; with bytes set hands each file's bytes to bytes, with the file's disk
+// and number.
+class PageOutlet final : public records::Outlet {
+  public:
+    using BytesSink = std::function<void(int disk, int number, const std::uint8_t*, std::size_t)>;
+
+    PageOutlet(std::string& made, bool withFiles, BytesSink bytes)
+        : lines(made), files(withFiles), fileBytes(std::move(bytes)) {}
+
+    void ImageFailed(const records::ImageFailure& failure) override;
+    void ImageOpened(const records::Image& image) override;
+    void DiskWithoutVolume(const records::Disk& disk) override;
+    void VolumeStarts(const records::Disk& disk, const records::Place& place) override;
+    void FileDone(const records::File& file, const records::Outcome& outcome) override;
+
+  private:
+    std::string& lines;
+    bool files;
+    BytesSink fileBytes;  // empty when the bytes are not wanted
+};
+
+// Why the disk holds no TEVI-DOS volume, in words.
+std::string NoVolumeText(const records::Disk& disk);

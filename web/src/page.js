@@ -1,0 +1,548 @@
+// The page: opens images (picker, folder, drop), shows the tree of images and disks, the
+// directory of the chosen disk as a table, a file's bytes, and saves what the user asks
+// for. The worker does all reading; this side only shows and asks.
+import workerSource from 'worker-source';
+import { imagesOfFolder, isImageName, sortedPaths } from './finding.js';
+import { hexView } from './hex_view.js';
+
+const $ = (id) => document.getElementById(id);
+const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' })));
+
+// Every image given, by path, in the order given: its summary once read.
+const images = new Map();
+let chosen = null; // { path, disk } of the disk whose table is shown
+let rows = []; // the chosen disk's files, as the worker sent them
+let sort = { key: 'number', ascending: true };
+const picked = new Set(); // file numbers of the chosen disk picked for saving
+let viewed = null; // file number shown in the viewer
+let requests = 0;
+const waiting = new Map(); // request number -> what to do with the answer
+let total = 0;
+let done = 0;
+
+function ask(message, answer) {
+  const request = ++requests;
+  waiting.set(request, answer);
+  worker.postMessage({ ...message, request });
+}
+
+worker.onmessage = (event) => {
+  const message = event.data;
+  switch (message.type) {
+    case 'queued':
+      if (message.reread) done = 0;
+      total = done + message.waiting;
+      showProgress();
+      break;
+    case 'image':
+      done += 1;
+      images.set(message.path, message.summary);
+      showImage(message.path);
+      showProgress();
+      if (chosen && chosen.path === message.path) askForFiles();
+      break;
+    case 'idle':
+      done = total;
+      showProgress();
+      // How the names of every image shown are read, once all are read that way.
+      document.body.dataset.names = $('japanese').checked ? 'japanese' : 'stored';
+      document.body.dataset.idle = String(Number(document.body.dataset.idle || 0) + 1);
+      break;
+    case 'files':
+      if (chosen && chosen.path === message.path && chosen.disk === message.disk) {
+        rows = message.files;
+        showTable();
+        // Which disk the table shows, and how many answers it has had, for the tests.
+        const table = $('files');
+        table.dataset.shows = `${chosen.path}#${chosen.disk}`;
+        table.dataset.answers = String(Number(table.dataset.answers || 0) + 1);
+      }
+      break;
+    case 'bytes':
+    case 'saved': {
+      const answer = waiting.get(message.request);
+      waiting.delete(message.request);
+      if (answer) answer(message);
+      break;
+    }
+  }
+};
+worker.onerror = (event) => {
+  $('status').textContent = `The reader stopped: ${event.message}`;
+};
+
+function showProgress() {
+  const progress = $('progress');
+  const reading = done < total;
+  progress.hidden = !reading;
+  progress.max = Math.max(total, 1);
+  progress.value = done;
+  const count = images.size;
+  $('status').textContent = reading
+    ? `Reading image ${done + 1} of ${total}…`
+    : count === 0 ? '' : `${count} ${count === 1 ? 'image' : 'images'} open`;
+  for (const id of ['save-all', 'save-jsonl', 'save-csv']) $(id).disabled = count === 0 || reading;
+}
+
+// Images given: each is read in the order given; one given again under the same path
+// replaces it.
+function open(files) {
+  if (files.length === 0) return;
+  $('drop-hint').hidden = true;
+  worker.postMessage({ type: 'open', files });
+}
+
+$('pick-files').addEventListener('change', (event) => {
+  // Files picked one by one are tried as images whatever their names.
+  open([...event.target.files].map((file) => ({ path: file.name, file })));
+  event.target.value = '';
+});
+
+$('pick-folder').addEventListener('change', (event) => {
+  const files = [...event.target.files].filter((file) => isImageName(file.name));
+  const byPath = new Map(files.map((file) => [file.webkitRelativePath, file]));
+  open(sortedPaths([...byPath.keys()]).map((path) => ({ path, file: byPath.get(path) })));
+  event.target.value = '';
+});
+
+// Dropped files are tried as images; dropped folders are searched for images.
+let dragDepth = 0;
+document.addEventListener('dragenter', (event) => {
+  event.preventDefault();
+  dragDepth += 1;
+  $('drop-cover').hidden = false;
+});
+document.addEventListener('dragleave', () => {
+  dragDepth = Math.max(0, dragDepth - 1);
+  if (dragDepth === 0) $('drop-cover').hidden = true;
+});
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', async (event) => {
+  event.preventDefault();
+  dragDepth = 0;
+  $('drop-cover').hidden = true;
+  const entries = [...event.dataTransfer.items]
+    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+    .filter(Boolean);
+  const files = [];
+  if (entries.length === 0) {
+    for (const file of event.dataTransfer.files) files.push({ path: file.name, file });
+  }
+  for (const entry of entries) {
+    if (entry.isDirectory) files.push(...(await imagesOfFolder(entry)));
+    else files.push({ path: entry.name, file: await new Promise((got, failed) => entry.file(got, failed)) });
+  }
+  open(files);
+});
+
+$('japanese').addEventListener('change', (event) => {
+  worker.postMessage({ type: 'names', japanese: event.target.checked });
+});
+
+// The tree: one item for each image, its disks inside it.
+const tree = $('tree');
+
+function imageItem(path) {
+  let item = tree.querySelector(`[data-path="${CSS.escape(path)}"]`);
+  if (!item) {
+    item = document.createElement('li');
+    item.setAttribute('role', 'treeitem');
+    item.dataset.path = path;
+    item.setAttribute('aria-level', '1');
+    tree.append(item);
+    if (!tree.querySelector('[tabindex="0"]')) item.tabIndex = 0;
+    else item.tabIndex = -1;
+  }
+  return item;
+}
+
+function text(tag, className, content) {
+  const element = document.createElement(tag);
+  if (className) element.className = className;
+  element.textContent = content;
+  return element;
+}
+
+// The words for a disk in the tree: its name, media, protection and volume.
+function diskWords(disk) {
+  if (disk.error) return { label: `Disk ${disk.disk}`, note: disk.error, error: true };
+  const name = disk.name ? ` “${disk.name}”` : '';
+  const protection = disk.write_protected ? ', write-protected' : '';
+  const volume = disk.tevi_dos
+    ? `TEVI-DOS, ${disk.files} ${disk.files === 1 ? 'file' : 'files'}`
+    : disk.why || 'no TEVI-DOS volume';
+  return { label: `Disk ${disk.disk}${name}`, note: `${disk.media}${protection} · ${volume}`, error: !disk.tevi_dos };
+}
+
+function showImage(path) {
+  const summary = images.get(path);
+  const item = imageItem(path);
+  const expanded = item.getAttribute('aria-expanded') !== 'false';
+  item.replaceChildren();
+  const row = text('span', 'row', path);
+  item.append(row);
+  const image = summary.image;
+  if (image.error) {
+    row.append(' ', text('span', 'note error', image.error));
+    item.removeAttribute('aria-expanded');
+    item.setAttribute('aria-label', `${path}: ${image.error}`);
+    return;
+  }
+  const volumes = summary.disks.filter((disk) => disk.tevi_dos).length;
+  const words = [`${summary.disks.length} ${summary.disks.length === 1 ? 'disk' : 'disks'}`];
+  if (image.why) words.push(image.why);
+  if (volumes === 0) words.push('no TEVI-DOS volume');
+  const note = words.join(' · ');
+  row.append(' ', text('span', volumes === 0 ? 'note error' : 'note', note));
+  item.setAttribute('aria-label', `${path}, ${note}`);
+  if (summary.disks.length === 0) {
+    item.removeAttribute('aria-expanded');
+    return;
+  }
+  item.setAttribute('aria-expanded', expanded ? 'true' : 'false');
+  const group = document.createElement('ul');
+  group.setAttribute('role', 'group');
+  for (const disk of summary.disks) {
+    const words = diskWords(disk);
+    const child = document.createElement('li');
+    child.setAttribute('role', 'treeitem');
+    child.setAttribute('aria-level', '2');
+    child.tabIndex = -1;
+    child.dataset.path = path;
+    child.dataset.disk = disk.disk;
+    child.setAttribute('aria-label', `${words.label}, ${words.note}`);
+    const line = text('span', 'row', words.label);
+    line.append(' ', text('span', words.error ? 'note error' : 'note', words.note));
+    child.append(line);
+    if (chosen && chosen.path === path && chosen.disk === disk.disk) child.setAttribute('aria-selected', 'true');
+    group.append(child);
+  }
+  item.append(group);
+  // The first image with a volume opens by itself, so that a single image needs no click.
+  if (!chosen) {
+    const first = summary.disks.find((disk) => disk.tevi_dos);
+    if (first) choose(path, first.disk);
+  }
+}
+
+function visibleItems() {
+  return [...tree.querySelectorAll('[role="treeitem"]')].filter((item) => item.offsetParent !== null);
+}
+
+function focusItem(item) {
+  for (const other of tree.querySelectorAll('[tabindex="0"]')) other.tabIndex = -1;
+  item.tabIndex = 0;
+  item.focus();
+}
+
+// Chooses the disk of the image at path: its table is shown.
+function choose(path, disk) {
+  chosen = { path, disk };
+  picked.clear();
+  viewed = null;
+  for (const item of tree.querySelectorAll('[aria-selected]')) item.removeAttribute('aria-selected');
+  const item = tree.querySelector(`[data-path="${CSS.escape(path)}"][data-disk="${disk}"]`);
+  if (item) item.setAttribute('aria-selected', 'true');
+  const summary = images.get(path);
+  const record = summary.disks.find((candidate) => candidate.disk === disk);
+  const several = summary.disks.length > 1;
+  $('disk-title').textContent = several ? `${path} — disk ${disk}` : path;
+  $('disk-notes').replaceChildren(...diskNotes(record));
+  $('save-disk').disabled = !record.tevi_dos;
+  $('save-image').disabled = false;
+  $('viewer-title').textContent = 'No file chosen';
+  $('hex').textContent = '';
+  delete $('files').dataset.shows;
+  rows = [];
+  showTable();
+  askForFiles();
+}
+
+// What the table's heading says of the disk: its media, and the directory's own doubts.
+function diskNotes(disk) {
+  const words = diskWords(disk);
+  const notes = [text('span', words.error ? 'error' : '', words.note)];
+  if (disk.tevi_dos && disk.directory_complete === false) {
+    notes.push(text('span', 'error', ' · The directory could not be read to its end: files after the last one shown are missing.'));
+  }
+  if (disk.tevi_dos && disk.directory_damaged_statuses && disk.directory_damaged_statuses.length > 0) {
+    notes.push(text('span', 'error', ` · The directory comes from damaged sectors (status ${statusList(disk.directory_damaged_statuses)}).`));
+  }
+  return notes;
+}
+
+function statusList(statuses) {
+  return statuses.map((status) => status.toString(16).toUpperCase().padStart(2, '0')).join(', ');
+}
+
+tree.addEventListener('click', (event) => {
+  const item = event.target.closest('[role="treeitem"]');
+  if (!item) return;
+  focusItem(item);
+  activate(item, true);
+});
+
+// Enter or a click: a disk is chosen, an image opens or closes.
+function activate(item, toggle) {
+  if (item.dataset.disk !== undefined) {
+    choose(item.dataset.path, Number(item.dataset.disk));
+  } else if (item.hasAttribute('aria-expanded') && toggle) {
+    item.setAttribute('aria-expanded', item.getAttribute('aria-expanded') === 'true' ? 'false' : 'true');
+  }
+}
+
+tree.addEventListener('keydown', (event) => {
+  const item = event.target.closest('[role="treeitem"]');
+  if (!item) return;
+  const items = visibleItems();
+  const at = items.indexOf(item);
+  const expanded = item.getAttribute('aria-expanded');
+  switch (event.key) {
+    case 'ArrowDown':
+      if (at + 1 < items.length) focusItem(items[at + 1]);
+      break;
+    case 'ArrowUp':
+      if (at > 0) focusItem(items[at - 1]);
+      break;
+    case 'Home':
+      focusItem(items[0]);
+      break;
+    case 'End':
+      focusItem(items[items.length - 1]);
+      break;
+    case 'ArrowRight':
+      if (expanded === 'false') item.setAttribute('aria-expanded', 'true');
+      else if (expanded === 'true') focusItem(item.querySelector('[role="treeitem"]'));
+      break;
+    case 'ArrowLeft':
+      if (expanded === 'true') item.setAttribute('aria-expanded', 'false');
+      else if (item.dataset.disk !== undefined) focusItem(item.parentElement.closest('[role="treeitem"]'));
+      break;
+    case 'Enter':
+    case ' ':
+      activate(item, true);
+      break;
+    default:
+      return;
+  }
+  event.preventDefault();
+});
+
+// The table of the chosen disk's files.
+function filter() {
+  return { extension: $('filter-extension').value.trim(), pattern: $('filter-pattern').value.trim() };
+}
+
+function askForFiles() {
+  if (!chosen) return;
+  worker.postMessage({ type: 'files', path: chosen.path, disk: chosen.disk, filter: filter() });
+}
+
+for (const id of ['filter-extension', 'filter-pattern']) $(id).addEventListener('input', askForFiles);
+
+const hex8 = (value) => value.toString(16).toUpperCase().padStart(8, '0');
+
+// The marks of a file's doubtful bytes, in words.
+function doubtsOf(file) {
+  const marks = [];
+  if (file.unread_bytes > 0) marks.push({ className: 'mark-unread', words: `${file.unread_bytes} bytes unread` });
+  if (file.damaged_bytes > 0) {
+    marks.push({ className: 'mark-damaged', words: `${file.damaged_bytes} bytes damaged (status ${statusList(file.damaged_statuses)})` });
+  }
+  return marks;
+}
+
+const sortKeys = {
+  number: (file) => file.number,
+  name: (file) => file.name,
+  extension: (file) => file.extension,
+  start: (file) => file.start,
+  end: (file) => file.end,
+  size: (file) => file.size,
+  doubts: (file) => file.unread_bytes + file.damaged_bytes,
+};
+
+function showTable() {
+  const body = $('files').tBodies[0];
+  const key = sortKeys[sort.key];
+  const shown = [...rows];
+  shown.sort((a, b) => {
+    const left = key(a);
+    const right = key(b);
+    const order = left < right ? -1 : left > right ? 1 : a.number - b.number;
+    return sort.ascending ? order : -order;
+  });
+  const lines = shown.map((file) => {
+    const line = document.createElement('tr');
+    line.dataset.number = file.number;
+    line.tabIndex = -1;
+    line.setAttribute('aria-selected', picked.has(file.number) ? 'true' : 'false');
+    if (file.number === viewed) line.classList.add('shown-in-viewer');
+    const pick = document.createElement('input');
+    pick.type = 'checkbox';
+    pick.checked = picked.has(file.number);
+    pick.tabIndex = -1;
+    pick.setAttribute('aria-label', `Select ${file.name}`);
+    const pickCell = document.createElement('td');
+    pickCell.append(pick);
+    const doubts = document.createElement('td');
+    doubts.className = 'doubts';
+    for (const mark of doubtsOf(file)) {
+      if (doubts.childNodes.length > 0) doubts.append('; ');
+      doubts.append(text('span', mark.className, mark.words));
+    }
+    line.append(
+      pickCell,
+      text('td', 'number', String(file.number).padStart(3, '0')),
+      text('td', 'name', file.name),
+      text('td', 'extension', file.extension),
+      text('td', 'offset', hex8(file.start)),
+      text('td', 'offset', hex8(file.end)),
+      text('td', 'size', String(file.size)),
+      doubts,
+    );
+    return line;
+  });
+  body.replaceChildren(...lines);
+  if (lines.length > 0) lines[0].tabIndex = 0;
+  $('select-all').checked = shown.length > 0 && shown.every((file) => picked.has(file.number));
+  $('save-selected').disabled = picked.size === 0;
+  $('files').setAttribute('aria-rowcount', String(shown.length + 1));
+  const record = chosen && images.get(chosen.path).disks.find((disk) => disk.disk === chosen.disk);
+  const filtered = filter().extension !== '' || filter().pattern !== '';
+  $('filter-count').textContent = record && record.tevi_dos && filtered ? `${shown.length} of ${record.files} files` : '';
+}
+
+for (const header of $('files').tHead.querySelectorAll('th[data-key]')) {
+  header.querySelector('button').addEventListener('click', () => {
+    const key = header.dataset.key;
+    sort = { key, ascending: sort.key === key ? !sort.ascending : true };
+    for (const other of $('files').tHead.querySelectorAll('th[data-key]')) other.removeAttribute('aria-sort');
+    header.setAttribute('aria-sort', sort.ascending ? 'ascending' : 'descending');
+    showTable();
+  });
+}
+
+function togglePick(number) {
+  if (picked.has(number)) picked.delete(number);
+  else picked.add(number);
+  showTable();
+  focusRow(number);
+}
+
+function focusRow(number) {
+  const body = $('files').tBodies[0];
+  const line = body.querySelector(`tr[data-number="${number}"]`);
+  if (!line) return;
+  for (const other of body.querySelectorAll('tr[tabindex="0"]')) other.tabIndex = -1;
+  line.tabIndex = 0;
+  line.focus();
+}
+
+$('select-all').addEventListener('change', (event) => {
+  for (const file of rows) {
+    if (event.target.checked) picked.add(file.number);
+    else picked.delete(file.number);
+  }
+  showTable();
+});
+
+$('files').tBodies[0].addEventListener('click', (event) => {
+  const line = event.target.closest('tr');
+  if (!line) return;
+  const number = Number(line.dataset.number);
+  if (event.target.type === 'checkbox') togglePick(number);
+  else view(number);
+});
+
+$('files').tBodies[0].addEventListener('keydown', (event) => {
+  const line = event.target.closest('tr');
+  if (!line) return;
+  const number = Number(line.dataset.number);
+  const next = event.key === 'ArrowDown' ? line.nextElementSibling : event.key === 'ArrowUp' ? line.previousElementSibling : null;
+  if (next) focusRow(Number(next.dataset.number));
+  else if (event.key === ' ') togglePick(number);
+  else if (event.key === 'Enter') view(number);
+  else return;
+  event.preventDefault();
+});
+
+// Shows the bytes of a file of the chosen disk, read afresh from its image.
+function view(number) {
+  const file = rows.find((candidate) => candidate.number === number);
+  viewed = number;
+  showTable();
+  focusRow(number);
+  $('viewer-title').textContent = `${file.name} — ${file.size} bytes`;
+  $('hex').textContent = 'Reading…';
+  const { path, disk } = chosen;
+  ask({ type: 'bytes', path, disk, number }, (answer) => {
+    if (!chosen || chosen.path !== path || chosen.disk !== disk || viewed !== number) return;
+    $('hex').textContent = answer.bytes ? hexView(answer.bytes) : 'The file could not be read again.';
+  });
+}
+
+// Saving: a Blob handed to the browser's downloads, under the name given.
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+function baseName(path) {
+  return path.slice(path.lastIndexOf('/') + 1);
+}
+
+function stemOf(path) {
+  const name = baseName(path);
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? name.slice(0, dot) : name;
+}
+
+// Asks the worker for a .zip of what wanted names (image path -> what to take of it).
+function saveZip(wanted, name) {
+  $('status').textContent = 'Making the .zip…';
+  ask({ type: 'zip', wanted: [...wanted] }, (answer) => {
+    download(answer.blob, name);
+    const skipped = answer.skipped.map((skip) => `${skip.path} was left out: ${skip.reason}`);
+    $('status').textContent = skipped.length > 0 ? skipped.join('; ') : `Saved ${name}`;
+  });
+}
+
+$('save-selected').addEventListener('click', () => {
+  const numbers = [...picked];
+  if (numbers.length === 1) {
+    // One file is saved as itself.
+    const file = rows.find((candidate) => candidate.number === numbers[0]);
+    const { path, disk } = chosen;
+    ask({ type: 'bytes', path, disk, number: file.number }, (answer) => {
+      if (answer.bytes) download(new Blob([answer.bytes]), file.name);
+    });
+    return;
+  }
+  saveZip(new Map([[chosen.path, { [chosen.disk]: numbers }]]), `${stemOf(chosen.path)}.zip`);
+});
+$('save-disk').addEventListener('click', () => {
+  const several = images.get(chosen.path).disks.length > 1;
+  saveZip(new Map([[chosen.path, { [chosen.disk]: 'all' }]]), `${stemOf(chosen.path)}${several ? ' disk' + chosen.disk : ''}.zip`);
+});
+$('save-image').addEventListener('click', () => saveZip(new Map([[chosen.path, null]]), `${stemOf(chosen.path)}.zip`));
+$('save-all').addEventListener('click', () => saveZip(new Map([...images.keys()].map((path) => [path, null])), 'TEVIGRAB.zip'));
+$('save-jsonl').addEventListener('click', () => {
+  $('status').textContent = 'Summing every file…';
+  ask({ type: 'catalogue', format: 'jsonl' }, (answer) => {
+    download(answer.blob, 'catalogue.jsonl');
+    $('status').textContent = 'Saved catalogue.jsonl';
+  });
+});
+$('save-csv').addEventListener('click', () => {
+  $('status').textContent = 'Summing every file…';
+  ask({ type: 'catalogue', format: 'csv' }, (answer) => {
+    download(answer.blob, 'catalogue.csv');
+    $('status').textContent = 'Saved catalogue.csv';
+  });
+});
