@@ -5,6 +5,19 @@ include(GNUInstallDirs)
 
 set(package_name tevitools)
 
+# The page in the browser, built by the web preset: every package carries it, and it is a
+# release file of its own, named with the version. The package presets name it.
+set(TEVI_PAGE "" CACHE FILEPATH "The page's tevigrab.html, built by the web preset, for the packages")
+if(TEVI_PAGE)
+  set(release_page ${PROJECT_BINARY_DIR}/tevigrab-${PROJECT_VERSION}.html)
+  add_custom_command(OUTPUT ${release_page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${TEVI_PAGE} ${release_page}
+    DEPENDS ${TEVI_PAGE}
+    COMMENT "The page as a release file: tevigrab-${PROJECT_VERSION}.html"
+    VERBATIM)
+  add_custom_target(release_page ALL DEPENDS ${release_page})
+endif()
+
 # Folders in the packages get the usual permissions whatever the builder's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -14,6 +27,9 @@ if(WIN32)
   # in UTF-8 with CR LF line ends and a byte-order mark, so that every Notepad since
   # Windows 7 shows its Japanese message texts.
   install(TARGETS TEVIGRAB KZ2_Flip RUNTIME DESTINATION .)
+  if(TEVI_PAGE)
+    install(FILES ${TEVI_PAGE} DESTINATION .)
+  endif()
   set(readme_template ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme_template})
   file(READ ${readme_template} readme)
@@ -34,6 +50,16 @@ else()
   endfunction()
 
   install(TARGETS TEVIGRAB KZ2_Flip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(TEVI_PAGE)
+    # The page; and in the Debian package, which installs it into /usr, a menu entry that
+    # opens it in the browser.
+    install(FILES ${TEVI_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/${package_name})
+    set(TEVI_PAGE_INSTALLED /usr/${CMAKE_INSTALL_DATADIR}/${package_name}/tevigrab.html)
+    configure_file(packaging/desktop/tevigrab-page.desktop.in
+      ${PROJECT_BINARY_DIR}/desktop/tevigrab-page.desktop @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/desktop/tevigrab-page.desktop
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
   # Each manual page lies beside its program's sources and is written here with the version,
   # then compressed as Debian ships manual pages: gzip -9, without the name and date that
   # would make two builds differ.
@@ -127,6 +153,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEVI_PACKAGE_MAINTAINER})
   # Depends: computed by dpkg-shlibdeps from the libraries the programs link.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The page's menu entry opens it with xdg-open, in the user's browser.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
   # What only the Debian package holds: the install rules' component debian, which
   # packaging/cpack_generator.cmake adds for the DEB generator alone.
   set(CPACK_TEVI_DEBIAN_PROJECT ${PROJECT_BINARY_DIR} ${PROJECT_NAME} debian /)

@@ -2,10 +2,12 @@
 # Checks what a user gets from each release package, as the package and windows-package
 # workflows made them: the Debian package's fields and files, its programs and manual pages
 # unpacked into a scratch root (the glibc they need, their lower-case names, the shell
-# completions where each shell looks), lintian's verdict, the .tar.gz's tree, and the Windows
-# .zip's one folder, its programs under wine and the resources Windows reads from them.
+# completions where each shell looks, the page and its menu entry), lintian's verdict, the
+# .tar.gz's tree, the Windows .zip's one folder, its programs under wine and the resources
+# Windows reads from them, and the page as a release file of its own.
 # Usage: packaging/check_packages.sh   after cmake --workflow --preset package and
-# cmake --workflow --preset windows-package (needs dpkg-dev, lintian, mandoc, groff, man-db,
+# cmake --workflow --preset windows-package, both after cmake --workflow --preset web (needs
+# desktop-file-utils, dpkg-dev, lintian, mandoc, groff, man-db,
 # bash-completion, zsh, fish, unzip, wine, python3; .ci/run installs them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +39,9 @@ tgz=build/package/tevitools-${version}-linux-$(uname -m).tar.gz
 zip_top=tevitools-${version}-win64
 zip=build/windows/${zip_top}.zip
 sample_image=$source/build/package/sample/sample.d88
-for package in "$deb" "$tgz" "$zip"; do
+built_page=build/web/tevigrab.html
+release_page=build/package/tevigrab-${version}.html
+for package in "$deb" "$tgz" "$zip" "$built_page" "$release_page"; do
   [[ -f $package ]] || fail "$package was not made: run the package and windows-package workflows first"
 done
 
@@ -83,6 +87,8 @@ drwxr-xr-x root/root ./usr/bin/
 lrwxrwxrwx root/root ./usr/bin/kz2flip -> KZ2_Flip
 lrwxrwxrwx root/root ./usr/bin/tevigrab -> TEVIGRAB
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/applications/
+-rw-r--r-- root/root ./usr/share/applications/tevigrab-page.desktop
 drwxr-xr-x root/root ./usr/share/bash-completion/
 drwxr-xr-x root/root ./usr/share/bash-completion/completions/
 lrwxrwxrwx root/root ./usr/share/bash-completion/completions/TEVIGRAB -> tevigrab
@@ -103,6 +109,8 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/TEVIGRAB.1.gz
 lrwxrwxrwx root/root ./usr/share/man/man1/kz2flip.1.gz -> KZ2_Flip.1.gz
 lrwxrwxrwx root/root ./usr/share/man/man1/tevigrab.1.gz -> TEVIGRAB.1.gz
+drwxr-xr-x root/root ./usr/share/tevitools/
+-rw-r--r-- root/root ./usr/share/tevitools/tevigrab.html
 drwxr-xr-x root/root ./usr/share/zsh/
 drwxr-xr-x root/root ./usr/share/zsh/vendor-completions/
 -rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_tevigrab
@@ -188,6 +196,15 @@ for option in $("$root/usr/bin/TEVIGRAB" --help | grep -o -- '--[a-z][a-z-]*' | 
     fail "TEVIGRAB.1 does not describe $option"
 done
 
+step "The page and its menu entry from the Debian package"
+cmp "$root/usr/share/tevitools/tevigrab.html" "$built_page" || fail "the package's tevigrab.html is not the page built"
+cmp "$release_page" "$built_page" || fail "$release_page is not the page built"
+desktop=$root/usr/share/applications/tevigrab-page.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate finds faults in tevigrab-page.desktop"
+expect_equal "what the menu entry runs" "$(sed -n 's/^Exec=//p' "$desktop")" \
+  "xdg-open /usr/share/tevitools/tevigrab.html"
+echo "tevigrab.html is the page built and $release_page; the menu entry opens it"
+
 step "Shell completions from the Debian package, found where each shell looks"
 share=$root/usr/share
 for file in bash-completion/completions/tevigrab:tevigrab.bash zsh/vendor-completions/_tevigrab:_tevigrab \
@@ -224,11 +241,12 @@ tar -tzvf "$tgz"
 mkdir "$scratch/tgz"
 tar -xzf "$tgz" -C "$scratch/tgz"
 expect_equal "top folder of $tgz" "$(ls -A "$scratch/tgz")" "$(basename "$tgz" .tar.gz)"
-# The same tree, links as links, but for the Debian package's own change log.
+# The same tree, links as links, but for the Debian package's own change log and menu entry.
 expect_equal "the .tar.gz against the Debian package" \
   "$(diff -r --no-dereference "$root/usr" "$scratch/tgz/$(basename "$tgz" .tar.gz)" 2>&1)" \
-  "Only in $root/usr/share/doc/tevitools: changelog.gz"
-echo "the same tree as the Debian package, without the Debian change log"
+  "Only in $root/usr/share: applications
+Only in $root/usr/share/doc/tevitools: changelog.gz"
+echo "the same tree as the Debian package, without the Debian change log and menu entry"
 
 step "Windows archive $zip"
 unzip -l "$zip"
@@ -238,7 +256,8 @@ expect_equal "top folder of $zip" "$(ls -A "$scratch/zip")" "$zip_top"
 top=$scratch/zip/$zip_top
 expect_equal "files in $zip_top" "$(ls -A "$top")" "KZ2_Flip.exe
 README.txt
-TEVIGRAB.exe"
+TEVIGRAB.exe
+tevigrab.html"
 
 readme=$top/README.txt
 expect_equal "start of README.txt" "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" efbbbf
@@ -266,4 +285,6 @@ check_sample_extraction zip wine "$top/TEVIGRAB.exe"
 # No wine session may outlive the checks: a later one would start on its display.
 wineserver -w
 
-step "All package checks passed: $deb, $tgz, $zip"
+cmp "$top/tevigrab.html" "$built_page" || fail "the .zip's tevigrab.html is not the page built"
+
+step "All package checks passed: $deb, $tgz, $zip, $release_page"
