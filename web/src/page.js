@@ -400,6 +400,7 @@ function showTable() {
       text('td', 'offset', hex8(file.end)),
       text('td', 'size', String(file.size)),
       doubts,
+      saveCell(file),
     );
     return line;
   });
@@ -420,6 +421,28 @@ for (const header of $('files').tHead.querySelectorAll('th[data-key]')) {
     for (const other of $('files').tHead.querySelectorAll('th[data-key]')) other.removeAttribute('aria-sort');
     header.setAttribute('aria-sort', sort.ascending ? 'ascending' : 'descending');
     showTable();
+  });
+}
+
+// The button that saves one file under its name, with a click.
+function saveCell(file) {
+  const cell = document.createElement('td');
+  cell.className = 'save';
+  const button = text('button', '', 'Save');
+  button.type = 'button';
+  button.tabIndex = -1;
+  button.dataset.save = file.number;
+  button.setAttribute('aria-label', `Save ${file.name}`);
+  cell.append(button);
+  return cell;
+}
+
+// Saves one file of the chosen disk under the name TEVIGRAB writes it under.
+function saveFile(number) {
+  const file = rows.find((candidate) => candidate.number === number);
+  const { path, disk } = chosen;
+  ask({ type: 'bytes', path, disk, number }, (answer) => {
+    if (answer.bytes) download(new Blob([answer.bytes]), file.name);
   });
 }
 
@@ -452,6 +475,7 @@ $('files').tBodies[0].addEventListener('click', (event) => {
   if (!line) return;
   const number = Number(line.dataset.number);
   if (event.target.type === 'checkbox') togglePick(number);
+  else if (event.target.dataset.save !== undefined) saveFile(number);
   else view(number);
 });
 
@@ -463,6 +487,7 @@ $('files').tBodies[0].addEventListener('keydown', (event) => {
   if (next) focusRow(Number(next.dataset.number));
   else if (event.key === ' ') togglePick(number);
   else if (event.key === 'Enter') view(number);
+  else if (event.key === 's' || event.key === 'S') saveFile(number);
   else return;
   event.preventDefault();
 });
@@ -517,11 +542,7 @@ $('save-selected').addEventListener('click', () => {
   const numbers = [...picked];
   if (numbers.length === 1) {
     // One file is saved as itself.
-    const file = rows.find((candidate) => candidate.number === numbers[0]);
-    const { path, disk } = chosen;
-    ask({ type: 'bytes', path, disk, number: file.number }, (answer) => {
-      if (answer.bytes) download(new Blob([answer.bytes]), file.name);
-    });
+    saveFile(numbers[0]);
     return;
   }
   saveZip(new Map([[chosen.path, { [chosen.disk]: numbers }]]), `${stemOf(chosen.path)}.zip`);

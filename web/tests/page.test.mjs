@@ -273,6 +273,24 @@ describe('using the page', () => {
     assert.equal(lines.at(-1), `… ${70000 - 65536} more bytes not shown`);
   });
 
+  test('one file is saved with a click, the files ticked as a .zip', async () => {
+    await tableOf(opened.page, 'texts.d88', 0);
+    await opened.page.click('#files tbody tr[data-number="1"] button[data-save]');
+    const saved = await download(opened, null, 'JP.TXT');
+    const out = freshFolder('native');
+    try {
+      runTevigrab(['-x', join(folder, 'texts.d88')], out);
+      assert.deepEqual(saved, readFileSync(join(out, 'texts', 'JP.TXT')));
+      await opened.page.click('#files tbody tr[data-number="1"] input[type="checkbox"]');
+      await opened.page.click('#files tbody tr[data-number="2"] input[type="checkbox"]');
+      assert.deepEqual(unzipTree(await download(opened, 'save-selected', 'texts.zip')), treeOf(out));
+      await opened.page.click('#files tbody tr[data-number="1"] input[type="checkbox"]');
+      await opened.page.click('#files tbody tr[data-number="2"] input[type="checkbox"]');
+    } finally {
+      rmSync(out, { recursive: true, force: true });
+    }
+  });
+
   test('the tree and the table answer the keyboard', async () => {
     await opened.page.focus('#tree > [role="treeitem"]');
     await opened.page.keyboard.press('End');

@@ -151,11 +151,14 @@ export async function pickImages(page, paths) {
   await waitUntilRead(page, new Set([...held, ...paths.map((path) => basename(path))]).size, idle);
 }
 
-// Clicks a button and waits for the file the browser then saves under name.
+// Clicks a button (unless buttonId is null: the caller has clicked already) and waits for
+// the file the browser then saves under name.
 export async function download(opened, buttonId, name) {
   const target = join(opened.downloads, name);
-  rmSync(target, { force: true });
-  await opened.page.click(`#${buttonId}`);
+  if (buttonId) {
+    rmSync(target, { force: true });
+    await opened.page.click(`#${buttonId}`);
+  }
   const started = Date.now();
   while (!existsSync(target) || existsSync(target + '.crdownload')) {
     if (Date.now() - started > 120000) throw new Error(`no download of ${name}`);
