@@ -85,11 +85,15 @@ function showProgress() {
 }
 
 // Images given: each is read in the order given; one given again under the same path
-// replaces it.
-function open(files) {
+// replaces it. They go to the worker a few dozen at a time: handing a File over costs the
+// page's thread about a third of a millisecond, and hundreds at once would hold it up.
+async function open(files) {
   if (files.length === 0) return;
   $('drop-hint').hidden = true;
-  worker.postMessage({ type: 'open', files });
+  for (let at = 0; at < files.length; at += 32) {
+    if (at > 0) await new Promise((resume) => setTimeout(resume, 0));
+    worker.postMessage({ type: 'open', files: files.slice(at, at + 32) });
+  }
 }
 
 $('pick-files').addEventListener('change', (event) => {
