@@ -264,6 +264,67 @@ TEST_F(TevigrabCollection, FolderWithoutImagesSaysSo) {
     EXPECT_EQ(result.exitStatus, 1);
 }
 
+// No two images of a run share a folder: the second is not extracted, the first in the
+// order given keeps the folder however many images are read at once, and the hint says how
+// to keep them apart.
+TEST_F(TevigrabCollection, TwoImagesNeverShareAFolder) {
+    for (const char* title : {"Game X", "Game Y"}) {
+        fs::create_directories(workDir / "c" / title);
+        test_support::WriteBytes(workDir / "c" / title / "Disk 1.d88", kOne);
+    }
+    const FileMap images = Written();
+    const std::string first = Inside(Inside("c", "Game X"), "Disk 1.d88");
+    const std::string second = Inside(Inside("c", "Game Y"), "Disk 1.d88");
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        fs::remove_all(workDir / "out");
+        const auto result = Run({"-x", "--jobs", jobs, "-C", "out", first, second});
+        EXPECT_EQ(
+            result.out,
+            kBanner +
+                Volume("Extracting " + first + " into " + Inside("out", "Disk 1"), kFirstListing) +
+                "\nerror: " + second + ": its folder " + Inside("out", "Disk 1") +
+                " is already used by " + first +
+                " in this run\nhint: give the folder that holds these images (TEVIGRAB "
+                "-x -C out FOLDER): each then goes into a folder at its place in the tree\n"
+                "\n2 images, 1 volume, 5 files written, 0 unchanged, 0 kept, 0 with "
+                "warnings, 1 error\n");
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(Written(), With(images, In("out/Disk 1", kFirstFiles)));
+    }
+    // Given the folder that holds them, each keeps its place.
+    fs::remove_all(workDir / "out");
+    const auto apart = Run({"-x", "-q", "-C", "out", "c"});
+    EXPECT_EQ(apart.exitStatus, 0);
+    EXPECT_EQ(Written(), With(images, With(In("out/c/Game X/Disk 1", kFirstFiles),
+                                           In("out/c/Game Y/Disk 1", kFirstFiles))));
+}
+
+// Names that differ only in case are one folder where the file system ignores case, as
+// Windows' does, and two where it does not.
+TEST_F(TevigrabCollection, FolderNamesThatDifferInCaseAreOneWhereCaseIsIgnored) {
+    fs::create_directories(workDir / "a");
+    fs::create_directories(workDir / "b");
+    test_support::WriteBytes(workDir / "a" / "DISK.d88", kOne);
+    test_support::WriteBytes(workDir / "b" / "disk.d88", kOne);
+    const FileMap images = Written();
+    const auto result =
+        Run({"-x", "-q", "-C", "out", Inside("a", "DISK.d88"), Inside("b", "disk.d88")});
+    if (test_support::TargetIsWindows()) {
+        EXPECT_NE(result.out.find("error: " + Inside("b", "disk.d88") + ": its folder " +
+                                  Inside("out", "disk") + " is already used by " +
+                                  Inside("a", "DISK.d88") + " in this run\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(Written(), With(images, In("out/DISK", kFirstFiles)));
+    } else {
+        EXPECT_EQ(result.exitStatus, 0) << result.out;
+        EXPECT_EQ(Written(),
+                  With(images, With(In("out/DISK", kFirstFiles), In("out/disk", kFirstFiles))));
+    }
+}
+
 // The folder an image's files go into: its name less the extension, and where that leaves
 // no name this system can hold, the whole name with .files added.
 struct FolderNameCase {

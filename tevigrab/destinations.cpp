@@ -99,12 +99,25 @@ std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
     return {base, names};
 }
 
+std::string Folders::KeepApartHint() const {
+    const std::string into = options.directory.empty() ? "" : " -C " + options.directory;
+    return "hint: give the folder that holds these images (TEVIGRAB -x" + into +
+           " FOLDER): each then goes into a folder at its place in the tree";
+}
+
 std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {
     TakeTurn();
     const auto [base, names] = FolderOf(disk);
     const std::string path = PathInside(base, names);
     OpenedFolder opened = OutputFolder::Open(base, names, true);
     if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
+    // Two images in one folder would each replace the other's files.
+    if (const std::optional<std::string> other =
+            claims.Claim(opened.folder->Identity(), disk.image)) {
+        return records::Refusal{
+            disk.image + ": its folder " + path + " is already used by " + *other + " in this run",
+            true, KeepApartHint()};
+    }
     opened.folder->Protect(disk.imageFile);
     folders[disk.index] = std::move(opened.folder);
     paths[disk.index] = path;

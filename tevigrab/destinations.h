@@ -87,6 +87,8 @@ class Folders final : public records::Destination {
 
     // Waits for the image's turn to claim folders, the first time.
     void TakeTurn();
+    // The line that tells how to keep images apart whose folders would be one.
+    std::string KeepApartHint() const;
 
     const Options& options;
     FolderClaims& claims;

@@ -1,6 +1,18 @@
 // The images' text, kept by image and written out from the first image not yet done on.
 #include "ordered_output.h"
 
+#include <chrono>
+
+namespace {
+
+// Text is written out in pieces of about this size: a write for every few hundred lines.
+constexpr std::size_t kChunk = 64 * 1024;
+
+// The longest WriteAllKept waits for the text.
+constexpr std::chrono::milliseconds kMostWait{200};
+
+}  // namespace
+
 OrderedOutput::OrderedOutput(std::size_t images, console::Stream stream)
     : reportStream(stream), kept(images) {}
 
@@ -9,34 +21,50 @@ void OrderedOutput::WriteOut(Kept& text) {
     if (!text.report.empty()) console::WriteText(reportStream, text.report);
     text.catalogue.clear();
     text.report.clear();
-    // Memory kept for a text written out is given back: a run may read hundreds of images.
-    text.catalogue.shrink_to_fit();
-    text.report.shrink_to_fit();
 }
 
 void OrderedOutput::Add(std::size_t image, std::string& report, std::string& catalogue) {
-    const std::lock_guard<std::mutex> held(lock);
+    const std::lock_guard<std::timed_mutex> held(lock);
     Kept& text = kept[image];
     text.report += report;
     text.catalogue += catalogue;
     report.clear();
     catalogue.clear();
-    if (image == head) WriteOut(text);
+    if (image == head && text.report.size() + text.catalogue.size() >= kChunk) WriteOut(text);
 }
 
 void OrderedOutput::Finish(std::size_t image) {
     {
-        const std::lock_guard<std::mutex> held(lock);
+        const std::lock_guard<std::timed_mutex> held(lock);
         kept[image].done = true;
         while (head < kept.size() && kept[head].done) {
+            WriteOut(kept[head]);
+            // Memory kept for a text written out is given back: a run may read hundreds of
+            // images.
+            kept[head] = Kept{{}, {}, true};
             ++head;
-            if (head < kept.size()) WriteOut(kept[head]);
         }
     }
     headMoved.notify_all();
 }
 
 void OrderedOutput::WaitToBegin(std::size_t image, std::size_t ahead) {
-    std::unique_lock<std::mutex> held(lock);
+    std::unique_lock<std::timed_mutex> held(lock);
     headMoved.wait(held, [&] { return image < head + ahead; });
+}
+
+void OrderedOutput::WriteKeptAfterCrash() {
+    if (!lock.try_lock()) return;
+    for (std::size_t image = head; image < kept.size(); ++image) {
+        console::WriteText(console::Stream::kOutput, kept[image].catalogue);
+        console::WriteText(reportStream, kept[image].report);
+    }
+}
+
+void OrderedOutput::WriteAllKept() {
+    std::unique_lock<std::timed_mutex> held(lock, std::defer_lock);
+    if (!held.try_lock_for(kMostWait)) return;
+    for (std::size_t image = head; image < kept.size(); ++image) WriteOut(kept[image]);
+    // Held until the program ends: no job's text may follow what was said of the end.
+    held.release();
 }

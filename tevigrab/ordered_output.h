@@ -1,6 +1,7 @@
 // What the images of a run make for the standard streams, written out in the order the
-// images were given: an image's text goes out as soon as every image before it is done, so
-// that images read at once report byte for byte as images read one after another.
+// images were given: an image's text goes out once every image before it is done, so that
+// images read at once report byte for byte as images read one after another. The text is
+// written in chunks, and what is kept goes out when a signal ends the run.
 #pragma once
 
 #include <condition_variable>
@@ -17,7 +18,7 @@ class OrderedOutput {
     OrderedOutput(std::size_t images, console::Stream reportStream);
 
     // Takes what image has made since it last handed text over, leaving both empty: written
-    // out at once when every image before it is done, else kept until then.
+    // out when a chunk of it is there and every image before it is done.
     void Add(std::size_t image, std::string& report, std::string& catalogue);
 
     // Nothing more comes from image.
@@ -27,6 +28,15 @@ class OrderedOutput {
     // that the text kept for later images stays small.
     void WaitToBegin(std::size_t image, std::size_t ahead);
 
+    // Writes out everything kept, the first image not done first, as a signal ends the run;
+    // nothing more goes out afterwards. Waits a moment at most for a job that holds the
+    // text: one stuck writing to a pipe no one reads would never let go.
+    void WriteAllKept();
+
+    // The same as the program's own crash ends the run: in a signal handler, so only when
+    // no job holds the text, and with write calls alone.
+    void WriteKeptAfterCrash();
+
   private:
     struct Kept {
         std::string report;
@@ -34,12 +44,12 @@ class OrderedOutput {
         bool done = false;
     };
 
-    // Writes out what is kept for image. Only with the lock held.
+    // Writes out what is kept for an image. Only with the lock held.
     void WriteOut(Kept& kept);
 
     console::Stream reportStream;
-    std::mutex lock;
-    std::condition_variable headMoved;
+    std::timed_mutex lock;
+    std::condition_variable_any headMoved;
     std::vector<Kept> kept;  // by image
-    std::size_t head = 0;    // the first image not done; its text goes out as it comes
+    std::size_t head = 0;    // the first image not done; its text goes out as it grows
 };

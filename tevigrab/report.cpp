@@ -350,6 +350,23 @@ void WriteNote(std::string_view line) {
     console::WriteText(console::Stream::kError, made);
 }
 
+void WriteInterrupted(const std::vector<std::string>& notWritten, NameEncoding encoding) {
+    std::string text = "TEVIGRAB: interrupted";
+    for (std::size_t i = 0; i < notWritten.size(); ++i) {
+        text += i == 0 ? "; " : ", ";
+        console::AppendName(text, console::Stream::kError, notWritten[i], encoding);
+    }
+    if (!notWritten.empty())
+        text += notWritten.size() == 1 ? " was not written" : " were not written";
+    console::WriteText(console::Stream::kError, text + "\n");
+}
+
+void WriteWaiting(const std::string& folder) {
+    std::string text = "TEVIGRAB: waiting for another run writing into ";
+    console::AppendText(text, folder.empty() ? "." : folder);
+    console::WriteText(console::Stream::kError, text + "\n");
+}
+
 std::string Counted(int count, const char* one, const char* several) {
     return std::to_string(count) + " " + (count == 1 ? one : several);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "records.h"
@@ -101,6 +102,13 @@ void WriteLine(const Style& style, std::string_view line, bool always = false);
 void WriteError(const Style& style, std::string_view text);
 void WriteStreamError(std::string_view text);
 void WriteNote(std::string_view text);
+
+// Says on standard error that a signal ended the run, and which files, names from the disk
+// read in encoding, were under way and are not written.
+void WriteInterrupted(const std::vector<std::string>& notWritten, NameEncoding encoding);
+
+// Says on standard error that the run waits for another run writing into folder.
+void WriteWaiting(const std::string& folder);
 
 // The words "1 image", "2 images".
 std::string Counted(int count, const char* one, const char* several);

@@ -15,6 +15,7 @@
 #include "image_walk.h"
 #include "ordered_output.h"
 #include "tevidos.h"
+#include "unfinished_file.h"
 #include "work_buffer.h"
 
 namespace {
@@ -83,13 +84,14 @@ struct ImageResult {
 // taken, and every image's text goes out in the images' order.
 class ImagesRun {
   public:
-    ImagesRun(const Options& asked, const report::Style& shown, std::vector<Found> found)
+    ImagesRun(const Options& asked, const report::Style& shown, std::vector<Found> found,
+              OrderedOutput& text)
         : options(asked),
           style(shown),
           walkOptions(WalkOptionsOf(asked)),
           images(std::move(found)),
           results(images.size()),
-          output(images.size(), shown.stream) {}
+          output(text) {}
 
     // Reads images with a job for each of buffers until none is left.
     void Run(std::vector<JobBuffers>& buffers) {
@@ -152,7 +154,7 @@ class ImagesRun {
     const records::WalkOptions walkOptions;
     const std::vector<Found> images;
     std::vector<ImageResult> results;  // by image, each written by the job that read it
-    OrderedOutput output;
+    OrderedOutput& output;
     FolderClaims claims;
     std::atomic<std::size_t> next{0};
 };
@@ -191,7 +193,19 @@ RunResult RunImages(const Options& options, const report::Style& style) {
         report::WriteError(style, "Can't allocate memory");
         return {kExitStopped, false};
     }
-    ImagesRun run(options, style, std::move(images));
+    // What the images make goes out in order; a signal that ends the run lets what is kept
+    // go out first. The hooks outlive the run.
+    const auto output = std::make_shared<OrderedOutput>(images.size(), style.stream);
+    unfinished_file::Hooks hooks;
+    hooks.interrupted =
+        [output, encoding = options.nameEncoding](const std::vector<std::string>& notWritten) {
+            output->WriteAllKept();
+            report::WriteInterrupted(notWritten, encoding);
+        };
+    hooks.crashed = [output] { output->WriteKeptAfterCrash(); };
+    hooks.waiting = report::WriteWaiting;
+    unfinished_file::Install(std::move(hooks));
+    ImagesRun run(options, style, std::move(images), *output);
     run.Run(buffers);
 
     report::Counts counts;

@@ -14,7 +14,6 @@
 #include "report.h"
 #include "run.h"
 #include "shift_jis.h"
-#include "unfinished_file.h"
 #include "version.h"
 
 namespace {
@@ -102,29 +101,6 @@ report::Style StyleOf(const Options& options) {
     return style;
 }
 
-// What the run says when a signal ends it, and when it waits for another run: on standard
-// error at once, whatever a thread of the run holds.
-unfinished_file::Hooks RunHooks(NameEncoding names) {
-    unfinished_file::Hooks hooks;
-    hooks.interrupted = [names](const std::vector<std::string>& notWritten) {
-        std::string text = "TEVIGRAB: interrupted";
-        for (std::size_t i = 0; i < notWritten.size(); ++i) {
-            text += i == 0 ? "; " : ", ";
-            console::AppendName(text, console::Stream::kError, notWritten[i], names);
-        }
-        if (!notWritten.empty()) {
-            text += notWritten.size() == 1 ? " was not written" : " were not written";
-        }
-        console::WriteText(console::Stream::kError, text + "\n");
-    };
-    hooks.waiting = [](const std::string& folder) {
-        std::string text = "TEVIGRAB: waiting for another run writing into ";
-        console::AppendText(text, folder.empty() ? "." : folder);
-        console::WriteText(console::Stream::kError, text + "\n");
-    };
-    return hooks;
-}
-
 // The run the options ask for; returns its status. The -j hint is given where names are
 // bytes, or when hintInWindow says that the window is one Explorer opened.
 ExitStatus Run(const Options& options, const report::Style& style, bool hintInWindow = false) {
@@ -140,7 +116,6 @@ ExitStatus Run(const Options& options, const report::Style& style, bool hintInWi
         report::WriteError(style, "this system cannot decode Shift_JIS names");
         return kExitStopped;
     }
-    unfinished_file::Install(RunHooks(options.nameEncoding));
     const RunResult result = RunImages(options, style);
     if (result.namesWithHighBytes && (console::NamesAreBytes() || hintInWindow)) {
         HintAtShiftJis();

@@ -22,6 +22,10 @@ struct Hooks {
     // what it has. A crash of the program's own ends it without the hook, and a reader of
     // a pipe that has gone (SIGPIPE) quietly, as it ends other tools.
     std::function<void(const std::vector<std::string>& notWritten)> interrupted;
+    // Called when the program's own crash ends the run, after the unfinished files have
+    // been removed, in the thread that crashed, from a signal handler on POSIX systems: it
+    // must be async-signal-safe, take no lock it may have to wait for, and allocate nothing.
+    std::function<void()> crashed;
     // Called on the thread that puts a file, just before it waits for another run that
     // writes into the same folder, with the folder's path as OutputFolder::Open was given it;
     // once for each wait.

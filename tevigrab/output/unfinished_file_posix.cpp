@@ -161,6 +161,7 @@ void OnSignal(int number, siginfo_t* info, void*) {
         for (WriterState* writer = writers.load(); writer != nullptr; writer = writer->next) {
             if (writer->inUse.load()) RemoveRecorded(*writer);
         }
+        if (hooks.crashed) hooks.crashed();
         EndAs(number);
     }
     // A signal sent by a process, or a closed pipe: the ender takes it, so that the steps

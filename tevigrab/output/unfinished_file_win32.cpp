@@ -71,6 +71,7 @@ LONG WINAPI RemoveAfterCrash(EXCEPTION_POINTERS*) {
         EnterCriticalSection(&writer->step);
         if (writer->inUse.load()) RemoveRecorded(*writer);
     }
+    if (hooks.crashed) hooks.crashed();
     // The system then ends the program as it would have.
     return EXCEPTION_CONTINUE_SEARCH;
 }
