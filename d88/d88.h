@@ -104,6 +104,9 @@ class D88 {
     // All the bytes of an image held in memory (read from a pipe or handed over); null for
     // one read from a file or with no image open.
     const MemoryImage* HeldBytes() const { return file ? file->HeldBytes() : nullptr; }
+    // Reads the whole image file into memory, if it is no longer than most bytes, so that
+    // its disks and HeldBytes are read from there (see ImageFile::HoldWhole).
+    bool HoldImage(std::size_t most) { return file && file->HoldWhole(most); }
     int DiskCount() const { return diskCount; }
     std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
     int DiskSize() const { return diskSize; }

@@ -73,6 +73,27 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source) {
     return error;
 }
 
+bool ImageFile::HoldWhole(std::size_t most) {
+    if (handle == kNoHandle) return true;
+    const std::int64_t length = LengthOfHandle(handle);
+    if (length < 0 || static_cast<std::uint64_t>(length) > most) return false;
+    const auto whole = static_cast<std::size_t>(length);
+    MemoryImage bytes;
+    while (bytes.Size() < whole) {
+        if (!bytes.MakeRoom(whole)) return false;
+        const std::size_t got =
+            ReadFromHandle(handle, static_cast<std::int64_t>(bytes.Size()), bytes.End(),
+                           std::min(bytes.Room(), whole - bytes.Size()));
+        if (got == 0) return false;
+        bytes.Grew(got);
+    }
+    CloseHandle(handle);
+    handle = kNoHandle;
+    window.reset();
+    memory = std::move(bytes);
+    return true;
+}
+
 std::unique_ptr<ImageFile> ImageFile::Hold(std::vector<std::uint8_t> bytes) {
     Source source;
     // One copy, for the tests and fuzzers that hand their bytes over; no memory for it

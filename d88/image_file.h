@@ -62,7 +62,13 @@ class ImageFile {
     // open; null for a file read at offsets.
     const MemoryImage* HeldBytes() const { return handle == kNoHandle ? &memory : nullptr; }
 
-    // Which file is open; unknown for an image read from a pipe or held in memory, which
+    // Reads the whole file into memory, if it is no longer than most bytes, so that every
+    // later read, and any thread through HeldBytes, takes its bytes from there; the file
+    // stays known as the same (Identity). False, changing nothing, when it is longer, or
+    // when there is no memory for it or a read fails. True for an image held already.
+    bool HoldWhole(std::size_t most);
+
+    // Which file is open; unknown for an image read from a pipe or handed over, which
     // nothing can replace.
     FileIdentity Identity() const { return identity; }
 

@@ -82,18 +82,13 @@ ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> by
 }
 
 ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
-    imageFile = image.ImageIdentity();
     current = Image();
     current.path = path;
     current.size = image.ImageLength();
     if (options.imageChecksums) {
         // An image of the usual size is read once: its checksums and its disks from the
         // same copy, the checksums on a thread of their own while the disks are read.
-        if (current.size <= static_cast<std::int64_t>(kMostImageHeld) && !image.HeldBytes()) {
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(current.size));
-            bytes.resize(image.ReadImage(0, bytes.data(), bytes.size()));
-            image.Open(std::move(bytes));
-        }
+        image.HoldImage(kMostImageHeld);
         if (const MemoryImage* held = image.HeldBytes()) {
             summing = SumAside(*held);
             current.checksumsLater = true;
@@ -192,7 +187,7 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
                          tevidos::Directory* directory) {
     Disk disk;
     disk.image = record.path;
-    disk.imageFile = imageFile;
+    disk.imageFile = image.ImageIdentity();
     disk.index = index;
     disk.diskCount = record.diskCount;
     disk.oneOfSeveral = oneOfSeveral;

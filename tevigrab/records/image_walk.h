@@ -78,7 +78,6 @@ class ImageWalk {
     AreaBuffers buffers;
     Outlet& outlet;
     Destination& destination;
-    FileIdentity imageFile;          // of the image walked, which nothing may be written over
     Image current;                   // the image walked
     std::future<Checksums> summing;  // its checksums, while they are taken aside
 };
