@@ -251,7 +251,10 @@ function takes(take, disk, number) {
 // not compressed: disk files are small, and most of them would hardly shrink. wanted maps
 // each image's path to what to take of it (see takes).
 async function zipOf(wanted) {
-  const parts = [];
+  // Each image's part of the .zip becomes a Blob of its own, which the browser may keep on
+  // disk: no more than one image's bytes stay in the worker's memory.
+  const blobs = [];
+  let parts = [];
   const zip = new Zip((error, chunk) => {
     if (error) throw error;
     parts.push(chunk);
@@ -295,9 +298,12 @@ async function zipOf(wanted) {
         if (bytes) add(place.folderOf(disk.disk, several) + '/' + record.name, bytes);
       }
     }
+    blobs.push(new Blob(parts));
+    parts = [];
   }
   zip.end();
-  return { blob: new Blob(parts, { type: 'application/zip' }), skipped };
+  blobs.push(new Blob(parts));
+  return { blob: new Blob(blobs, { type: 'application/zip' }), skipped };
 }
 
 // The catalogue of every image, read afresh with checksums: JSON Lines as TEVIGRAB --json
@@ -324,6 +330,7 @@ onmessage = async (event) => {
       for (const { path, file } of message.files) {
         if (!queue.includes(path)) queue.push(path);
         givenFiles.set(path, file);
+        readingAhead.delete(path);
         lastFiles = { key: null, records: [] };
       }
       postMessage({ type: 'queued', waiting: queue.length });
