@@ -17,21 +17,9 @@ export function folderOfImage(path) {
   return parent + (dot > 0 && stem !== '.' && stem !== '..' ? stem : name + '.files');
 }
 
-// The place of each of the images at paths, in order: its folder, the folder of each of its
-// disks, and the image before it whose folder it would share (a folder holds one image's
-// files, so that none replaces another's).
-export function zipLayout(paths) {
-  const owners = new Map();
-  const places = new Map();
-  for (const path of paths) {
-    const folder = folderOfImage(path);
-    const clash = owners.get(folder) || null;
-    if (!clash) owners.set(folder, path);
-    places.set(path, {
-      folder,
-      clash,
-      folderOf: (disk, several) => (several ? `${folder}/disk${disk}` : folder),
-    });
-  }
-  return places;
+// The folder the files of an image's disk go into: the image's own, or with several disks
+// the disk's folder inside it.
+export function volumeFolder(imagePath, disk, several) {
+  const folder = folderOfImage(imagePath);
+  return several ? `${folder}/disk${disk}` : folder;
 }

@@ -5,7 +5,7 @@ import createTevigrabCore from 'tevigrab-core';
 import { sha1 } from '@noble/hashes/legacy.js';
 import CRC32 from 'crc-32';
 import { Gunzip, Zip, ZipPassThrough } from 'fflate';
-import { zipLayout } from './layout.js';
+import { volumeFolder } from './layout.js';
 import { csvOfRecords } from './catalogue_csv.js';
 
 // The images the page was given, by the path the page shows for each. Each is read whole
@@ -269,15 +269,13 @@ async function zipOf(wanted) {
     zip.add(entry);
     entry.push(bytes, true);
   };
-  const layout = zipLayout([...wanted.keys()]);
+  // A folder holds one image's files, so that none replaces another's: as with -x, the
+  // volume that would go into another image's folder, and the rest of its image, are left
+  // out.
+  const owners = new Map(); // folder -> the image whose files it holds
   const skipped = [];
   const paths = [...wanted.keys()];
   for (const [index, [path, take]] of [...wanted].entries()) {
-    const place = layout.get(path);
-    if (place.clash) {
-      skipped.push({ path, reason: `its folder ${place.folder} is already used by ${place.clash}` });
-      continue;
-    }
     // One image's files at a time: at most one disk's data area.
     const files = new Map(); // "disk number" -> bytes
     const records = await withImage(path, paths.slice(index + 1), () =>
@@ -292,10 +290,17 @@ async function zipOf(wanted) {
     const several = records[0].disks > 1;
     for (const disk of records.filter((record) => record.type === 'disk' && record.tevi_dos)) {
       if (take && !take[disk.disk]) continue;
-      add(place.folderOf(disk.disk, several) + '/', new Uint8Array(0));
+      const folder = volumeFolder(path, disk.disk, several);
+      const owner = owners.get(folder);
+      if (owner && owner !== path) {
+        skipped.push({ path, reason: `its folder ${folder} is already used by ${owner}` });
+        break;
+      }
+      owners.set(folder, path);
+      add(folder + '/', new Uint8Array(0));
       for (const record of records.filter((file) => file.type === 'file' && file.disk === disk.disk)) {
         const bytes = files.get(`${record.disk} ${record.number}`);
-        if (bytes) add(place.folderOf(disk.disk, several) + '/' + record.name, bytes);
+        if (bytes) add(folder + '/' + record.name, bytes);
       }
     }
     blobs.push(new Blob(parts));

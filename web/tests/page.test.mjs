@@ -208,6 +208,32 @@ describe('using the page', () => {
     assert.deepEqual(shownRows(table), expectedRows(native));
   });
 
+  test('an image whose folder another image of the .zip uses is left out, as -x leaves it', async () => {
+    const clash = freshFolder('clash');
+    const out = freshFolder('native');
+    try {
+      const given = [['Disk 1.d88', images[3]], ['Disk 1.d77', images[6]], ['Disk 1.88d', images[2]]].map(([name, from]) => {
+        copyFileSync(from, join(clash, name));
+        return join(clash, name);
+      });
+      const fresh = await openPage();
+      try {
+        await pickImages(fresh.page, given);
+        const unpacked = unzipTree(await download(fresh, 'save-all', 'TEVIGRAB.zip'));
+        const native = runTevigrab(['-x', ...given], out);
+        assert.match(native.err + native.out, /error: .*Disk 1\.d77: its folder Disk 1 is already used by .*Disk 1\.d88/);
+        assert.deepEqual(unpacked, treeOf(out));
+        assert.match(await fresh.page.$eval('#status', (status) => status.textContent),
+          /Disk 1\.d77 was left out: its folder Disk 1 is already used by Disk 1\.d88/);
+      } finally {
+        await fresh.close();
+      }
+    } finally {
+      rmSync(clash, { recursive: true, force: true });
+      rmSync(out, { recursive: true, force: true });
+    }
+  });
+
   test('the filter shows what -e and -m take', async () => {
     await pickImages(opened.page, [images[1]]);
     const cases = [
