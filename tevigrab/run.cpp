@@ -1,5 +1,5 @@
-// The images of a run, one after another: found, walked into the report, the catalogue and
-// their destination, and summed up.
+// The images of a run: found, shared out among the jobs, each walked into the report, the
+// catalogue and its destination, their text written in the order given, and summed up.
 #include "run.h"
 
 #include <algorithm>
