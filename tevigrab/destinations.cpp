@@ -1,7 +1,7 @@
 // The destinations of a run's files, and what became of each file there.
 #include "destinations.h"
 
-#include "image_folders.h"
+#include "image_names.h"
 
 namespace {
 
@@ -93,10 +93,7 @@ std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
     const records::Disk& disk) const {
     if (!options.each) return {options.directory, {}};
     const std::string base = options.besideImage ? FolderOfImage(disk.image) : options.directory;
-    std::vector<std::string> names = tree;
-    names.push_back(FolderNameOf(disk.image));
-    if (disk.oneOfSeveral) names.push_back("disk" + std::to_string(disk.index));
-    return {base, names};
+    return {base, VolumeFolderNames(tree, disk.image, disk.index, disk.oneOfSeveral)};
 }
 
 std::string Folders::KeepApartHint() const {

@@ -3,17 +3,9 @@
 
 #include <algorithm>
 
-#include "image_folders.h"
+#include "image_names.h"
 
 namespace {
-
-bool EndsWithoutCase(const std::string& text, const std::string& ending) {
-    if (text.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<long>(ending.size()),
-                      [](char a, char b) {
-                          return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-                      });
-}
 
 void Search(const std::string& path, std::vector<std::string>& tree, std::vector<Found>& found) {
     std::vector<FolderEntry> entries;
@@ -22,8 +14,6 @@ void Search(const std::string& path, std::vector<std::string>& tree, std::vector
         found.push_back({path, tree, error, false});
         return;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     for (const FolderEntry& entry : entries) {
         const std::string inside = PathInside(path, {entry.name});
         if (entry.folder) {
@@ -38,16 +28,6 @@ void Search(const std::string& path, std::vector<std::string>& tree, std::vector
 
 }  // namespace
 
-bool IsImageName(const std::string& name) {
-    for (const char* extension : {".d88", ".d77", ".88d"}) {
-        if (EndsWithoutCase(name, extension) ||
-            EndsWithoutCase(name, extension + std::string(".gz"))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::vector<Found> FindImages(const std::string& path) {
     // The folder's own name heads the tree, as cp -r would place it; "." and ".." are the
     // folders the user stands in, and their contents go in at the top.
@@ -58,5 +38,8 @@ std::vector<Found> FindImages(const std::string& path) {
     if (!own.empty() && own != "." && own != ".." && own != "/" && own != "\\") tree.push_back(own);
     std::vector<Found> found;
     Search(path, tree, found);
+    // In the order the page in the browser finds them too, which knows only their paths.
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return FoundBefore(a.path, b.path); });
     return found;
 }

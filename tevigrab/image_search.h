@@ -1,6 +1,6 @@
-// The images -x finds in the folders it is given: every file named as a D88 image is (.d88,
-// .d77, .88d, in any case, and each with .gz after it), in the folder and the folders
-// below it, in sorted order; a symbolic link to a folder is never followed.
+// The images -x finds in the folders it is given: every file named as a D88 image is
+// (IsImageName), in the folder and the folders below it, in the order of FoundBefore; a
+// symbolic link to a folder is never followed.
 #pragma once
 
 #include <string>
@@ -15,9 +15,6 @@ struct Found {
     std::string error;          // when not empty: the folder at path could not be read, and why
     bool holdsNoImage = false;  // the folder at path was read, and holds no image
 };
-
-// True when the file name is a D88 image's.
-bool IsImageName(const std::string& name);
 
 // True when path names a folder (following links: the user named it).
 bool IsFolder(const std::string& path);

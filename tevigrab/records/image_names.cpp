@@ -1,13 +1,14 @@
-// Folder names from image names, with the separators of this system.
-#include "image_folders.h"
+// Image names, folder names from them and paths, with the separators of this system.
+#include "image_names.h"
+
+#include <algorithm>
 
 #include "file_name.h"
 
 namespace {
 
-// True when text ends in suffix, ASCII letters compared without case.
-bool EndsWithoutCase(const std::string& text, const char* suffix) {
-    const std::string ending(suffix);
+// True when text ends in ending, ASCII letters compared without case.
+bool EndsWithoutCase(std::string_view text, std::string_view ending) {
     if (text.size() < ending.size()) return false;
     for (std::size_t i = 0; i < ending.size(); ++i) {
         char c = text[text.size() - ending.size() + i];
@@ -17,7 +18,18 @@ bool EndsWithoutCase(const std::string& text, const char* suffix) {
     return true;
 }
 
+bool IsSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
+
 }  // namespace
+
+bool IsImageName(const std::string& name) {
+    std::string_view rest = name;
+    if (EndsWithoutCase(rest, ".gz")) rest.remove_suffix(3);
+    for (const char* extension : {".d88", ".d77", ".88d"}) {
+        if (EndsWithoutCase(rest, extension)) return true;
+    }
+    return false;
+}
 
 std::string FolderNameOf(const std::string& imagePath) {
     if (imagePath == "-") return "stdin";
@@ -38,6 +50,26 @@ std::string FolderNameOf(const std::string& imagePath) {
     return whole;
 }
 
+std::vector<std::string> VolumeFolderNames(std::vector<std::string> tree,
+                                           const std::string& imagePath, int disk,
+                                           bool oneOfSeveral) {
+    tree.push_back(FolderNameOf(imagePath));
+    if (oneOfSeveral) tree.push_back("disk" + std::to_string(disk));
+    return tree;
+}
+
+bool FoundBefore(const std::string& a, const std::string& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;
+        // The name that ends here is the shorter of the two, and comes first.
+        if (IsSeparator(a[i])) return true;
+        if (IsSeparator(b[i])) return false;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
 std::size_t NameStart(const std::string& path) {
     const std::size_t separator = path.find_last_of(PathSeparators());
     return separator == std::string::npos ? 0 : separator + 1;
@@ -46,9 +78,7 @@ std::size_t NameStart(const std::string& path) {
 std::string PathInside(const std::string& folder, const std::vector<std::string>& names) {
     std::string path = folder;
     for (const std::string& name : names) {
-        if (!path.empty() && PathSeparators().find(path.back()) == std::string_view::npos) {
-            path += PathSeparators().front();
-        }
+        if (!path.empty() && !IsSeparator(path.back())) path += PathSeparators().front();
         path += name;
     }
     return path;

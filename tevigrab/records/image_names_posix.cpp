@@ -1,4 +1,4 @@
 // Paths on POSIX systems: folders are separated by '/'.
-#include "image_folders.h"
+#include "image_names.h"
 
 std::string_view PathSeparators() { return "/"; }
