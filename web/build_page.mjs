@@ -1,5 +1,6 @@
-// Bundles the page into one HTML file: the worker (with the WebAssembly core inside it) as
-// the text of a Blob, the page's script and styles inline, nothing fetched from anywhere.
+// Bundles the page into one HTML file: the reader (with the WebAssembly core inside it) as
+// the text of a Blob inside the worker, the worker as the text of a Blob inside the page's
+// script, the script and the styles inline, nothing fetched from anywhere.
 // Usage: node build_page.mjs CORE.js VERSION OUTPUT.html
 import * as esbuild from 'esbuild';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -28,16 +29,20 @@ async function bundle(entry, plugins = []) {
   return result.outputFiles[0].text;
 }
 
-const worker = await bundle(source('worker.js'));
-// The page imports the worker's bundled text as the module "worker-source".
-const workerSource = {
-  name: 'worker-source',
-  setup(build) {
-    build.onResolve({ filter: /^worker-source$/ }, () => ({ path: 'worker', namespace: 'worker-source' }));
-    build.onLoad({ filter: /.*/, namespace: 'worker-source' }, () => ({ contents: worker, loader: 'text' }));
-  },
-};
-const script = await bundle(source('page.js'), [workerSource]);
+// A bundle imported by another as the text of the module named name.
+function asText(name, text) {
+  return {
+    name,
+    setup(build) {
+      build.onResolve({ filter: new RegExp(`^${name}$`) }, () => ({ path: name, namespace: name }));
+      build.onLoad({ filter: /.*/, namespace: name }, () => ({ contents: text, loader: 'text' }));
+    },
+  };
+}
+
+const reader = await bundle(source('reader.js'));
+const worker = await bundle(source('worker.js'), [asText('reader-source', reader)]);
+const script = await bundle(source('page.js'), [asText('worker-source', worker)]);
 const styles = readFileSync(source('page.css'), 'utf8');
 // A "</script" inside the script would end its element early.
 const inline = (text) => text.replaceAll('</script', '<\\/script');

@@ -1,12 +1,14 @@
-// The page's door to the libraries, called by its worker: an image walked as TEVIGRAB -x -l
+// The page's door to the libraries, called by its workers: an image walked as TEVIGRAB -x -l
 // walks it (with -e and -m for the table's filter), into the page's records or into the
-// catalogue's lines. Everything goes back to the worker through Module.outlet.
+// catalogue's lines, which go back through Module.outlet; and the images of a folder, found
+// as -x finds them.
 #include <emscripten.h>
 
 #include <string>
 #include <vector>
 
 #include "catalogue.h"
+#include "image_names.h"
 #include "image_walk.h"
 #include "page_outlet.h"
 #include "tevidos.h"
@@ -73,4 +75,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int japanes
     const ExitStatus status = records::ImageWalk(options, Areas(), outlet, nowhere).Walk(path);
     GiveLines(lines.c_str());
     return status;
+}
+
+// True when the file at path, as the page gives paths inside a folder, is an image that -x
+// finds in a folder.
+extern "C" EMSCRIPTEN_KEEPALIVE int IsImagePath(const char* path) {
+    const std::string whole = path;
+    return IsImageName(whole.substr(NameStart(whole)));
+}
+
+// True when -x, searching a folder, finds the file at path a before the one at path b.
+extern "C" EMSCRIPTEN_KEEPALIVE int FindsBefore(const char* a, const char* b) {
+    return FoundBefore(a, b);
 }

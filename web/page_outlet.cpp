@@ -3,9 +3,18 @@
 #include "page_outlet.h"
 
 #include "catalogue.h"
+#include "image_names.h"
 #include "json_line.h"
 
 namespace {
+
+// The folder of the page's .zip that a volume's files go into: the one -x makes for it in
+// the folder that holds the image's tree, as the page's path of an image is its place in
+// the tree.
+std::string ZipFolderOf(const records::Disk& disk) {
+    const std::string tree = disk.image.substr(0, NameStart(disk.image));
+    return PathInside(tree, VolumeFolderNames({}, disk.image, disk.index, disk.oneOfSeveral));
+}
 
 // What the tree shows of every disk: its header's name, media and protection.
 void DiskMembers(JsonLine& line, const records::Disk& disk) {
@@ -62,6 +71,7 @@ void PageOutlet::DiskWithoutVolume(const records::Disk& disk) {
 void PageOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) {
     JsonLine line(lines);
     DiskMembers(line, disk);
+    line.String("folder", catalogue::ValidUtf8(ZipFolderOf(disk)));
     line.Number("files", static_cast<std::uint64_t>(disk.entries));
     line.Bool("directory_complete", disk.directoryComplete);
     line.Numbers("directory_damaged_statuses", disk.directoryDamage.statuses);

@@ -9,9 +9,9 @@
 
 #include "records.h"
 
-// Appends a line of JSON to lines for every image and disk the walk tells of, and with files
-// for every file too; with bytes set hands each file's bytes to bytes, with the file's disk
-// and number.
+// Appends a line of JSON to lines for every image and disk the walk tells of (a volume's with
+// the folder of the .zip its files go into), and with files for every file too; with bytes set
+// hands each file's bytes to bytes, with the file's disk and number.
 class PageOutlet final : public records::Outlet {
   public:
     using BytesSink = std::function<void(int disk, int number, const std::uint8_t*, std::size_t)>;

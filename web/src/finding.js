@@ -1,24 +1,6 @@
-// Images inside folders, found as TEVIGRAB -x finds them: names ending .d88, .d77 or .88d in
-// any case, gzip's .gz after it or not, in sorted order, each under its path from the folder given on (the folder's own
-// name first).
-
-// True when the name is that of an image inside a folder.
-export function isImageName(name) {
-  return /\.(d88|d77|88d)(\.gz)?$/i.test(name);
-}
-
-// The paths in the order a walk that sorts each folder's names meets them.
-export function sortedPaths(paths) {
-  const parts = new Map(paths.map((path) => [path, path.split('/')]));
-  return [...paths].sort((a, b) => {
-    const left = parts.get(a);
-    const right = parts.get(b);
-    for (let i = 0; i < Math.min(left.length, right.length); ++i) {
-      if (left[i] !== right[i]) return left[i] < right[i] ? -1 : 1;
-    }
-    return left.length - right.length;
-  });
-}
+// The files inside a folder dropped on the page, each with its path from the folder's parent,
+// as -x names them below a folder it is given; which of them are images, and in what order,
+// the readers tell as -x would (see worker.js).
 
 // Every entry of a folder of a drop; the browser gives them in batches.
 function entriesOf(folder) {
@@ -35,18 +17,22 @@ function entriesOf(folder) {
   });
 }
 
-// The images below a dropped folder, sorted, each with its path from the folder's parent.
-export async function imagesOfFolder(folder) {
+// The files below a dropped folder: { path, entry } for each, the File asked for only of
+// those that are opened.
+export async function filesOfFolder(folder) {
   const found = [];
   const walk = async (entry) => {
     if (entry.isDirectory) {
       for (const inside of await entriesOf(entry)) await walk(inside);
-    } else if (isImageName(entry.name)) {
-      const file = await new Promise((got, failed) => entry.file(got, failed));
-      found.push({ path: entry.fullPath.replace(/^\//, ''), file });
+    } else {
+      found.push({ path: entry.fullPath.replace(/^\//, ''), entry });
     }
   };
   await walk(folder);
-  const byPath = new Map(found.map((image) => [image.path, image]));
-  return sortedPaths([...byPath.keys()]).map((path) => byPath.get(path));
+  return found;
+}
+
+// The File of a dropped file's entry.
+export function fileOf(entry) {
+  return new Promise((got, failed) => entry.file(got, failed));
 }

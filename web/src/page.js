@@ -1,8 +1,8 @@
 // The page: opens images (picker, folder, drop), shows the tree of images and disks, the
 // directory of the chosen disk as a table, a file's bytes, and saves what the user asks
-// for. The worker does all reading; this side only shows and asks.
+// for. The worker and its readers do all reading; this side only shows and asks.
 import workerSource from 'worker-source';
-import { imagesOfFolder, isImageName, sortedPaths } from './finding.js';
+import { fileOf, filesOfFolder } from './finding.js';
 import { hexView } from './hex_view.js';
 
 const $ = (id) => document.getElementById(id);
@@ -49,6 +49,7 @@ worker.onmessage = (event) => {
       document.body.dataset.idle = String(Number(document.body.dataset.idle || 0) + 1);
       break;
     case 'files':
+      if (message.error) $('status').textContent = `The table could not be read: ${message.error}`;
       if (chosen && chosen.path === message.path && chosen.disk === message.disk) {
         rows = message.files;
         showTable();
@@ -58,8 +59,7 @@ worker.onmessage = (event) => {
         table.dataset.answers = String(Number(table.dataset.answers || 0) + 1);
       }
       break;
-    case 'bytes':
-    case 'saved': {
+    case 'answer': {
       const answer = waiting.get(message.request);
       waiting.delete(message.request);
       if (answer) answer(message);
@@ -102,11 +102,17 @@ $('pick-files').addEventListener('change', (event) => {
   event.target.value = '';
 });
 
-$('pick-folder').addEventListener('change', (event) => {
-  const files = [...event.target.files].filter((file) => isImageName(file.name));
-  const byPath = new Map(files.map((file) => [file.webkitRelativePath, file]));
-  open(sortedPaths([...byPath.keys()]).map((path) => ({ path, file: byPath.get(path) })));
+// The images among files at paths inside a folder, as -x finds them: their indices in the
+// order -x finds them.
+function imagesAmong(paths) {
+  return new Promise((found) => ask({ type: 'find', paths }, (answer) => found(answer.images || [])));
+}
+
+$('pick-folder').addEventListener('change', async (event) => {
+  const files = [...event.target.files];
   event.target.value = '';
+  const images = await imagesAmong(files.map((file) => file.webkitRelativePath));
+  open(images.map((index) => ({ path: files[index].webkitRelativePath, file: files[index] })));
 });
 
 // Dropped files are tried as images; dropped folders are searched for images.
@@ -133,8 +139,14 @@ document.addEventListener('drop', async (event) => {
     for (const file of event.dataTransfer.files) files.push({ path: file.name, file });
   }
   for (const entry of entries) {
-    if (entry.isDirectory) files.push(...(await imagesOfFolder(entry)));
-    else files.push({ path: entry.name, file: await new Promise((got, failed) => entry.file(got, failed)) });
+    if (!entry.isDirectory) {
+      files.push({ path: entry.name, file: await fileOf(entry) });
+      continue;
+    }
+    const inside = await filesOfFolder(entry);
+    for (const index of await imagesAmong(inside.map((found) => found.path))) {
+      files.push({ path: inside[index].path, file: await fileOf(inside[index].entry) });
+    }
   }
   open(files);
 });
@@ -447,6 +459,7 @@ function saveFile(number) {
   const { path, disk } = chosen;
   ask({ type: 'bytes', path, disk, number }, (answer) => {
     if (answer.bytes) download(new Blob([answer.bytes]), file.name);
+    else $('status').textContent = `${file.name} could not be read again${answer.error ? ': ' + answer.error : ''}`;
   });
 }
 
@@ -536,6 +549,10 @@ function stemOf(path) {
 function saveZip(wanted, name) {
   $('status').textContent = 'Making the .zip…';
   ask({ type: 'zip', wanted: [...wanted] }, (answer) => {
+    if (answer.error) {
+      $('status').textContent = `The .zip could not be made: ${answer.error}`;
+      return;
+    }
     download(answer.blob, name);
     const skipped = answer.skipped.map((skip) => `${skip.path} was left out: ${skip.reason}`);
     $('status').textContent = skipped.length > 0 ? skipped.join('; ') : `Saved ${name}`;
@@ -557,17 +574,18 @@ $('save-disk').addEventListener('click', () => {
 });
 $('save-image').addEventListener('click', () => saveZip(new Map([[chosen.path, null]]), `${stemOf(chosen.path)}.zip`));
 $('save-all').addEventListener('click', () => saveZip(new Map([...images.keys()].map((path) => [path, null])), 'TEVIGRAB.zip'));
-$('save-jsonl').addEventListener('click', () => {
+// Asks the worker for the catalogue of every image, summed afresh, in format.
+function saveCatalogue(format, name) {
   $('status').textContent = 'Summing every file…';
-  ask({ type: 'catalogue', format: 'jsonl' }, (answer) => {
-    download(answer.blob, 'catalogue.jsonl');
-    $('status').textContent = 'Saved catalogue.jsonl';
+  ask({ type: 'catalogue', format }, (answer) => {
+    if (answer.error) {
+      $('status').textContent = `The catalogue could not be made: ${answer.error}`;
+      return;
+    }
+    download(answer.blob, name);
+    $('status').textContent = `Saved ${name}`;
   });
-});
-$('save-csv').addEventListener('click', () => {
-  $('status').textContent = 'Summing every file…';
-  ask({ type: 'catalogue', format: 'csv' }, (answer) => {
-    download(answer.blob, 'catalogue.csv');
-    $('status').textContent = 'Saved catalogue.csv';
-  });
-});
+}
+
+$('save-jsonl').addEventListener('click', () => saveCatalogue('jsonl', 'catalogue.jsonl'));
+$('save-csv').addEventListener('click', () => saveCatalogue('csv', 'catalogue.csv'));

@@ -193,6 +193,30 @@ describe('using the page', () => {
     }
   });
 
+  test('the images of a folder come in the order -x takes them', async () => {
+    const collection = freshFolder('order');
+    const fresh = await openPage();
+    try {
+      const root = join(collection, 'order');
+      mkdirSync(join(root, 'a'), { recursive: true });
+      // A folder's contents come where its name does, whatever follows the name beside it;
+      // names go by their bytes, as no sort by UTF-16 units would place ｱ and 𠀋.
+      for (const name of ['a!.d88', 'a/x.d88', 'ｱ.d88', '𠀋.d88', 'B.d88', 'a.d77.gz', 'notes.txt']) {
+        copyFileSync(name.endsWith('.gz') ? images[8] : images[0], join(root, name));
+      }
+      const idle = await idleCount(fresh.page);
+      await (await fresh.page.$('#pick-folder')).uploadFile(root);
+      await waitUntilRead(fresh.page, 6, idle);
+      const paths = await fresh.page.$$eval('#tree > [role="treeitem"]', (items) => items.map((item) => item.dataset.path));
+      const native = Object.keys(listingsOf(runTevigrab(['-x', '-l', 'order'], collection).out));
+      assert.deepEqual(paths, native);
+      assert.deepEqual(paths, ['order/B.d88', 'order/a/x.d88', 'order/a!.d88', 'order/a.d77.gz', 'order/ｱ.d88', 'order/𠀋.d88']);
+    } finally {
+      await fresh.close();
+      rmSync(collection, { recursive: true, force: true });
+    }
+  });
+
   test('images dropped on the page are opened', async () => {
     const bytes = readFileSync(images[0]).toString('base64');
     const idle = await idleCount(opened.page);

@@ -1,0 +1,243 @@
+// One of the page's readers: a worker that walks the images it is given with the WebAssembly
+// core (the same libraries as TEVIGRAB) and answers with their records, a file's bytes, the
+// parts of the .zip that hold an image's volumes, its catalogue lines, or the images among
+// the files of a folder. Several run at once (see readers.js); nothing here reads a volume itself.
+import createTevigrabCore from 'tevigrab-core';
+import { sha1 } from '@noble/hashes/legacy.js';
+import CRC32 from 'crc-32';
+import { Gunzip } from 'fflate';
+import { zipPart } from './zip_parts.js';
+
+const kLargest = 128 * 1024 * 1024; // as much as TEVIGRAB holds of an image read from a pipe
+
+// The bytes of a File, or why there are none: read as soon as a job for it comes, so that
+// the read of the next image goes on while this one is walked.
+function readFile(file) {
+  if (!file) return Promise.resolve({ reason: 'gone' });
+  if (file.size > kLargest) return Promise.resolve({ reason: 'too long' });
+  return file.arrayBuffer().then(
+    (bytes) => ({ bytes: new Uint8Array(bytes) }),
+    // A File taken away since it was given is not found; one the browser may not read is
+    // not readable.
+    (error) => ({ reason: error.name === 'NotReadableError' ? 'unreadable' : 'gone' }),
+  );
+}
+
+// The image whose walk runs, as the core's image files ask for it (see d88/image_file_web.cpp).
+let atHand = { path: null, read: null };
+const imageFiles = {
+  size(path) {
+    const { read } = atHand;
+    if (atHand.path !== path) return -1;
+    if (read.bytes) return read.bytes.length;
+    return { unreadable: -2, 'too long': -3 }[read.reason] || -1;
+  },
+  bytes() {
+    return atHand.read.bytes;
+  },
+};
+
+// The checksums the core asks for, by number for each SHA-1 under way.
+const digests = new Map();
+let nextDigest = 0;
+const checksums = {
+  crc32(crc, bytes) {
+    return CRC32.buf(bytes, crc) >>> 0;
+  },
+  sha1Start() {
+    digests.set(nextDigest, sha1.create());
+    return nextDigest++;
+  },
+  sha1Add(digest, bytes) {
+    digests.get(digest).update(bytes);
+  },
+  sha1Finish(digest) {
+    const value = digests.get(digest).digest();
+    digests.delete(digest);
+    return value;
+  },
+  sha1Drop(digest) {
+    digests.delete(digest);
+  },
+};
+
+// Images compressed with gzip, unpacked for the core (see d88/gzip_image_web.cpp): every
+// member, as zcat unpacks them, and no more than the core takes.
+let unpacked = null;
+const gzip = {
+  unpack(bytes, limit) {
+    const parts = [];
+    let size = 0;
+    const inflating = new Gunzip((part) => {
+      parts.push(part);
+      size += part.length;
+    });
+    try {
+      for (let at = 0; at < bytes.length && size <= limit; at += 65536) {
+        inflating.push(bytes.subarray(at, at + 65536), at + 65536 >= bytes.length);
+      }
+    } catch {
+      return -1;
+    }
+    unpacked = new Uint8Array(Math.min(size, limit + 1));
+    let at = 0;
+    for (const part of parts) {
+      if (at >= unpacked.length) break;
+      unpacked.set(part.subarray(0, unpacked.length - at), at);
+      at += part.length;
+    }
+    return unpacked.length;
+  },
+  take() {
+    const taken = unpacked;
+    unpacked = null;
+    return taken;
+  },
+};
+
+// What the core gives while it walks one image: its lines of JSON, one for each record,
+// and when asked the bytes of each file as the walk reads it.
+let lines = '';
+let onFileBytes = null;
+const outlet = {
+  lines(text) {
+    lines = text;
+  },
+  bytes(disk, number, bytes) {
+    if (onFileBytes) onFileBytes(disk, number, bytes);
+  },
+};
+
+let core = null;
+const coreReady = createTevigrabCore({ imageFiles, checksums, gzip, outlet }).then((made) => {
+  core = made;
+});
+
+// Walks the image at hand as TEVIGRAB -x -l does: its records in the walk's order, the
+// image's and its disks', with files its files' too (those the filter's extension and
+// pattern take, as -e and -m take them); fileBytes(disk, number, bytes), if given, sees
+// each file's bytes while they last.
+function readImage(path, { japanese, files = false, fileBytes = null, filter = {} }) {
+  onFileBytes = fileBytes;
+  try {
+    core.ccall('ReadImage', 'number', ['string', 'number', 'number', 'number', 'string', 'string'], [
+      path,
+      japanese ? 1 : 0,
+      files ? 1 : 0,
+      fileBytes ? 1 : 0,
+      filter.extension || '',
+      filter.pattern || '',
+    ]);
+  } finally {
+    onFileBytes = null;
+  }
+  const records = lines.trimEnd().split('\n').map((line) => JSON.parse(line));
+  lines = '';
+  return records;
+}
+
+// Whether take (null: everything; else by disk, 'all' or a list of file numbers) takes the
+// file numbered number on disk.
+function takes(take, disk, number) {
+  if (!take) return true;
+  const onDisk = take[disk];
+  return onDisk === 'all' || (Array.isArray(onDisk) && onDisk.includes(number));
+}
+
+// What take takes of the image at path for the .zip: the records, and each volume's part of
+// the .zip, its folder with the files taken (see zip_parts.js). The files are summed and put
+// into their parts here, where several images are at once.
+function zipVolumes(path, names, take) {
+  const files = new Map(); // "disk number" -> { bytes, crc }
+  // The files' bytes go into one buffer for the image: a buffer for each file costs a
+  // browser call that several readers at once wait on each other for.
+  let kept = new Uint8Array(2 * 1024 * 1024);
+  let used = 0;
+  const records = readImage(path, {
+    ...names,
+    files: true,
+    fileBytes: (disk, number, bytes) => {
+      if (!takes(take, disk, number)) return;
+      if (used + bytes.length > kept.length) {
+        const larger = new Uint8Array(Math.max(2 * kept.length, used + bytes.length));
+        larger.set(kept.subarray(0, used));
+        kept = larger;
+      }
+      kept.set(bytes, used);
+      files.set(`${disk} ${number}`, { start: used, size: bytes.length, crc: CRC32.buf(bytes) >>> 0 });
+      used += bytes.length;
+    },
+  });
+  const volumes = [];
+  for (const disk of records.filter((record) => record.type === 'disk' && record.tevi_dos)) {
+    if (take && !take[disk.disk]) continue;
+    const part = zipPart((put) => {
+      put(disk.folder + '/', new Uint8Array(0), 0);
+      for (const record of records.filter((file) => file.type === 'file' && file.disk === disk.disk)) {
+        const file = files.get(`${record.disk} ${record.number}`);
+        if (file) put(disk.folder + '/' + record.name, kept.subarray(file.start, file.start + file.size), file.crc);
+      }
+    });
+    volumes.push({ folder: disk.folder, part });
+  }
+  return { answer: volumes };
+}
+
+// The bytes of one file, null when the walk finds none.
+function fileBytes(path, names, wanted) {
+  let found = null;
+  readImage(path, {
+    ...names,
+    fileBytes: (disk, number, bytes) => {
+      if (disk === wanted.disk && number === wanted.number) found = bytes.slice();
+    },
+  });
+  return { answer: found, transfer: found ? [found.buffer] : [] };
+}
+
+// The catalogue lines of the image at path, as TEVIGRAB --json -x -l writes them.
+function catalogueLines(path, names) {
+  core.ccall('CatalogueImage', 'number', ['string', 'number'], [path, names.japanese ? 1 : 0]);
+  const text = lines;
+  lines = '';
+  return { answer: text };
+}
+
+// The images among the files of a folder, as -x finds them: their indices in paths, in the
+// order -x finds them.
+function imagesAmong(paths) {
+  const before = (a, b) => core.ccall('FindsBefore', 'number', ['string', 'string'], [a, b]) !== 0;
+  const found = paths
+    .map((path, index) => ({ path, index }))
+    .filter(({ path }) => core.ccall('IsImagePath', 'number', ['string'], [path]) !== 0);
+  found.sort((a, b) => (before(a.path, b.path) ? -1 : before(b.path, a.path) ? 1 : 0));
+  return { answer: found.map(({ index }) => index) };
+}
+
+// What each job does once its image is at hand.
+const work = {
+  records: (job) => ({ answer: readImage(job.path, job.names) }),
+  files: (job) => ({ answer: readImage(job.path, { ...job.names, files: true, filter: job.filter }) }),
+  bytes: (job) => fileBytes(job.path, job.names, job),
+  zip: (job) => zipVolumes(job.path, job.names, job.take),
+  catalogue: (job) => catalogueLines(job.path, job.names),
+  find: (job) => imagesAmong(job.paths),
+};
+
+// Jobs are done one at a time in the order they come, each image read as its job comes.
+let done = coreReady;
+onmessage = (event) => {
+  const job = event.data;
+  const reading = job.type === 'find' ? null : readFile(job.file);
+  done = done.then(async () => {
+    if (reading) atHand = { path: job.path, read: await reading };
+    try {
+      const { answer, transfer = [] } = work[job.type](job);
+      postMessage({ job: job.job, answer }, transfer);
+    } catch (error) {
+      postMessage({ job: job.job, error: String(error) });
+    } finally {
+      atHand = { path: null, read: null };
+    }
+  });
+};
