@@ -154,7 +154,8 @@ TEST_F(TevigrabDamage, ListOnlyStillWarnsOfUnreadableBytes) {
 }
 
 // A volume read after another gets zeros where its own sectors are missing, never the
-// bytes the volume before it left in memory.
+// bytes the volume before it left in memory: one job, so that both are read into the same
+// buffers.
 TEST_F(TevigrabDamage, MissingSectorsAreZerosAfterAnotherVolume) {
     const std::vector<File> files = {{"WHOLE", "BIN", Pattern(3000, 1)}};
     test_support::WriteBytes(top / "first.d88",
@@ -163,7 +164,7 @@ TEST_F(TevigrabDamage, MissingSectorsAreZerosAfterAnotherVolume) {
     second.tracks[1].erase(second.tracks[1].begin() + 1);  // bytes 1024-2047
     test_support::WriteBytes(top / "second.d88", d88_writer::ImageBytes({second}));
     const FileMap images = Written();
-    const auto result = Run({"-x", "../first.d88", "../second.d88"});
+    const auto result = Run({"-x", "--jobs", "1", "../first.d88", "../second.d88"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(
         Written(),
@@ -403,6 +404,21 @@ TEST_F(TevigrabDamage, IncompleteCopyNeverReplacesAFileAlreadyThere) {
     EXPECT_EQ(Written(), Stored(FileMap{{"FIRST.BIN", Pattern(4000, 9)},
                                         {"SECOND.BIN", kThree[1].contents},
                                         {"THIRD.TXT", kThree[2].contents}}));
+}
+
+// The file kept for a copy that lacks bytes is no file of the image: the run is incomplete,
+// also when nothing else is wrong.
+TEST_F(TevigrabDamage, KeptFileForAnIncompleteCopyMakesTheRunIncomplete) {
+    Disk disk = tevidos_writer::VolumeDisk(kThree);
+    disk.tracks[1].erase(disk.tracks[1].begin() + 1);  // FIRST.BIN's bytes 1024-2047 missing
+    test_support::WriteBytes(workDir / "FIRST.BIN", Pattern(4000, 9));
+    const auto result = RunOn(disk);
+    EXPECT_EQ(
+        result.out,
+        kBanner + "\n" + kFirstLine +
+            "warning: FIRST.BIN: kept the existing file; the new copy would miss 1024 bytes\n" +
+            kSecondLine + kThirdLine + kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
 }
 
 }  // namespace
