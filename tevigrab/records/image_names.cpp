@@ -3,20 +3,10 @@
 
 #include <algorithm>
 
+#include "ascii_case.h"
 #include "file_name.h"
 
 namespace {
-
-// True when text ends in ending, ASCII letters compared without case.
-bool EndsWithoutCase(std::string_view text, std::string_view ending) {
-    if (text.size() < ending.size()) return false;
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        char c = text[text.size() - ending.size() + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ending[i]) return false;
-    }
-    return true;
-}
 
 bool IsSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
 
@@ -24,9 +14,9 @@ bool IsSeparator(char c) { return PathSeparators().find(c) != std::string_view::
 
 bool IsImageName(const std::string& name) {
     std::string_view rest = name;
-    if (EndsWithoutCase(rest, ".gz")) rest.remove_suffix(3);
+    if (ascii::EndsWith(rest, ".gz")) rest.remove_suffix(3);
     for (const char* extension : {".d88", ".d77", ".88d"}) {
-        if (EndsWithoutCase(rest, extension)) return true;
+        if (ascii::EndsWith(rest, extension)) return true;
     }
     return false;
 }
@@ -36,7 +26,7 @@ std::string FolderNameOf(const std::string& imagePath) {
     const std::string name = imagePath.substr(NameStart(imagePath));
     std::string stem = name;
     // games.d88.gz is games, as games.d88 is.
-    if (EndsWithoutCase(stem, ".gz")) {
+    if (ascii::EndsWith(stem, ".gz")) {
         const std::size_t inner = stem.rfind('.', stem.size() - 4);
         if (inner != std::string::npos && inner > 0) stem.resize(stem.size() - 3);
     }
