@@ -123,10 +123,6 @@ ExitStatus Run(const Options& options, const report::Style& style, bool hintInWi
     return result.status;
 }
 
-// Says what is wrong with the command line, after the banner, and how it is written;
-// returns the status. Without arguments (error empty), the usage line is the whole answer.
-ExitStatus WrongCommandLine(const std::string& error);
-
 // Reports where standard output could not take everything; returns the status.
 ExitStatus Finish(ExitStatus status, const char* what) {
     const console::StreamResult output = console::ResultOf(console::Stream::kOutput);
@@ -139,6 +135,8 @@ ExitStatus Finish(ExitStatus status, const char* what) {
     return std::max(status, kExitIncomplete);
 }
 
+// Says what is wrong with the command line, after the banner, and how it is written;
+// returns the status. Without arguments (error empty), the usage line is the whole answer.
 ExitStatus WrongCommandLine(const std::string& error) {
     const report::Style style;
     report::WriteLine(style, kBanner);
