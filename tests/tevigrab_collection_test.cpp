@@ -420,6 +420,35 @@ TEST_F(TevigrabCollection, SummaryAddsUpTheRecordsAboveIt) {
     EXPECT_EQ(result.exitStatus, 2);
 }
 
+// Over the files of an earlier run every file is unchanged, and a damaged one still counts
+// as a file with warnings.
+TEST_F(TevigrabCollection, SummaryCountsUnchangedFilesWithTheirWarnings) {
+    Disk damaged = WithStatus(tevidos_writer::VolumeDisk(kFiles), 1, 1, 0xB0);
+    damaged.tracks[1].erase(damaged.tracks[1].begin() + 1);
+    test_support::WriteBytes(top / "damaged.d88", d88_writer::ImageBytes({damaged}));
+    const std::string problems =
+        kBanner +
+        "warning: ../damaged.d88: DATA.BIN: 256 of 256 bytes come from sectors the image marks "
+        "as damaged (status B0)\n"
+        "warning: ../damaged.d88: MYFILE.TXT: 732 of 1500 bytes could not be read and are "
+        "written as zeros\n"
+        "warning: ../damaged.d88: MYFILE.TXT: 768 of 1500 bytes come from sectors the image "
+        "marks as damaged (status B0)\n"
+        "warning: ../damaged.d88: README.: 3 of 3 bytes could not be read and are written as "
+        "zeros\n"
+        "warning: ../damaged.d88: PROG.bin: 289 of 70000 bytes could not be read and are "
+        "written as zeros\n";
+    EXPECT_EQ(Run({"-x", "-q", "../damaged.d88"}).out,
+              problems +
+                  "1 image, 1 volume, 5 files written, 0 unchanged, 0 kept, 4 with "
+                  "warnings, 0 errors\n");
+    const auto again = Run({"-x", "-q", "../damaged.d88"});
+    EXPECT_EQ(again.out, problems +
+                             "1 image, 1 volume, 0 files written, 5 unchanged, 0 kept, 4 "
+                             "with warnings, 0 errors\n");
+    EXPECT_EQ(again.exitStatus, 1);
+}
+
 // -q shows the problems alone, each naming its image, and the summary.
 TEST_F(TevigrabCollection, QuietRunShowsOnlyTheProblemsAndTheSummary) {
     test_support::WriteBytes(top / "one.d88", kOne);
