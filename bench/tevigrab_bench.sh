@@ -35,18 +35,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/files" "$work/changed"
 cc -O2 -o "$work/floor_writer" "$root/bench/floor_writer.c"
 
-# 317 files of 4,448 bytes, the last 32 bytes longer: 1,410,048 bytes in all; the changed
-# set holds every byte complemented.
-python3 - "$work/files" "$work/changed" <<'PY'
-import random, sys
-random.seed(317)
-for i in range(317):
-    size = 4448 + (32 if i == 316 else 0)
-    data = random.randbytes(size)
-    for folder, contents in ((sys.argv[1], data), (sys.argv[2], bytes(b ^ 0xFF for b in data))):
-        with open(f"{folder}/F{i:03d}.BIN", "wb") as f:
-            f.write(contents)
-PY
+python3 "$root/bench/full_volume.py" "$work/files" "$work/changed"
 for set in files changed; do
   (cd "$work/$set" && "$mktevi" "$work/$set.d88" F*.BIN && tar -cf "$work/$set.tar" F*.BIN)
 done

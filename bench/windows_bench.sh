@@ -23,14 +23,8 @@ export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all
 
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir "$work/files"
-python3 - "$work/files" <<'PY'
-import random, sys
-random.seed(317)
-for i in range(317):
-    with open(f"{sys.argv[1]}/F{i:03d}.BIN", "wb") as f:
-        f.write(random.randbytes(4448 + (32 if i == 316 else 0)))
-PY
+mkdir "$work/files" "$work/changed"
+python3 "$root/bench/full_volume.py" "$work/files" "$work/changed"
 (cd "$work/files" && "$mktevi" "$work/full.d88" F*.BIN)
 cd "$work"
 # One wine server for every run, so that no run pays for starting it.

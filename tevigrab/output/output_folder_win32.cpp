@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_identity_win32.h"
+#include "file_index_win32.h"
 #include "output_folder.h"
 #include "taken_name.h"
 #include "temporary_name.h"
@@ -35,13 +36,6 @@ std::wstring SystemFileName(const std::string& name, NameEncoding encoding) {
     return win32_text::Widen(NameAsText(name, encoding));
 }
 
-// Which file handle is; unknown when the system cannot tell.
-FileIdentity IdentityOfHandle(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    return GetFileInformationByHandle(handle, &information) ? IdentityOf(information)
-                                                            : FileIdentity{};
-}
-
 // A file made for writing and recorded as unfinished; others may only delete it meanwhile,
 // which is how the console handler removes it.
 struct MadeFile {
@@ -50,8 +44,8 @@ struct MadeFile {
     SystemError error;  // why it could not be made
 };
 
-// Creates a new file at path, recorded for writer.
-MadeFile CreateRecorded(Writer& writer, const std::wstring& path) {
+// Creates a new file at path, on the volume of serial number volume, recorded for writer.
+MadeFile CreateRecorded(Writer& writer, const std::wstring& path, std::uint64_t volume) {
     const Step step(writer);
     MadeFile made;
     made.handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -60,7 +54,7 @@ MadeFile CreateRecorded(Writer& writer, const std::wstring& path) {
         made.error = LastSystemError();
         return made;
     }
-    made.identity = IdentityOfHandle(made.handle);
+    made.identity = IdentityOnVolume(volume, made.handle);
     writer.Record(path, made.identity);
     return made;
 }
@@ -132,13 +126,14 @@ std::wstring FinalPath(HANDLE handle) {
     }
 }
 
-// Which file path names; unknown when it names none or the system cannot tell.
-FileIdentity IdentityAt(const std::wstring& path) {
+// Which file path, on the volume of serial number volume, names; unknown when it names none
+// or the system cannot tell.
+FileIdentity IdentityAt(const std::wstring& path, std::uint64_t volume) {
     const HANDLE entry =
         CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (entry == INVALID_HANDLE_VALUE) return {};
-    const FileIdentity identity = IdentityOfHandle(entry);
+    const FileIdentity identity = IdentityOnVolume(volume, entry);
     CloseHandle(entry);
     return identity;
 }
@@ -171,7 +166,7 @@ PutResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& backu
                 const SystemError backFailure = LastSystemError();
                 // Another program made a file under the name meanwhile: it keeps it, and
                 // the old file goes as it would have.
-                if (IdentityAt(path).known) {
+                if (IdentityAt(path, made.volume).known) {
                     result =
                         PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
                     RemoveMade(backup, old, result);
@@ -188,7 +183,8 @@ PutResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& backu
     // A move cannot be taken back: the new file is checked to be the one written.
     const HANDLE named = CreateFileW(temporary.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    const bool ours = named != INVALID_HANDLE_VALUE && IdentityOfHandle(named).IsSameFile(made);
+    const bool ours =
+        named != INVALID_HANDLE_VALUE && IdentityOnVolume(made.volume, named).IsSameFile(made);
     if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
     if (!ours) return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -230,11 +226,12 @@ HANDLE FolderMutex(const FileIdentity& folder) {
 class StandingEntry final : public TakenNameFacts {
   public:
     StandingEntry(const std::wstring& entryPath, const std::wstring& entryName,
-                  const std::wstring& folderFinalPrefix, const FileIdentity& theImage,
-                  const std::uint8_t* newBytes, std::size_t newCount)
+                  const std::wstring& folderFinalPrefix, std::uint64_t folderVolume,
+                  const FileIdentity& theImage, const std::uint8_t* newBytes, std::size_t newCount)
         : path(entryPath),
           name(entryName),
           finalPrefix(folderFinalPrefix),
+          volume(folderVolume),
           image(theImage),
           bytes(newBytes),
           count(newCount) {}
@@ -266,24 +263,32 @@ class StandingEntry final : public TakenNameFacts {
             }
             return PutResult::Failed(PutOutcome::kCannotCreate, error);
         }
-        if (!GetFileInformationByHandle(entry, &information)) {
+        // Each a call of its own that asks nothing of the volume (see file_index_win32.h).
+        if (!GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic) ||
+            !GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof standard)) {
             return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
         }
-        identity = IdentityOf(information);
+        identity = IdentityOnVolume(volume, entry);
         return std::nullopt;
     }
 
     TakenBy What() override {
         if (leadsNowhere) return TakenBy::kOther;
-        if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return TakenBy::kFolder;
-        return (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? TakenBy::kOther
-                                                                                  : TakenBy::kFile;
+        if ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return TakenBy::kFolder;
+        return (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? TakenBy::kOther
+                                                                          : TakenBy::kFile;
     }
-    bool IsTheImage() override { return identity.IsSameFile(image); }
+    bool IsTheImage() override {
+        // The image may lie on another volume (wine shows a link as the file it reaches):
+        // the same index is told apart by the volume's serial number.
+        if (identity.file != image.file) return false;
+        BY_HANDLE_FILE_INFORMATION information{};
+        return GetFileInformationByHandle(entry, &information) &&
+               IdentityOf(information).IsSameFile(image);
+    }
     bool HoldsTheBytes() override {
-        const std::uint64_t size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
-                                   information.nFileSizeLow;
-        return readable && size == count && HoldsExactly(entry, bytes, count);
+        return readable && static_cast<std::uint64_t>(standard.EndOfFile.QuadPart) == count &&
+               HoldsExactly(entry, bytes, count);
     }
     std::string LongNameIfShort() override {
         const std::wstring found = FinalName();
@@ -300,7 +305,7 @@ class StandingEntry final : public TakenNameFacts {
     }
     bool MayWrite() override {
         // One the user made read-only is left alone.
-        return (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+        return (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
     }
     bool ProtectionKnown() override { return true; }  // ReplaceFileW hands it on whole
 
@@ -342,13 +347,15 @@ class StandingEntry final : public TakenNameFacts {
     const std::wstring& path;
     const std::wstring& name;
     const std::wstring& finalPrefix;
+    std::uint64_t volume;
     const FileIdentity& image;
     const std::uint8_t* bytes;
     std::size_t count;
     HANDLE entry = INVALID_HANDLE_VALUE;
     bool leadsNowhere = false;
     bool readable = false;
-    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
     FileIdentity identity;
     bool finalChecked = false;
     std::wstring finalName;
@@ -424,7 +431,7 @@ PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
     const std::wstring systemName = SystemFileName(name, encoding);
     const std::wstring path = prefix + systemName;
     // A fresh folder is the common case: one call makes the file, and nothing existed to lose.
-    const MadeFile made = CreateRecorded(writer, path);
+    const MadeFile made = CreateRecorded(writer, path, Identity().volume);
     if (made.handle == INVALID_HANDLE_VALUE) {
         if (made.error.code != ERROR_FILE_EXISTS && made.error.code != ERROR_ALREADY_EXISTS) {
             return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
@@ -456,7 +463,8 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
     FileIdentity old;
     {
         // Closed before the replacement, which a handle to what it replaces may hinder.
-        StandingEntry entry(path, name, finalPrefix, protectedFile, bytes, count);
+        StandingEntry entry(path, name, finalPrefix, Identity().volume, protectedFile, bytes,
+                            count);
         if (std::optional<PutResult> failed = entry.Open()) return *failed;
         if (std::optional<PutResult> decided = DecideTakenName(entry, when)) return *decided;
         handsOn = entry.HandsOn();
@@ -472,7 +480,7 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentit
     unsigned attempt = 0;
     for (; attempt < kTemporaryAttempts && made.handle == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = prefix + win32_text::Widen(temporaryNames.Name(attempt));
-        made = CreateRecorded(writer, temporary);
+        made = CreateRecorded(writer, temporary, Identity().volume);
         if (made.handle == INVALID_HANDLE_VALUE && made.error.code != ERROR_FILE_EXISTS) break;
     }
     if (made.handle == INVALID_HANDLE_VALUE) {
@@ -487,7 +495,7 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentit
     if (!failure) {
         // Another program may have put its file there since this one looked: it stays, and
         // the name holds the bytes if that program's held the same.
-        const bool changed = old.known && !IdentityAt(path).IsSameFile(old);
+        const bool changed = old.known && !IdentityAt(path, old.volume).IsSameFile(old);
         result = !changed ? MoveIntoPlace(temporary, backup, made.identity, path, old, overFile)
                  : HoldsExactlyAt(path, bytes, count)
                      ? PutResult::WithOutcome(PutOutcome::kUnchanged)

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <vector>
 
-#include "file_identity_win32.h"
+#include "file_index_win32.h"
 
 namespace unfinished_file {
 
@@ -151,11 +151,11 @@ SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file) {
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? SystemError{}
                                                                               : SystemError{error};
     }
-    BY_HANDLE_FILE_INFORMATION information{};
+    const FileIdentity found = IdentityOnVolume(file.volume, entry);
     SystemError failure;
-    if (!GetFileInformationByHandle(entry, &information)) {
+    if (!found.known) {
         failure = LastSystemError();
-    } else if (IdentityOf(information).IsSameFile(file)) {
+    } else if (found.IsSameFile(file)) {
         FILE_DISPOSITION_INFO disposition{TRUE};
         if (!SetFileInformationByHandle(entry, FileDispositionInfo, &disposition,
                                         sizeof disposition)) {
