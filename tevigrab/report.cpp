@@ -250,19 +250,11 @@ void ReportOutlet::FileDone(const records::File& file, const records::Outcome& o
         case records::Result::kError:
             // A file that could not even be made is no file whose bytes matter.
             if (outcome.failure != records::Failure::kCreate) warned = WarnOfDamage(file);
-            switch (outcome.failure) {
-                case records::Failure::kNone:
-                    break;
-                case records::Failure::kCreate:
-                    FileProblem("error", file, "Can't create ", ": " + outcome.reason);
-                    break;
-                case records::Failure::kWrite:
-                    FileProblem("error", file, "Can't write ", ": " + outcome.reason);
-                    break;
-                case records::Failure::kStandardOutput:
-                    FileProblem("error", file, "Can't write ",
-                                " to the standard output: " + outcome.reason);
-                    break;
+            if (outcome.failure != records::Failure::kNone) {
+                // The catalogue's words, the name as this stream shows names.
+                std::string name;
+                console::AppendName(name, style.stream, file.name, file.encoding);
+                Error(About(file.disk) + records::FailureText(outcome, name));
             }
             break;
         case records::Result::kKept:
