@@ -300,6 +300,43 @@ TEST_F(TevigrabCollection, TwoImagesNeverShareAFolder) {
                                            In("out/c/Game Y/Disk 1", kFirstFiles))));
 }
 
+// An image of several disks has its folder too, though its volumes go into diskN inside
+// it: no other image shares it, whichever comes first.
+TEST_F(TevigrabCollection, FolderOfAnImageOfSeveralDisksIsItsOwn) {
+    fs::create_directories(workDir / "x");
+    fs::create_directories(workDir / "y");
+    test_support::WriteBytes(workDir / "x" / "Disk 1.d88", kOne);
+    test_support::WriteBytes(workDir / "y" / "Disk 1.d88", kTwo);
+    const FileMap images = Written();
+    const std::string one = Inside("x", "Disk 1.d88");
+    const std::string two = Inside("y", "Disk 1.d88");
+    const std::string folder = Inside("out", "Disk 1");
+    struct Order {
+        std::vector<std::string> images;
+        std::string refused;  // the image refused, then the one that has the folder
+        std::string other;
+        FileMap files;
+    };
+    for (const Order& order :
+         {Order{{one, two}, two, one, In("out/Disk 1", kFirstFiles)},
+          Order{{two, one},
+                one,
+                two,
+                With(In("out/Disk 1/disk0", kFirstFiles), In("out/Disk 1/disk1", kSecondFiles))}}) {
+        SCOPED_TRACE(order.images.front());
+        fs::remove_all(workDir / "out");
+        std::vector<std::string> arguments = {"-x", "-q", "-C", "out"};
+        arguments.insert(arguments.end(), order.images.begin(), order.images.end());
+        const auto result = Run(arguments);
+        EXPECT_NE(result.out.find("error: " + order.refused + ": its folder " + folder +
+                                  " is already used by " + order.other + " in this run\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(Written(), With(images, order.files));
+    }
+}
+
 // Names that differ only in case are one folder where the file system ignores case, as
 // Windows' does, and two where it does not.
 TEST_F(TevigrabCollection, FolderNamesThatDifferInCaseAreOneWhereCaseIsIgnored) {

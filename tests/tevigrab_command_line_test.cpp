@@ -444,6 +444,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: -t and -O cannot go together: -t writes nothing\n" + kUsageAfterError,
                    2,
                    {}},
+        OptionCase{"test and the list of disks",
+                   {"-t", "--disks", "--", "IMG"},
+                   "error: -t and --disks cannot go together: -t checks the volumes, --disks "
+                   "lists the disks\n" +
+                       kUsageAfterError,
+                   2,
+                   {}},
         OptionCase{"no jobs",
                    {"-x", "--jobs", "0", "--", "IMG"},
                    "error: the number of jobs must be 1 to 256: 0\n" + kUsageAfterError,

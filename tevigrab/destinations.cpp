@@ -65,13 +65,14 @@ void FolderClaims::PassTurn(std::size_t image) {
     turnPassed.notify_all();
 }
 
-std::optional<std::string> FolderClaims::Claim(const FileIdentity& folder,
-                                               const std::string& image) {
+std::optional<std::string> FolderClaims::Claim(const FileIdentity& folder, std::size_t image,
+                                               const std::string& path) {
     if (!folder.known) return std::nullopt;
     const std::lock_guard<std::mutex> held(lock);
-    const auto [claim, made] = claimed.emplace(std::make_pair(folder.volume, folder.file), image);
-    if (made) return std::nullopt;
-    return claim->second;
+    const auto [claim, made] =
+        claimed.emplace(std::make_pair(folder.volume, folder.file), std::make_pair(image, path));
+    if (made || claim->second.first == image) return std::nullopt;
+    return claim->second.second;
 }
 
 Folders::Folders(const Options& asked, FolderClaims& taken, std::size_t number,
@@ -102,19 +103,36 @@ std::string Folders::KeepApartHint() const {
            " FOLDER): each then goes into a folder at its place in the tree";
 }
 
+std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const std::string& base,
+                                               const std::vector<std::string>& names,
+                                               OpenedFolder& opened) {
+    opened = OutputFolder::Open(base, names, true);
+    if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
+    // Two images in one folder would each replace the other's files.
+    const std::optional<std::string> other =
+        claims.Claim(opened.folder->Identity(), image, disk.image);
+    if (!other) return std::nullopt;
+    return records::Refusal{disk.image + ": its folder " + PathInside(base, names) +
+                                " is already used by " + *other + " in this run",
+                            true, KeepApartHint()};
+}
+
 std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {
     TakeTurn();
     const auto [base, names] = FolderOf(disk);
-    const std::string path = PathInside(base, names);
-    OpenedFolder opened = OutputFolder::Open(base, names, true);
-    if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
-    // Two images in one folder would each replace the other's files.
-    if (const std::optional<std::string> other =
-            claims.Claim(opened.folder->Identity(), disk.image)) {
-        return records::Refusal{
-            disk.image + ": its folder " + path + " is already used by " + *other + " in this run",
-            true, KeepApartHint()};
+    OpenedFolder opened;
+    // The folder of an image of several disks is the image's too, though its files go into
+    // a folder for each disk inside it.
+    if (options.each && disk.oneOfSeveral) {
+        const std::vector<std::string> imageFolder(names.begin(), names.end() - 1);
+        if (std::optional<records::Refusal> refused = Claim(disk, base, imageFolder, opened)) {
+            return refused;
+        }
     }
+    if (std::optional<records::Refusal> refused = Claim(disk, base, names, opened)) {
+        return refused;
+    }
+    const std::string path = PathInside(base, names);
     opened.folder->Protect(disk.imageFile);
     folders[disk.index] = std::move(opened.folder);
     paths[disk.index] = path;

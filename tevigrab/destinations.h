@@ -55,14 +55,17 @@ class FolderClaims {
     // The image numbered image has claimed all its folders.
     void PassTurn(std::size_t image);
 
-    // Claims the folder for the image at image; the image that has it already, if one has.
-    std::optional<std::string> Claim(const FileIdentity& folder, const std::string& image);
+    // Claims the folder for the image numbered image, at path; the path of another image
+    // that has it already, if one has.
+    std::optional<std::string> Claim(const FileIdentity& folder, std::size_t image,
+                                     const std::string& path);
 
   private:
     std::mutex lock;
     std::condition_variable turnPassed;
     std::size_t turn = 0;  // the image whose turn it is
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> claimed;
+    // By folder: the image that has it, and that image's path.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::pair<std::size_t, std::string>> claimed;
 };
 
 // The folders of one image's volumes: the one the options name, or with -x the image's
@@ -87,6 +90,11 @@ class Folders final : public records::Destination {
 
     // Waits for the image's turn to claim folders, the first time.
     void TakeTurn();
+    // Opens the folder names inside base and claims it for the image; why it cannot be the
+    // image's, if it cannot.
+    std::optional<records::Refusal> Claim(const records::Disk& disk, const std::string& base,
+                                          const std::vector<std::string>& names,
+                                          OpenedFolder& opened);
     // The line that tells how to keep images apart whose folders would be one.
     std::string KeepApartHint() const;
 

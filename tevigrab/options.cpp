@@ -137,6 +137,11 @@ class Parser {
         if (options.test && options.toStandardOutput) {
             return {std::nullopt, "-t and -O cannot go together: -t writes nothing"};
         }
+        if (options.test && options.listDisks) {
+            return {std::nullopt,
+                    "-t and --disks cannot go together: -t checks the volumes, --disks lists "
+                    "the disks"};
+        }
         if (options.each) {
             options.images.assign(operands.begin(), operands.end());
             return {options, {}};
