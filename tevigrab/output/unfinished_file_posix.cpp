@@ -60,8 +60,7 @@ constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP,
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
 
 std::atomic<WriterState*> writers{nullptr};
-std::mutex registry;  // held while a writer registers; for good once the run ends
-Hooks hooks;
+std::mutex registry;     // held while a writer registers; for good once the run ends
 sigset_t endingSignals;  // those the handler has, all taken by the ender
 pthread_t ender;
 // The signal that ends the run, once one has come; 0 before.
@@ -134,7 +133,7 @@ void RemoveRecorded(const WriterState& writer) {
         if (!writer->underWay.empty() && !writer->landed) notWritten.push_back(writer->underWay);
     }
     // A reader that has gone ends the run quietly, as it ends other tools.
-    if (hooks.interrupted && number != SIGPIPE) hooks.interrupted(notWritten);
+    if (number != SIGPIPE) NoteInterrupted(notWritten);
     EndAs(number);
 }
 
@@ -161,7 +160,7 @@ void OnSignal(int number, siginfo_t* info, void*) {
         for (WriterState* writer = writers.load(); writer != nullptr; writer = writer->next) {
             if (writer->inUse.load()) RemoveRecorded(*writer);
         }
-        if (hooks.crashed) hooks.crashed();
+        NoteCrashed();
         EndAs(number);
     }
     // A signal sent by a process, or a closed pipe: the ender takes it, so that the steps
@@ -184,11 +183,7 @@ void HoldOffTheEndAtExit() {
 
 }  // namespace
 
-void Install(Hooks given) {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    hooks = std::move(given);
+void InstallForThisSystem() {
     UseHandlerStack();
     struct sigaction handler {};
     handler.sa_sigaction = OnSignal;
@@ -276,10 +271,6 @@ PutUnderWay::PutUnderWay(Writer& writer, const std::string& name) : state(writer
 PutUnderWay::~PutUnderWay() {
     const std::lock_guard<std::mutex> stepping(state->step);
     state->underWay.clear();
-}
-
-void NoteWaiting(const std::string& folder) {
-    if (hooks.waiting) hooks.waiting(folder);
 }
 
 }  // namespace unfinished_file

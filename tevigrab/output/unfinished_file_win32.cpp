@@ -34,7 +34,6 @@ namespace {
 
 std::atomic<WriterState*> writers{nullptr};
 SRWLOCK registry = SRWLOCK_INIT;  // held while a writer registers; for good once the run ends
-Hooks hooks;
 std::atomic<bool> ending{false};
 
 // Waits for the console handler to end the program.
@@ -59,7 +58,7 @@ BOOL WINAPI RemoveAndEnd(DWORD event) {
         RemoveRecorded(*writer);
         if (!writer->underWay.empty() && !writer->landed) notWritten.push_back(writer->underWay);
     }
-    if (hooks.interrupted) hooks.interrupted(notWritten);
+    NoteInterrupted(notWritten);
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
@@ -71,18 +70,14 @@ LONG WINAPI RemoveAfterCrash(EXCEPTION_POINTERS*) {
         EnterCriticalSection(&writer->step);
         if (writer->inUse.load()) RemoveRecorded(*writer);
     }
-    if (hooks.crashed) hooks.crashed();
+    NoteCrashed();
     // The system then ends the program as it would have.
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
 
-void Install(Hooks given) {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    hooks = std::move(given);
+void InstallForThisSystem() {
     SetConsoleCtrlHandler(RemoveAndEnd, TRUE);
     SetUnhandledExceptionFilter(RemoveAfterCrash);
 }
@@ -134,10 +129,6 @@ PutUnderWay::~PutUnderWay() {
     EnterCriticalSection(&state->step);
     state->underWay.clear();
     LeaveCriticalSection(&state->step);
-}
-
-void NoteWaiting(const std::string& folder) {
-    if (hooks.waiting) hooks.waiting(folder);
 }
 
 SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file) {

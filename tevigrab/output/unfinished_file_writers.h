@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace unfinished_file {
 
@@ -40,6 +41,17 @@ class PutUnderWay {
 
 // Tells the command that this thread waits for another run writing into folder.
 void NoteWaiting(const std::string& folder);
+
+// Tells the command that a signal or console event ends the run, and which files under way
+// are not written (see Hooks::interrupted).
+void NoteInterrupted(const std::vector<std::string>& notWritten);
+
+// Tells the command that the program's own crash ends the run (see Hooks::crashed): from a
+// signal handler on POSIX systems.
+void NoteCrashed();
+
+// The system's part of Install: the handlers that end the run.
+void InstallForThisSystem();
 
 // A state no writer uses from the list that begins at first, taken over; else a new one,
 // put at the list's head. States are never freed: the end of the run may read any of them

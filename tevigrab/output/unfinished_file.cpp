@@ -1,0 +1,34 @@
+// What the end of a run does alike on every system: it is installed once, and tells the
+// command through the hooks it was given.
+#include "unfinished_file.h"
+
+#include "unfinished_file_writers.h"
+
+namespace unfinished_file {
+namespace {
+
+Hooks hooks;
+
+}  // namespace
+
+void Install(Hooks given) {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    hooks = std::move(given);
+    InstallForThisSystem();
+}
+
+void NoteWaiting(const std::string& folder) {
+    if (hooks.waiting) hooks.waiting(folder);
+}
+
+void NoteInterrupted(const std::vector<std::string>& notWritten) {
+    if (hooks.interrupted) hooks.interrupted(notWritten);
+}
+
+void NoteCrashed() {
+    if (hooks.crashed) hooks.crashed();
+}
+
+}  // namespace unfinished_file
