@@ -108,10 +108,15 @@ const outlet = {
   },
 };
 
+// The reader tells when it can take jobs, or that it cannot.
 let core = null;
-const coreReady = createTevigrabCore({ imageFiles, checksums, gzip, outlet }).then((made) => {
-  core = made;
-});
+createTevigrabCore({ imageFiles, checksums, gzip, outlet }).then(
+  (made) => {
+    core = made;
+    postMessage({ ready: true });
+  },
+  (error) => postMessage({ ready: false, error: String(error) }),
+);
 
 // Walks the image at hand as TEVIGRAB -x -l does: its records in the walk's order, the
 // image's and its disks', with files its files' too (those the filter's extension and
@@ -148,7 +153,7 @@ function takes(take, disk, number) {
 // the .zip, its folder with the files taken (see zip_parts.js). The files are summed and put
 // into their parts here, where several images are at once.
 function zipVolumes(path, names, take) {
-  const files = new Map(); // "disk number" -> { bytes, crc }
+  const files = new Map(); // "disk number" -> { start, size, crc } in kept
   // The files' bytes go into one buffer for the image: a buffer for each file costs a
   // browser call that several readers at once wait on each other for.
   let kept = new Uint8Array(2 * 1024 * 1024);
@@ -225,7 +230,7 @@ const work = {
 };
 
 // Jobs are done one at a time in the order they come, each image read as its job comes.
-let done = coreReady;
+let done = Promise.resolve();
 onmessage = (event) => {
   const job = event.data;
   const reading = job.type === 'find' ? null : readFile(job.file);

@@ -6,12 +6,17 @@
 const kUnderWay = 2;
 
 export class Readers {
-  // Starts count readers from the reader's script, source.
+  // Starts count readers from the reader's script, source, one after another: each starts
+  // once the one before it can take jobs, as readers started all at once are all slow to
+  // become ready (fifteen took 300 to 450 ms, where the first of them alone takes 50).
   constructor(source, count) {
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    this.readers = Array.from({ length: count }, () => this.#started(url));
+    this.url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    this.unstarted = count;
+    this.starting = false;
+    this.readers = []; // those that take jobs
     this.waiting = []; // jobs that no reader has taken yet
     this.jobs = 0;
+    this.#startNext();
   }
 
   // The answer to job, a message for a reader (see reader.js); urgent, it goes before the
@@ -25,10 +30,32 @@ export class Readers {
     });
   }
 
-  #started(url) {
-    const reader = { worker: new Worker(url), underWay: new Map() };
+  #startNext() {
+    if (this.unstarted === 0) return;
+    this.unstarted -= 1;
+    this.starting = true;
+    const reader = { worker: new Worker(this.url), underWay: new Map(), ready: false };
+    const stopped = (reason) => {
+      this.readers = this.readers.filter((other) => other !== reader);
+      for (const { failed } of reader.underWay.values()) failed(new Error(reason));
+      reader.underWay.clear();
+      reader.worker.terminate();
+      if (!reader.ready) {
+        this.starting = false;
+        this.#startNext();
+      }
+      this.#giveOut();
+    };
     reader.worker.onmessage = (event) => {
-      const { job, answer, error } = event.data;
+      const { ready, job, answer, error } = event.data;
+      if (ready === false) return stopped(error);
+      if (ready) {
+        reader.ready = true;
+        this.readers.push(reader);
+        this.starting = false;
+        this.#startNext();
+        return this.#giveOut();
+      }
       const { done, failed } = reader.underWay.get(job);
       reader.underWay.delete(job);
       if (error === undefined) done(answer);
@@ -38,17 +65,14 @@ export class Readers {
     // A reader that stops takes its jobs with it; the others go on without it.
     reader.worker.onerror = (event) => {
       event.preventDefault();
-      this.readers = this.readers.filter((other) => other !== reader);
-      for (const { failed } of reader.underWay.values()) failed(new Error(event.message));
-      reader.underWay.clear();
-      this.#giveOut();
+      stopped(event.message);
     };
-    return reader;
   }
 
   #giveOut() {
     while (this.waiting.length > 0) {
       if (this.readers.length === 0) {
+        if (this.starting) return;
         for (const { failed } of this.waiting.splice(0)) failed(new Error('no reader could start'));
         return;
       }

@@ -10,10 +10,11 @@ import { ZipJoin } from './zip_parts.js';
 // One reader for each core the browser says the computer has, as TEVIGRAB -x reads an image
 // on each: four where it says fewer or nothing, and no more than sixteen, as each holds some
 // ten megabytes once it has read an image.
-const readers = new Readers(readerSource, Math.min(Math.max(navigator.hardwareConcurrency || 0, 4), 16));
+const kReaders = Math.min(Math.max(navigator.hardwareConcurrency || 0, 4), 16);
+const readers = new Readers(readerSource, kReaders);
 // How many images' answers may be under way beyond the one taken next: enough to keep every
 // reader busy, few enough that answers waiting for their turn hold little memory.
-const kAhead = 2 * readers.readers.length;
+const kAhead = 2 * kReaders;
 
 // The answers of start(item) for the items next() gives until it gives undefined, in the
 // items' order, each started up to kAhead items before its turn.
