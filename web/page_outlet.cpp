@@ -8,12 +8,12 @@
 
 namespace {
 
-// The folder of the page's .zip that a volume's files go into: the one -x makes for it in
-// the folder that holds the image's tree, as the page's path of an image is its place in
-// the tree.
-std::string ZipFolderOf(const records::Disk& disk) {
+// The folder of the page's .zip that -x makes for the disk's image in the folder that holds
+// the image's tree (the page's path of an image is its place in the tree): with several,
+// the disk's own diskN inside it.
+std::string ZipFolderOf(const records::Disk& disk, bool several) {
     const std::string tree = disk.image.substr(0, NameStart(disk.image));
-    return PathInside(tree, VolumeFolderNames({}, disk.image, disk.index, disk.oneOfSeveral));
+    return PathInside(tree, VolumeFolderNames({}, disk.image, disk.index, several));
 }
 
 // What the tree shows of every disk: its header's name, media and protection.
@@ -71,7 +71,12 @@ void PageOutlet::DiskWithoutVolume(const records::Disk& disk) {
 void PageOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) {
     JsonLine line(lines);
     DiskMembers(line, disk);
-    line.String("folder", catalogue::ValidUtf8(ZipFolderOf(disk)));
+    line.String("folder", catalogue::ValidUtf8(ZipFolderOf(disk, disk.oneOfSeveral)));
+    // The folder of an image of several disks is the image's too, as with -x: no other
+    // image's files go into it.
+    if (disk.oneOfSeveral) {
+        line.String("image_folder", catalogue::ValidUtf8(ZipFolderOf(disk, false)));
+    }
     line.Number("files", static_cast<std::uint64_t>(disk.entries));
     line.Bool("directory_complete", disk.directoryComplete);
     line.Numbers("directory_damaged_statuses", disk.directoryDamage.statuses);

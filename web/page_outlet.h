@@ -10,7 +10,8 @@
 #include "records.h"
 
 // Appends a line of JSON to lines for every image and disk the walk tells of (a volume's with
-// the folder of the .zip its files go into), and with files for every file too; with bytes set
+// the folder of the .zip its files go into, and for one of several disks the image's folder
+// around it), and with files for every file too; with bytes set
 // hands each file's bytes to bytes, with the file's disk and number.
 class PageOutlet final : public records::Outlet {
   public:

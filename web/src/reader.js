@@ -149,8 +149,9 @@ function takes(take, disk, number) {
   return onDisk === 'all' || (Array.isArray(onDisk) && onDisk.includes(number));
 }
 
-// What take takes of the image at path for the .zip: the records, and each volume's part of
-// the .zip, its folder with the files taken (see zip_parts.js). The files are summed and put
+// What take takes of the image at path for the .zip: each volume's part of it, its folder
+// with the files taken (see zip_parts.js), with the folders it claims, the image's first
+// for one of several disks. The files are summed and put
 // into their parts here, where several images are at once.
 function zipVolumes(path, names, take) {
   const files = new Map(); // "disk number" -> { start, size, crc } in kept
@@ -183,7 +184,7 @@ function zipVolumes(path, names, take) {
         if (file) put(disk.folder + '/' + record.name, kept.subarray(file.start, file.start + file.size), file.crc);
       }
     });
-    volumes.push({ folder: disk.folder, part });
+    volumes.push({ folders: [disk.image_folder, disk.folder].filter(Boolean), part });
   }
   return { answer: volumes };
 }

@@ -100,21 +100,21 @@ async function filesOf(path, disk, filter) {
 async function zipOf(wanted) {
   const zip = new ZipJoin();
   // A folder holds one image's files, so that none replaces another's: as with -x, the
-  // volume that would go into another image's folder, and the rest of its image, are left
-  // out.
+  // volume that would go into another image's folder (or whose image's folder is another
+  // image's), and the rest of its image, are left out.
   const owners = new Map(); // folder -> the image whose files it holds
   const skipped = [];
   const items = [...wanted];
   let at = 0;
   const start = ([path, take]) => readers.run(imageJob('zip', path, { take }));
   for await (const [[path], volumes] of inOrder(() => items[at++], start)) {
-    for (const { folder, part } of volumes) {
-      const owner = owners.get(folder);
-      if (owner && owner !== path) {
-        skipped.push({ path, reason: `its folder ${folder} is already used by ${owner}` });
+    for (const { folders, part } of volumes) {
+      const taken = folders.find((folder) => owners.has(folder) && owners.get(folder) !== path);
+      if (taken) {
+        skipped.push({ path, reason: `its folder ${taken} is already used by ${owners.get(taken)}` });
         break;
       }
-      owners.set(folder, path);
+      for (const folder of folders) owners.set(folder, path);
       zip.add(part);
     }
   }
