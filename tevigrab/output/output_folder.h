@@ -51,14 +51,6 @@ class OutputFolder {
     static OpenedFolder Open(const std::string& base, const std::vector<std::string>& inside,
                              bool make);
 
-    // The path of name inside the folder at folder (UTF-8 both, folder empty for the
-    // current directory), written as this system writes paths.
-    static std::string PathInside(const std::string& folder, const std::string& name);
-
-    // Where the last name of path begins, after the folders on its way, as this system
-    // writes paths; 0 when it has none.
-    static std::size_t NameStart(const std::string& path);
-
     virtual ~OutputFolder() = default;
 
     // Which folder it is, however it was reached: two opened folders are the same one when

@@ -17,6 +17,7 @@
 
 #include "file_identity_posix.h"
 #include "output_folder.h"
+#include "paths.h"
 #include "taken_name.h"
 #include "temporary_name.h"
 #include "unfinished_file_posix.h"
@@ -771,7 +772,7 @@ OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::
         return opened;
     }
     for (const std::string& name : inside) {
-        opened.path = PathInside(opened.path, name);
+        opened.path = PathInside(opened.path, {name});
         const int next = OpenInside(folder, name, make, opened);
         close(folder);
         if (next < 0) return opened;
@@ -785,14 +786,4 @@ OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::
     }
     opened.folder = std::make_unique<LinuxOutputFolder>(folder, IdentityOf(status), opened.path);
     return opened;
-}
-
-std::string OutputFolder::PathInside(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + '/' + name;
-}
-
-std::size_t OutputFolder::NameStart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
 }

@@ -13,6 +13,7 @@
 #include "file_identity_win32.h"
 #include "file_index_win32.h"
 #include "output_folder.h"
+#include "paths.h"
 #include "taken_name.h"
 #include "temporary_name.h"
 #include "unfinished_file_win32.h"
@@ -625,7 +626,7 @@ OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::
     if (!prefix.empty() && !EndsInSeparator(prefix)) prefix += L'\\';
     std::vector<HANDLE> folders = {folder.handle};
     for (const std::string& name : inside) {
-        opened.path = PathInside(opened.path, name);
+        opened.path = PathInside(opened.path, {name});
         if (!IsPlainFolderName(name)) {
             opened.error = {ERROR_INVALID_NAME};
             CloseAll(folders);
@@ -655,15 +656,4 @@ OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::
     opened.folder = std::make_unique<Win32OutputFolder>(
         prefix, std::move(folders), folder.finalPath, IdentityOf(information), opened.path);
     return opened;
-}
-
-std::string OutputFolder::PathInside(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return EndsInSeparator(win32_text::Widen(folder)) ? folder + name : folder + '\\' + name;
-}
-
-std::size_t OutputFolder::NameStart(const std::string& path) {
-    // A drive letter's colon ends the folders too: "C:games.d88".
-    const std::size_t separator = path.find_last_of("\\/:");
-    return separator == std::string::npos ? 0 : separator + 1;
 }

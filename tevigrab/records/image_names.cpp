@@ -1,16 +1,10 @@
-// Image names, folder names from them and paths, with the separators of this system.
+// Image names, and folder names from them.
 #include "image_names.h"
 
 #include <algorithm>
 
 #include "ascii_case.h"
 #include "file_name.h"
-
-namespace {
-
-bool IsSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
-
-}  // namespace
 
 bool IsImageName(const std::string& name) {
     std::string_view rest = name;
@@ -53,25 +47,11 @@ bool FoundBefore(const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i < common; ++i) {
         if (a[i] == b[i]) continue;
         // The name that ends here is the shorter of the two, and comes first.
-        if (IsSeparator(a[i])) return true;
-        if (IsSeparator(b[i])) return false;
+        if (IsPathSeparator(a[i])) return true;
+        if (IsPathSeparator(b[i])) return false;
         return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
     }
     return a.size() < b.size();
-}
-
-std::size_t NameStart(const std::string& path) {
-    const std::size_t separator = path.find_last_of(PathSeparators());
-    return separator == std::string::npos ? 0 : separator + 1;
-}
-
-std::string PathInside(const std::string& folder, const std::vector<std::string>& names) {
-    std::string path = folder;
-    for (const std::string& name : names) {
-        if (!path.empty() && !IsSeparator(path.back())) path += PathSeparators().front();
-        path += name;
-    }
-    return path;
 }
 
 std::string FolderOfImage(const std::string& imagePath) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "paths.h"
+
 // True when the file name is a D88 image's: .d88, .d77 or .88d in any case, each also with
 // .gz after it, for an image compressed with gzip.
 bool IsImageName(const std::string& name);
@@ -30,18 +32,6 @@ std::vector<std::string> VolumeFolderNames(std::vector<std::string> tree,
 // path comes before everything inside it.
 bool FoundBefore(const std::string& a, const std::string& b);
 
-// Where the last name of path begins, after the folders on its way, as this system writes
-// paths; 0 when it has none.
-std::size_t NameStart(const std::string& path);
-
 // The folder the image lies in, as its path names it (Explorer gives full paths): empty
 // for the current directory.
 std::string FolderOfImage(const std::string& imagePath);
-
-// The path of the folder names inside folder (empty: the current directory), written as
-// this system writes paths.
-std::string PathInside(const std::string& folder, const std::vector<std::string>& names);
-
-// The system's part: the characters that end the folders on a path's way, the one this
-// system writes between folders first.
-std::string_view PathSeparators();

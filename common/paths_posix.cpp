@@ -1,4 +1,4 @@
 // Paths on POSIX systems: folders are separated by '/'.
-#include "image_names.h"
+#include "paths.h"
 
 std::string_view PathSeparators() { return "/"; }
