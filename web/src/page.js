@@ -274,7 +274,7 @@ function choose(path, disk) {
   askForFiles();
 }
 
-// What the table's heading says of the disk: its media, and the directory's own doubts.
+// What the table's heading says of the disk: its media, and the directory's own damage.
 function diskNotes(disk) {
   const words = diskWords(disk);
   const notes = [text('span', words.error ? 'error' : '', words.note)];
@@ -358,8 +358,8 @@ for (const id of ['filter-extension', 'filter-pattern']) $(id).addEventListener(
 
 const hex8 = (value) => value.toString(16).toUpperCase().padStart(8, '0');
 
-// The marks of a file's doubtful bytes, in words.
-function doubtsOf(file) {
+// The marks of a file's damaged and unread bytes, in words.
+function damageOf(file) {
   const marks = [];
   if (file.unread_bytes > 0) marks.push({ className: 'mark-unread', words: `${file.unread_bytes} bytes unread` });
   if (file.damaged_bytes > 0) {
@@ -375,7 +375,7 @@ const sortKeys = {
   start: (file) => file.start,
   end: (file) => file.end,
   size: (file) => file.size,
-  doubts: (file) => file.unread_bytes + file.damaged_bytes,
+  damage: (file) => file.unread_bytes + file.damaged_bytes,
 };
 
 function showTable() {
@@ -401,11 +401,11 @@ function showTable() {
     pick.setAttribute('aria-label', `Select ${file.name}`);
     const pickCell = document.createElement('td');
     pickCell.append(pick);
-    const doubts = document.createElement('td');
-    doubts.className = 'doubts';
-    for (const mark of doubtsOf(file)) {
-      if (doubts.childNodes.length > 0) doubts.append('; ');
-      doubts.append(text('span', mark.className, mark.words));
+    const damage = document.createElement('td');
+    damage.className = 'damage';
+    for (const mark of damageOf(file)) {
+      if (damage.childNodes.length > 0) damage.append('; ');
+      damage.append(text('span', mark.className, mark.words));
     }
     line.append(
       pickCell,
@@ -415,7 +415,7 @@ function showTable() {
       text('td', 'offset', hex8(file.start)),
       text('td', 'offset', hex8(file.end)),
       text('td', 'size', String(file.size)),
-      doubts,
+      damage,
       saveCell(file),
     );
     return line;

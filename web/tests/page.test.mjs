@@ -86,7 +86,7 @@ for (const japanese of [true, false]) {
       assert.deepEqual([...shown].sort(), Object.keys(listings).sort(), 'the page lists the volumes TEVIGRAB lists');
     });
 
-    test('the directory\'s own doubts and the images without a volume are told in words', async () => {
+    test('the directory\'s own damage and the images without a volume are told in words', async () => {
       const native = runTevigrab(['-x', '-l', ...option, ...names], folder);
       await tableOf(opened.page, 'damaged.d88', 0);
       const damagedNotes = await opened.page.$eval('#disk-notes', (notes) => notes.textContent);
