@@ -93,20 +93,15 @@ class D88 {
 
     bool IsOpen() const { return file != nullptr; }
     // The bytes of the whole image file, as they stand: up to count of them from offset on
-    // into bytes; returns how many it held. Nothing without a file.
-    std::size_t ReadImage(std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
-        return file ? file->ReadAt(offset, bytes, count) : 0;
+    // into bytes; returns how many it held. Nothing without a file. Another thread may call
+    // it while this one reads disks and sectors, as long as the image stays open.
+    std::size_t ReadImage(std::int64_t offset, std::uint8_t* bytes, std::size_t count) const {
+        return file ? file->ReadShared(offset, bytes, count) : 0;
     }
     // The length of the image file in bytes; 0 with no file.
     std::int64_t ImageLength() const { return file ? file->Length() : 0; }
     // Which file the open image is, so that nothing replaces it; unknown with no file.
     FileIdentity ImageIdentity() const { return file ? file->Identity() : FileIdentity{}; }
-    // All the bytes of an image held in memory (read from a pipe or handed over); null for
-    // one read from a file or with no image open.
-    const MemoryImage* HeldBytes() const { return file ? file->HeldBytes() : nullptr; }
-    // Reads the whole image file into memory, if it is no longer than most bytes, so that
-    // its disks and HeldBytes are read from there (see ImageFile::HoldWhole).
-    bool HoldImage(std::size_t most) { return file && file->HoldWhole(most); }
     int DiskCount() const { return diskCount; }
     std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
     int DiskSize() const { return diskSize; }

@@ -73,27 +73,6 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source) {
     return error;
 }
 
-bool ImageFile::HoldWhole(std::size_t most) {
-    if (handle == kNoHandle) return true;
-    const std::int64_t length = LengthOfHandle(handle);
-    if (length < 0 || static_cast<std::uint64_t>(length) > most) return false;
-    const auto whole = static_cast<std::size_t>(length);
-    MemoryImage bytes;
-    while (bytes.Size() < whole) {
-        if (!bytes.MakeRoom(whole)) return false;
-        const std::size_t got =
-            ReadFromHandle(handle, static_cast<std::int64_t>(bytes.Size()), bytes.End(),
-                           std::min(bytes.Room(), whole - bytes.Size()));
-        if (got == 0) return false;
-        bytes.Grew(got);
-    }
-    CloseHandle(handle);
-    handle = kNoHandle;
-    window.reset();
-    memory = std::move(bytes);
-    return true;
-}
-
 std::unique_ptr<ImageFile> ImageFile::Hold(std::vector<std::uint8_t> bytes) {
     Source source;
     // One copy, for the tests and fuzzers that hand their bytes over; no memory for it
@@ -144,6 +123,16 @@ std::size_t ImageFile::ReadAlone(std::int64_t offset, std::uint8_t* bytes, std::
                                      windowStart + static_cast<std::int64_t>(windowLength);
     if (handle == kNoHandle || inWindow || offset < 0) return ReadAt(offset, bytes, count);
     return ReadFromHandle(handle, offset, bytes, count);
+}
+
+std::size_t ImageFile::ReadShared(std::int64_t offset, std::uint8_t* bytes,
+                                  std::size_t count) const {
+    if (handle != kNoHandle) return ReadFromHandle(handle, offset, bytes, count);
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= memory.Size()) return 0;
+    const auto from = static_cast<std::size_t>(offset);
+    const std::size_t delivered = std::min(count, memory.Size() - from);
+    std::memcpy(bytes, memory.Data() + from, delivered);
+    return delivered;
 }
 
 std::int64_t ImageFile::Length() const {

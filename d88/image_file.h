@@ -55,18 +55,13 @@ class ImageFile {
     // is read at its size, and the window is left as it is.
     std::size_t ReadAlone(std::int64_t offset, std::uint8_t* bytes, std::size_t count);
 
+    // Copies up to count bytes from offset on into bytes, straight from the file or from the
+    // bytes held, never through the window: another thread may read so while the image's
+    // disks are read.
+    std::size_t ReadShared(std::int64_t offset, std::uint8_t* bytes, std::size_t count) const;
+
     // The number of bytes the file holds.
     std::int64_t Length() const;
-
-    // All the bytes of an image held in memory, which any thread may read while the file is
-    // open; null for a file read at offsets.
-    const MemoryImage* HeldBytes() const { return handle == kNoHandle ? &memory : nullptr; }
-
-    // Reads the whole file into memory, if it is no longer than most bytes, so that every
-    // later read, and any thread through HeldBytes, takes its bytes from there; the file
-    // stays known as the same (Identity). False, changing nothing, when it is longer, or
-    // when there is no memory for it or a read fails. True for an image held already.
-    bool HoldWhole(std::size_t most);
 
     // Which file is open; unknown for an image read from a pipe or handed over, which
     // nothing can replace.

@@ -13,13 +13,10 @@
 namespace records {
 namespace {
 
-// The largest image read into memory whole for its checksums: a few of the largest disks.
-constexpr std::size_t kMostImageHeld = 4 * 1024 * 1024;
-
 // The checksums of every byte of the open image.
-Checksums ChecksumsOfImage(D88& image) {
-    // Larger than the image file's window, so that each read goes straight into it.
-    constexpr std::size_t kChunk = 256 * 1024;
+Checksums ChecksumsOfImage(const D88& image) {
+    // Small enough to stay in the few pages a thread's memory already has.
+    constexpr std::size_t kChunk = 64 * 1024;
     std::vector<std::uint8_t> chunk(kChunk);
     ChecksumStream stream;
     for (std::int64_t at = 0;;) {
@@ -86,15 +83,11 @@ ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
     current.path = path;
     current.size = image.ImageLength();
     if (options.imageChecksums) {
-        // An image of the usual size is read once: its checksums and its disks from the
-        // same copy, the checksums on a thread of their own while the disks are read.
-        image.HoldImage(kMostImageHeld);
-        if (const MemoryImage* held = image.HeldBytes()) {
-            summing = SumAside(*held);
-            current.checksumsLater = true;
-        } else {
-            current.checksums = ChecksumsOfImage(image);
-        }
+        // The checksums on a thread of their own while the disks are read, each reading the
+        // file by itself: reading it twice from the system's cache costs less than the fresh
+        // memory one copy of it all would take.
+        summing = SumAside([&image] { return ChecksumsOfImage(image); });
+        current.checksumsLater = true;
     }
     current.diskCount = image.DiskCount();
     current.problem = image.Problem();

@@ -1,16 +1,16 @@
 // Checksums on a thread of their own, where the system can start one.
 #include <system_error>
+#include <utility>
 
 #include "sum_aside.h"
 
 namespace records {
 
-std::future<Checksums> SumAside(const MemoryImage& bytes) {
-    const auto sum = [&bytes] { return ChecksumsOf(bytes.Data(), bytes.Size()); };
+std::future<Checksums> SumAside(std::function<Checksums()> sum) {
     try {
         return std::async(std::launch::async, sum);
     } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, sum);
+        return std::async(std::launch::deferred, std::move(sum));
     }
 }
 
