@@ -40,8 +40,9 @@ void OrderedOutput::Finish(std::size_t image) {
         while (head < kept.size() && kept[head].done) {
             WriteOut(kept[head]);
             // Memory kept for a text written out is given back: a run may read hundreds of
-            // images.
-            kept[head] = Kept{{}, {}, true};
+            // images. Neither clear nor an empty string assigned would give it back.
+            std::string().swap(kept[head].report);
+            std::string().swap(kept[head].catalogue);
             ++head;
         }
     }
