@@ -18,6 +18,16 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 // reads little of each, a run through the tracks fills the whole window.
 constexpr std::size_t kFirstFill = 16 * 1024;
 
+// Copies up to count bytes of memory from offset on into bytes; returns how many it held.
+std::size_t CopyOut(const MemoryImage& memory, std::int64_t offset, std::uint8_t* bytes,
+                    std::size_t count) {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= memory.Size()) return 0;
+    const auto from = static_cast<std::size_t>(offset);
+    const std::size_t delivered = std::min(count, memory.Size() - from);
+    std::memcpy(bytes, memory.Data() + from, delivered);
+    return delivered;
+}
+
 }  // namespace
 
 ImageFile::Opened ImageFile::Open(const char* path) {
@@ -45,10 +55,7 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source) {
     const ReadCompressed read = [&source](std::int64_t offset, std::uint8_t* bytes,
                                           std::size_t count) -> std::size_t {
         if (source.handle != kNoHandle) return ReadFromHandle(source.handle, offset, bytes, count);
-        const auto from = std::min(static_cast<std::size_t>(offset), source.bytes.Size());
-        const std::size_t delivered = std::min(count, source.bytes.Size() - from);
-        std::memcpy(bytes, source.bytes.Data() + from, delivered);
-        return delivered;
+        return CopyOut(source.bytes, offset, bytes, count);
     };
     MemoryImage unpacked;
     const Unpacked result = UnpackGzip(read, unpacked, kMaxStreamedImage);
@@ -91,14 +98,7 @@ ImageFile::~ImageFile() {
 }
 
 std::size_t ImageFile::ReadAt(std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
-    if (offset < 0 || count == 0) return 0;
-    if (handle == kNoHandle) {
-        if (static_cast<std::uint64_t>(offset) >= memory.Size()) return 0;
-        const auto from = static_cast<std::size_t>(offset);
-        const std::size_t delivered = std::min(count, memory.Size() - from);
-        std::memcpy(bytes, memory.Data() + from, delivered);
-        return delivered;
-    }
+    if (handle == kNoHandle || offset < 0 || count == 0) return ReadShared(offset, bytes, count);
     const std::int64_t windowEnd = windowStart + static_cast<std::int64_t>(windowLength);
     const bool inWindow =
         offset >= windowStart && offset + static_cast<std::int64_t>(count) <= windowEnd;
@@ -121,18 +121,14 @@ std::size_t ImageFile::ReadAlone(std::int64_t offset, std::uint8_t* bytes, std::
     const bool inWindow =
         offset >= windowStart && offset + static_cast<std::int64_t>(count) <=
                                      windowStart + static_cast<std::int64_t>(windowLength);
-    if (handle == kNoHandle || inWindow || offset < 0) return ReadAt(offset, bytes, count);
-    return ReadFromHandle(handle, offset, bytes, count);
+    return inWindow ? ReadAt(offset, bytes, count) : ReadShared(offset, bytes, count);
 }
 
 std::size_t ImageFile::ReadShared(std::int64_t offset, std::uint8_t* bytes,
                                   std::size_t count) const {
+    if (offset < 0 || count == 0) return 0;
     if (handle != kNoHandle) return ReadFromHandle(handle, offset, bytes, count);
-    if (offset < 0 || static_cast<std::uint64_t>(offset) >= memory.Size()) return 0;
-    const auto from = static_cast<std::size_t>(offset);
-    const std::size_t delivered = std::min(count, memory.Size() - from);
-    std::memcpy(bytes, memory.Data() + from, delivered);
-    return delivered;
+    return CopyOut(memory, offset, bytes, count);
 }
 
 std::int64_t ImageFile::Length() const {
