@@ -111,6 +111,17 @@ TEST_F(TevigrabFolder, ReExtractionReplacesOlderCopiesAndLeavesIdenticalFilesAlo
     }
 }
 
+// Free names and older copies in turn: each file is written, whichever came before it, and
+// the folder holds nothing else.
+TEST_F(TevigrabFolder, FreeNamesAndOlderCopiesInTurnAreAllWritten) {
+    test_support::WriteBytes(workDir / "MYFILE.TXT", Pattern(700, 5));
+    test_support::WriteBytes(workDir / "PROG.bin", Pattern(10, 7));
+    const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles));
+    EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));
+}
+
 // What a re-extraction over older copies of every file of kFiles finds: each copy's
 // bytes differ from the new file's, some shorter and some longer.
 Bytes OlderCopy(std::size_t index) { return Pattern(1000, static_cast<std::uint8_t>(20 + index)); }

@@ -287,8 +287,9 @@ class LinuxOutputFolder final : public OutputFolder {
     TemporaryNames temporaryNames;
     uid_t user;  // the effective user, who owns the files made here
     bool givesDefaultAcl;
-    std::string temporary;    // the temporary file's name, while there is one
-    bool canExchange = true;  // false once the file system has refused to swap names
+    std::string temporary;      // the temporary file's name, while there is one
+    bool canExchange = true;    // false once the file system has refused to swap names
+    bool lastNameFree = false;  // the last file put here was made under a free name
     bool turnAsked = false;
     int turn = -1;  // the turn's entry, open and locked, while it is held
     FileIdentity turnEntry;
@@ -299,16 +300,25 @@ PutResult LinuxOutputFolder::Put(const std::string& name, NameEncoding, const st
     const PutUnderWay underWay(writer, name);
     // Before the first look: what another run changes meanwhile is seen.
     TakeTurn();
-    // Looked at first: over the files of an earlier run, a failed create would cost more
-    // than this look does in a fresh folder. Twice at most: a name that comes or goes
-    // between the look and the create is looked at again.
+    // Where the last name was free, as every name is in a fresh folder, the file is made
+    // at once and a name taken costs one failed create. Over the files of an earlier run
+    // the name is looked at first: a failed create costs more than the look.
+    if (lastNameFree) {
+        if (std::optional<PutResult> made = PutNew(name, bytes, count)) return *made;
+        lastNameFree = false;
+    }
+    // Twice at most: a name that comes or goes between the look and the create is looked
+    // at again.
     for (int attempt = 0; attempt < 2; ++attempt) {
         struct stat existing {};
         if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             return PutOverExisting(name, existing, bytes, count, when);
         }
         if (errno != ENOENT) return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
-        if (std::optional<PutResult> made = PutNew(name, bytes, count)) return *made;
+        if (std::optional<PutResult> made = PutNew(name, bytes, count)) {
+            lastNameFree = true;
+            return *made;
+        }
     }
     return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kChangedMeanwhile);
 }
