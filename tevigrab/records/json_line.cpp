@@ -19,7 +19,13 @@ void JsonLine::Name(const char* name) {
 void JsonLine::String(const char* name, std::string_view value) {
     Name(name);
     text += '"';
-    for (const char c : value) {
+    // Runs of characters that need no escape are copied whole.
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        const auto c = static_cast<unsigned char>(value[at]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        text.append(value.data() + run, at - run);
+        run = at + 1;
         switch (c) {
             case '"':
                 text += "\\\"";
@@ -36,16 +42,14 @@ void JsonLine::String(const char* name, std::string_view value) {
             case '\t':
                 text += "\\t";
                 break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    text += escaped;
-                } else {
-                    text += c;
-                }
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                text += escaped;
+            }
         }
     }
+    text.append(value.data() + run, value.size() - run);
     text += '"';
 }
 
