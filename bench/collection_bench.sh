@@ -13,8 +13,8 @@
 #   disks     TEVIGRAB --disks of an image of 64 disks, beside --disks of one of them
 #                                                                     (target <= 1.2)
 # Before every timed run of either the same step makes the folder. The two run in pairs, in
-# turn first; each ratio is the median of the pairs' ratios. Peak memory is measured with
-# one job and with the default.
+# turn first; each ratio is the median of the pairs' ratios (at least 101 pairs for the two
+# short conditions). Peak memory is measured with one job and with the default.
 # Usage: bench/collection_bench.sh [build folder, default build/default] [pairs, default 21]
 #        [images, default 50]
 set -euo pipefail
@@ -51,11 +51,12 @@ done
 python3 -c "import sys; d = open(sys.argv[1], 'rb').read(); open(sys.argv[2], 'wb').write(d * 64)" \
   "$work/disk000.d88" "$work/sixty-four.d88"
 
-echo "output folder on $(df -T "$work" | awk 'NR == 2 { print $2 }'), $count images, $(nproc) cores, $pairs pairs per condition"
+echo "output folder on $(df -T "$work" | awk 'NR == 2 { print $2 }'), $count images, $(nproc) cores, $pairs pairs per condition (at least 101 for catalogue and disks)"
 python3 - "$work" "$tevigrab" "$pairs" <<'PY'
 import glob, os, shutil, statistics, subprocess, sys, time
 
 work, tevigrab, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+kShortPairs = 101
 out = f"{work}/out"
 images = sorted(glob.glob(f"{work}/disk*.d88"))
 
@@ -106,10 +107,13 @@ for command in [conditions[0][2]] + [other for other, _ in conditions[0][3].valu
         sys.exit("each: TEVIGRAB and the tools beside it left other files")
 
 for name, prepare, ours, others in conditions:
+    # A run of a few milliseconds varies by as much as the difference measured: those get
+    # more pairs, which cost little.
+    rounds = pairs if name in ("each", "check") else max(pairs, kShortPairs)
     for other, (theirs, target) in others.items():
         times = {"TEVIGRAB": [], "other": []}
         ratios = []
-        for pair in range(pairs + 2):  # the first two warm up
+        for pair in range(rounds + 2):  # the first two warm up
             got = {}
             for label, command in (("TEVIGRAB", ours), ("other", theirs))[:: 1 if pair % 2 == 0 else -1]:
                 prepare()
