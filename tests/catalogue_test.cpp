@@ -21,14 +21,20 @@ struct Utf8Case {
 
 void PrintTo(const Utf8Case& testCase, std::ostream* os) { *os << testCase.what; }
 
-class ValidUtf8 : public testing::TestWithParam<Utf8Case> {};
+class JsonString : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(ValidUtf8, ReplacesEachByteOfNoCharacter) {
-    EXPECT_EQ(catalogue::ValidUtf8(GetParam().text), GetParam().valid);
+// Read back by a JSON parser, which refuses text that is not UTF-8.
+TEST_P(JsonString, ReplacesEachByteOfNoCharacter) {
+    std::string text;
+    {
+        JsonLine line(text);
+        line.String("text", GetParam().text);
+    }
+    EXPECT_EQ(nlohmann::json::parse(text)["text"], GetParam().valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ValidUtf8,
+    Texts, JsonString,
     testing::Values(Utf8Case{"ASCII", "README.TXT", "README.TXT"},
                     Utf8Case{"characters of two to four bytes", "ä表😀", "ä表😀"},
                     Utf8Case{"Shift_JIS bytes", "\x83\x5C.DAT", "\xEF\xBF\xBD\\.DAT"},
@@ -44,10 +50,21 @@ Checksums Of(const std::string& text) {
 }
 
 TEST(Checksums, AreTheStandardOnes) {
-    EXPECT_EQ(Of("").crc32, "00000000");
-    EXPECT_EQ(Of("").sha1, "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-    EXPECT_EQ(Of("123456789").crc32, "cbf43926");
-    EXPECT_EQ(Of("abc").sha1, "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(Of("").Crc32Text(), "00000000");
+    EXPECT_EQ(Of("").Sha1Text(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(Of("123456789").Crc32Text(), "cbf43926");
+    EXPECT_EQ(Of("abc").Sha1Text(), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+// One stream serves file after file: what the first held counts for nothing in the next.
+TEST(Checksums, OfAStreamFinishedBeforeAreTheNextBytesAlone) {
+    ChecksumStream stream;
+    for (const std::string text : {"abc", "123456789", ""}) {
+        stream.Add(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        const Checksums next = stream.Finish();
+        EXPECT_EQ(next.Crc32Text(), Of(text).Crc32Text()) << text;
+        EXPECT_EQ(next.Sha1Text(), Of(text).Sha1Text()) << text;
+    }
 }
 
 TEST(Checksums, OfAStreamInPiecesAreThoseOfTheWhole) {
@@ -58,8 +75,8 @@ TEST(Checksums, OfAStreamInPiecesAreThoseOfTheWhole) {
         stream.Add(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
     }
     const Checksums pieces = stream.Finish();
-    EXPECT_EQ(pieces.crc32, Of(text).crc32);
-    EXPECT_EQ(pieces.sha1, Of(text).sha1);
+    EXPECT_EQ(pieces.Crc32Text(), Of(text).Crc32Text());
+    EXPECT_EQ(pieces.Sha1Text(), Of(text).Sha1Text());
 }
 
 // A line of every kind of member, read back by a JSON parser: strings with every character

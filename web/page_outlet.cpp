@@ -24,7 +24,7 @@ void DiskMembers(JsonLine& line, const records::Disk& disk) {
         line.String("error", records::HeaderFailureText(disk));
         return;
     }
-    line.String("name", catalogue::ValidUtf8(NameAsText(disk.name, disk.encoding)));
+    line.String("name", NameAsText(disk.name, disk.encoding));
     line.String("media", records::MediaName(disk.mediaType));
     line.Bool("write_protected", disk.writeProtected);
     line.Bool("tevi_dos", disk.HoldsVolume());
@@ -47,14 +47,14 @@ std::string NoVolumeText(const records::Disk& disk) {
 void PageOutlet::ImageFailed(const records::ImageFailure& failure) {
     JsonLine line(lines);
     line.String("type", "image");
-    line.String("path", catalogue::ValidUtf8(failure.path));
-    line.String("error", catalogue::ValidUtf8(records::FailureText(failure)));
+    line.String("path", failure.path);
+    line.String("error", records::FailureText(failure));
 }
 
 void PageOutlet::ImageOpened(const records::Image& image) {
     JsonLine line(lines);
     line.String("type", "image");
-    line.String("path", catalogue::ValidUtf8(image.path));
+    line.String("path", image.path);
     line.Number("size", image.size);
     line.Number("disks", static_cast<std::int64_t>(image.diskCount));
     if (image.problem != D88::ImageProblem::kNone) {
@@ -71,11 +71,11 @@ void PageOutlet::DiskWithoutVolume(const records::Disk& disk) {
 void PageOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) {
     JsonLine line(lines);
     DiskMembers(line, disk);
-    line.String("folder", catalogue::ValidUtf8(ZipFolderOf(disk, disk.oneOfSeveral)));
+    line.String("folder", ZipFolderOf(disk, disk.oneOfSeveral));
     // The folder of an image of several disks is the image's too, as with -x: no other
     // image's files go into it.
     if (disk.oneOfSeveral) {
-        line.String("image_folder", catalogue::ValidUtf8(ZipFolderOf(disk, false)));
+        line.String("image_folder", ZipFolderOf(disk, false));
     }
     line.Number("files", static_cast<std::uint64_t>(disk.entries));
     line.Bool("directory_complete", disk.directoryComplete);
@@ -89,8 +89,8 @@ void PageOutlet::FileDone(const records::File& file, const records::Outcome&) {
     line.String("type", "file");
     line.Number("disk", static_cast<std::int64_t>(file.disk.index));
     line.Number("number", static_cast<std::int64_t>(file.entry.number));
-    line.String("name", catalogue::ValidUtf8(NameAsText(file.name, file.encoding)));
-    line.String("extension", catalogue::ValidUtf8(NameAsText(file.entry.extension, file.encoding)));
+    line.String("name", NameAsText(file.name, file.encoding));
+    line.String("extension", NameAsText(file.entry.extension, file.encoding));
     line.Number("start", file.entry.start);
     line.Number("end", file.entry.End());
     line.Number("size", static_cast<std::uint64_t>(file.entry.size));

@@ -3,20 +3,24 @@
 
 #include "json_line.h"
 
-#include "utf8.h"
-
 namespace catalogue {
 namespace {
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
 // A checksum, or null where the system could not give one.
-void Checksum(JsonLine& line, const char* name, const std::string& text) {
+void Checksum(JsonLine& line, const char* name, std::string_view text) {
     if (text.empty()) {
         line.Null(name);
     } else {
         line.String(name, text);
     }
+}
+
+// The stored bytes as hexadecimal text, made in place.
+template <std::size_t N>
+void Hex(JsonLine& line, const char* name, const std::array<std::uint8_t, N>& bytes) {
+    char text[2 * N];
+    WriteHex(bytes.data(), N, text);
+    line.String(name, std::string_view(text, sizeof text));
 }
 
 // The catalogue's word for what became of a file.
@@ -38,25 +42,11 @@ const char* ResultWord(records::Result result) {
 
 }  // namespace
 
-std::string ValidUtf8(std::string_view text) {
-    std::string valid;
-    for (std::size_t at = 0; at < text.size();) {
-        const utf8::Character character = utf8::Read(text, at);
-        if (character.valid) {
-            valid.append(text.substr(at, character.length));
-        } else {
-            valid += kReplacement;
-        }
-        at += character.length;
-    }
-    return valid;
-}
-
 void CatalogueOutlet::ImageFailed(const records::ImageFailure& failure) {
     JsonLine line(lines);
     line.String("type", "image");
-    line.String("path", ValidUtf8(failure.path));
-    line.String("error", ValidUtf8(records::FailureText(failure)));
+    line.String("path", failure.path);
+    line.String("error", records::FailureText(failure));
 }
 
 void CatalogueOutlet::ImageOpened(const records::Image& image) {
@@ -74,10 +64,10 @@ void CatalogueOutlet::ImageSummed(const records::Image& image) {
 void CatalogueOutlet::WriteImage(const records::Image& image) {
     JsonLine line(lines);
     line.String("type", "image");
-    line.String("path", ValidUtf8(image.path));
+    line.String("path", image.path);
     line.Number("size", static_cast<std::int64_t>(image.size));
-    Checksum(line, "crc32", image.checksums ? image.checksums->crc32 : std::string());
-    Checksum(line, "sha1", image.checksums ? image.checksums->sha1 : std::string());
+    Checksum(line, "crc32", image.checksums ? image.checksums->Crc32Text() : std::string_view());
+    Checksum(line, "sha1", image.checksums ? image.checksums->Sha1Text() : std::string_view());
     line.Number("disks", static_cast<std::int64_t>(image.diskCount));
     if (image.problem != D88::ImageProblem::kNone) {
         line.String("problem", records::ProblemText(image.problem));
@@ -98,13 +88,13 @@ void CatalogueOutlet::VolumeStarts(const records::Disk& disk, const records::Pla
 void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
     JsonLine line(Next());
     line.String("type", "disk");
-    line.String("image", ValidUtf8(disk.image));
+    line.String("image", disk.image);
     line.Number("disk", static_cast<std::int64_t>(disk.index));
     if (!disk.headerRead) {
-        line.String("error", ValidUtf8(records::HeaderFailureText(disk)));
+        line.String("error", records::HeaderFailureText(disk));
         return;
     }
-    line.String("name", ValidUtf8(disk.name));
+    line.String("name", disk.name);
     line.String("media", records::MediaName(disk.mediaType));
     line.Bool("write_protected", disk.writeProtected);
     line.Bool("tevi_dos", disk.HoldsVolume());
@@ -117,35 +107,32 @@ void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
 }
 
 void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome& outcome) {
-    const Checksums checksums = ChecksumsOf(file.bytes, file.count);
+    fileSums.Add(file.bytes, file.count);
+    const Checksums checksums = fileSums.Finish();
     const std::string name = NameAsText(file.name, file.encoding);
     const tevidos::DirEntry& entry = file.entry;
     JsonLine line(Next());
     line.String("type", "file");
-    line.String("image", ValidUtf8(file.disk.image));
+    line.String("image", file.disk.image);
     line.Number("disk", static_cast<std::int64_t>(file.disk.index));
     line.Number("number", static_cast<std::int64_t>(entry.number));
-    line.String("name", ValidUtf8(name));
-    line.String("stored_name",
-                HexText(std::string_view(reinterpret_cast<const char*>(entry.storedName.data()),
-                                         entry.storedName.size())));
-    line.String("stored_extension", HexText(std::string_view(
-                                        reinterpret_cast<const char*>(entry.storedExtension.data()),
-                                        entry.storedExtension.size())));
+    line.String("name", name);
+    Hex(line, "stored_name", entry.storedName);
+    Hex(line, "stored_extension", entry.storedExtension);
     line.Number("start", entry.start);
     line.Number("end", entry.End());
     line.Number("size", static_cast<std::uint64_t>(entry.size));
     line.Number("unread_bytes", file.damage.unread);
     line.Number("damaged_bytes", file.damage.damaged.bytes);
     line.Numbers("damaged_statuses", file.damage.damaged.statuses);
-    Checksum(line, "crc32", checksums.crc32);
-    Checksum(line, "sha1", checksums.sha1);
+    Checksum(line, "crc32", checksums.Crc32Text());
+    Checksum(line, "sha1", checksums.Sha1Text());
     line.String("result", ResultWord(outcome.result));
     if (!outcome.path.empty() && outcome.result != records::Result::kError) {
-        line.String("path", ValidUtf8(outcome.path));
+        line.String("path", outcome.path);
     }
     if (outcome.failure != records::Failure::kNone) {
-        line.String("error", ValidUtf8(records::FailureText(outcome, name)));
+        line.String("error", records::FailureText(outcome, name));
     }
 }
 

@@ -29,12 +29,9 @@ class CatalogueOutlet final : public records::Outlet {
     std::string& Next() { return holding ? held : lines; }
 
     std::string& lines;
-    bool holding = false;  // the image's line waits for its checksums, and the rest with it
+    ChecksumStream fileSums;  // one for every file, which needs none of its own
+    bool holding = false;     // the image's line waits for its checksums, and the rest with it
     std::string held;
 };
-
-// The text with each byte that is not part of a UTF-8 character replaced by U+FFFD, so that
-// every string of the catalogue is valid JSON text.
-std::string ValidUtf8(std::string_view text);
 
 }  // namespace catalogue

@@ -1,17 +1,12 @@
 // Both checksums of a stream, as hexadecimal text.
 #include "checksums.h"
 
-#include <cstdio>
-
-std::string HexText(std::string_view bytes) {
+void WriteHex(const std::uint8_t* bytes, std::size_t count, char* text) {
     constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(2 * bytes.size(), '0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[2 * i] = kDigits[byte >> 4];
-        text[2 * i + 1] = kDigits[byte & 0xF];
+    for (std::size_t i = 0; i < count; ++i) {
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0xF];
     }
-    return text;
 }
 
 void ChecksumStream::Add(const std::uint8_t* bytes, std::size_t count) {
@@ -20,9 +15,15 @@ void ChecksumStream::Add(const std::uint8_t* bytes, std::size_t count) {
 }
 
 Checksums ChecksumStream::Finish() {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08lx", static_cast<unsigned long>(crc));
-    return {digits, HexText(sha1.Finish())};
+    Checksums sums;
+    const std::uint8_t crcBytes[] = {
+        static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+        static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+    WriteHex(crcBytes, sizeof crcBytes, sums.crc32.data());
+    crc = 0;
+    std::uint8_t digest[Sha1::kDigestSize];
+    if (sha1.Finish(digest)) WriteHex(digest, sizeof digest, sums.sha1.data());
+    return sums;
 }
 
 Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count) {

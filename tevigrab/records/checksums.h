@@ -3,16 +3,20 @@
 // BCrypt; in the browser, the page's JavaScript libraries).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 
-// Checksums as lower-case hexadecimal text; sha1 is empty when the system could not give one.
+// Checksums as lower-case hexadecimal text, held in place: a catalogue of thousands of files
+// makes no string for them. The SHA-1 is empty when the system could not give one.
 struct Checksums {
-    std::string crc32;
-    std::string sha1;
+    std::array<char, 9> crc32{};  // 8 digits and a NUL
+    std::array<char, 41> sha1{};  // 40 digits and a NUL, or nothing but NULs
+
+    std::string_view Crc32Text() const { return crc32.data(); }
+    std::string_view Sha1Text() const { return sha1.data(); }
 };
 
 // The SHA-1 of bytes given piece by piece; the system's part.
@@ -23,10 +27,13 @@ class Sha1 {
     Sha1(const Sha1&) = delete;
     Sha1& operator=(const Sha1&) = delete;
 
+    static constexpr std::size_t kDigestSize = 20;
+
     void Add(const std::uint8_t* bytes, std::size_t count);
 
-    // The 20 bytes of the digest of everything added; empty when it could not be made.
-    std::string Finish();
+    // Puts the digest of everything added into digest and begins anew, so that one Sha1
+    // serves file after file; false when the system could not make it.
+    bool Finish(std::uint8_t (&digest)[kDigestSize]);
 
   private:
     struct State;
@@ -36,7 +43,7 @@ class Sha1 {
 // The CRC-32 of bytes that follow those whose CRC-32 is crc (0 for none); the system's part.
 std::uint32_t ContinueCrc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count);
 
-// The checksums of a stream of bytes given piece by piece.
+// The checksums of a stream of bytes given piece by piece; once finished, of the next.
 class ChecksumStream {
   public:
     void Add(const std::uint8_t* bytes, std::size_t count);
@@ -50,5 +57,5 @@ class ChecksumStream {
 // The checksums of count bytes.
 Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count);
 
-// The bytes as lower-case hexadecimal text, two digits each.
-std::string HexText(std::string_view bytes);
+// Writes the count bytes as lower-case hexadecimal text, two digits each, at text.
+void WriteHex(const std::uint8_t* bytes, std::size_t count, char* text);

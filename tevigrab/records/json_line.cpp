@@ -1,8 +1,16 @@
 // JSON text as RFC 8259 writes it: strings with '"', '\' and the control characters
-// escaped, numbers in decimal.
+// escaped, and valid UTF-8 throughout; numbers in decimal.
 #include "json_line.h"
 
 #include <cstdio>
+
+#include "utf8.h"
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+}  // namespace
 
 JsonLine::JsonLine(std::string& line) : text(line) { text += '{'; }
 
@@ -19,38 +27,55 @@ void JsonLine::Name(const char* name) {
 void JsonLine::String(const char* name, std::string_view value) {
     Name(name);
     text += '"';
-    // Runs of characters that need no escape are copied whole.
+    // Runs of characters that need nothing done are copied whole.
     std::size_t run = 0;
-    for (std::size_t at = 0; at < value.size(); ++at) {
+    for (std::size_t at = 0; at < value.size();) {
         const auto c = static_cast<unsigned char>(value[at]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        text.append(value.data() + run, at - run);
-        run = at + 1;
-        switch (c) {
-            case '"':
-                text += "\\\"";
-                break;
-            case '\\':
-                text += "\\\\";
-                break;
-            case '\n':
-                text += "\\n";
-                break;
-            case '\r':
-                text += "\\r";
-                break;
-            case '\t':
-                text += "\\t";
-                break;
-            default: {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                text += escaped;
+        if (c >= 0x80) {
+            const utf8::Character character = utf8::Read(value, at);
+            if (!character.valid) {
+                text.append(value.data() + run, at - run);
+                text += kReplacement;
+                run = at + character.length;
             }
+            at += character.length;
+            continue;
         }
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++at;
+            continue;
+        }
+        text.append(value.data() + run, at - run);
+        run = ++at;
+        Escape(c);
     }
     text.append(value.data() + run, value.size() - run);
     text += '"';
+}
+
+void JsonLine::Escape(unsigned char c) {
+    switch (c) {
+        case '"':
+            text += "\\\"";
+            break;
+        case '\\':
+            text += "\\\\";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            text += escaped;
+        }
+    }
 }
 
 void JsonLine::Number(const char* name, std::uint64_t value) {

@@ -15,8 +15,9 @@ class JsonLine {
     JsonLine(const JsonLine&) = delete;
     JsonLine& operator=(const JsonLine&) = delete;
 
-    // Members, in the order they are given. Names are the program's own, never escaped;
-    // a string must be valid UTF-8 (see catalogue::ValidUtf8).
+    // Members, in the order they are given. Names are the program's own, never escaped.
+    // In a string each byte that is part of no UTF-8 character becomes U+FFFD, so that
+    // every line is valid JSON text whatever bytes a name or a path holds.
     void String(const char* name, std::string_view value);
     void Number(const char* name, std::uint64_t value);
     void Number(const char* name, std::int64_t value);
@@ -26,6 +27,8 @@ class JsonLine {
 
   private:
     void Name(const char* name);
+    // Appends c, a character that a JSON string holds only escaped.
+    void Escape(unsigned char c);
 
     std::string& text;
     bool first = true;

@@ -16,8 +16,9 @@ void Sha1::Add(const std::uint8_t* bytes, std::size_t count) {
     sha1_update(&state->context, count, bytes);
 }
 
-std::string Sha1::Finish() {
-    std::uint8_t digest[SHA1_DIGEST_SIZE];
-    sha1_digest(&state->context, sizeof digest, digest);
-    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+bool Sha1::Finish(std::uint8_t (&digest)[kDigestSize]) {
+    static_assert(kDigestSize == SHA1_DIGEST_SIZE);
+    // Which also begins the context anew.
+    sha1_digest(&state->context, kDigestSize, digest);
+    return true;
 }

@@ -17,28 +17,22 @@ EM_JS(void, FinishSha1, (int digest, std::uint8_t* bytes),
 
 EM_JS(void, DropSha1, (int digest), { Module.checksums.sha1Drop(digest); });
 
-constexpr std::size_t kDigestSize = 20;
-
 }  // namespace
 
 struct Sha1::State {
     int digest;
-    bool finished = false;
 };
 
 Sha1::Sha1() : state(new State{StartSha1()}) {}
 
-Sha1::~Sha1() {
-    if (!state->finished) DropSha1(state->digest);
-}
+Sha1::~Sha1() { DropSha1(state->digest); }
 
 void Sha1::Add(const std::uint8_t* bytes, std::size_t count) {
     AddToSha1(state->digest, bytes, count);
 }
 
-std::string Sha1::Finish() {
-    std::uint8_t digest[kDigestSize];
+bool Sha1::Finish(std::uint8_t (&digest)[kDigestSize]) {
     FinishSha1(state->digest, digest);
-    state->finished = true;
-    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+    state->digest = StartSha1();
+    return true;
 }

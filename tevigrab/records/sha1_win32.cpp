@@ -34,8 +34,12 @@ void Sha1::Add(const std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-std::string Sha1::Finish() {
-    UCHAR digest[20];
-    if (state->failed || BCryptFinishHash(state->hash, digest, sizeof digest, 0) != 0) return {};
-    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+bool Sha1::Finish(std::uint8_t (&digest)[kDigestSize]) {
+    const bool made = !state->failed && BCryptFinishHash(state->hash, digest, kDigestSize, 0) == 0;
+    // A finished hash takes no more bytes: the next digest gets a hash of its own.
+    if (state->hash != nullptr) BCryptDestroyHash(state->hash);
+    state->hash = nullptr;
+    state->failed = state->algorithm == nullptr || BCryptCreateHash(state->algorithm, &state->hash,
+                                                                    nullptr, 0, nullptr, 0, 0) != 0;
+    return made;
 }
