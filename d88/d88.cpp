@@ -33,7 +33,8 @@ bool ReadExactly(ImageFile& file, std::int64_t offset, std::uint8_t* bytes, std:
     return file.ReadAt(offset, bytes, count) == count;
 }
 
-// A disk header is read at its size: the disks of an image lie far apart.
+// A disk header is read at its size when the disks are indexed: the disks of an image lie
+// far apart, and nothing else of a disk is read then.
 bool ReadHeader(ImageFile& file, std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
     return file.ReadAlone(offset, bytes, count) == count;
 }
@@ -115,7 +116,8 @@ bool D88::SelectDisk(int index) {
 
     const std::int64_t base = diskOffset[static_cast<unsigned>(index)];
     std::uint8_t header[kDiskHeaderSize];
-    if (!ReadHeader(*file, base, header, sizeof header)) return false;
+    // Through the window: the disk's first track, read next, follows its header.
+    if (!ReadExactly(*file, base, header, sizeof header)) return false;
     for (unsigned track = 0; track < kTrackCount; ++track) {
         trackOffset[track] = AsSigned32(le::Read32(header + kTrackTableAt + 4 * track));
     }
