@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByWhat());
 
 Checksums Of(const std::string& text) {
-    return ChecksumsOf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    ChecksumStream stream;
+    stream.Add(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return stream.Finish();
 }
 
 TEST(Checksums, AreTheStandardOnes) {

@@ -138,6 +138,21 @@ TEST_F(TevigrabCatalogue, CatalogueNamesEveryImageDiskAndFileWithTheirChecksums)
     EXPECT_FALSE(listed[2].contains("path"));
 }
 
+// Files the selection leaves out between those it takes: each line has its own file's
+// checksums.
+TEST_F(TevigrabCatalogue, EachSelectedFileHasItsOwnChecksums) {
+    const auto result =
+        RunOn(tevidos_writer::VolumeDisk(kFiles), {"--json", "-l", "-m", "MY*", "-m", "EMPTY*"});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::vector<Json> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (const auto& [line, file] : {std::pair{2, 1}, std::pair{3, 4}}) {
+        EXPECT_EQ(lines[line]["name"], kFileNames[file]);
+        EXPECT_EQ(lines[line]["crc32"], Crc32(kFiles[file].contents));
+        EXPECT_EQ(lines[line]["sha1"], Sha1(kFiles[file].contents));
+    }
+}
+
 // A damaged and an incomplete file: the bytes no sector gave and those of damaged sectors
 // are counted, the warnings go to standard error, and the sums are of the bytes written,
 // zeros included.

@@ -44,7 +44,7 @@ records::WalkOptions WalkOptionsOf(const Options& options) {
     walk.encoding = options.nameEncoding;
     walk.extension = options.extension;
     walk.patterns = options.patterns;
-    walk.imageChecksums = options.catalogue;
+    walk.checksums = options.catalogue;
     return walk;
 }
 

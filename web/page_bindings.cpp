@@ -71,7 +71,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int japanes
     catalogue::CatalogueOutlet outlet(lines);
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
-    options.imageChecksums = true;
+    options.checksums = true;
     const ExitStatus status = records::ImageWalk(options, Areas(), outlet, nowhere).Walk(path);
     GiveLines(lines.c_str());
     return status;

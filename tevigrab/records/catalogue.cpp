@@ -107,8 +107,6 @@ void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
 }
 
 void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome& outcome) {
-    fileSums.Add(file.bytes, file.count);
-    const Checksums checksums = fileSums.Finish();
     const std::string name = NameAsText(file.name, file.encoding);
     const tevidos::DirEntry& entry = file.entry;
     JsonLine line(Next());
@@ -125,8 +123,8 @@ void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome
     line.Number("unread_bytes", file.damage.unread);
     line.Number("damaged_bytes", file.damage.damaged.bytes);
     line.Numbers("damaged_statuses", file.damage.damaged.statuses);
-    Checksum(line, "crc32", checksums.Crc32Text());
-    Checksum(line, "sha1", checksums.Sha1Text());
+    Checksum(line, "crc32", file.checksums ? file.checksums->Crc32Text() : std::string_view());
+    Checksum(line, "sha1", file.checksums ? file.checksums->Sha1Text() : std::string_view());
     line.String("result", ResultWord(outcome.result));
     if (!outcome.path.empty() && outcome.result != records::Result::kError) {
         line.String("path", outcome.path);

@@ -29,8 +29,7 @@ class CatalogueOutlet final : public records::Outlet {
     std::string& Next() { return holding ? held : lines; }
 
     std::string& lines;
-    ChecksumStream fileSums;  // one for every file, which needs none of its own
-    bool holding = false;     // the image's line waits for its checksums, and the rest with it
+    bool holding = false;  // the image's line waits for its checksums, and the rest with it
     std::string held;
 };
 

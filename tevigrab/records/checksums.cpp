@@ -14,20 +14,22 @@ void ChecksumStream::Add(const std::uint8_t* bytes, std::size_t count) {
     crc = ContinueCrc32(crc, bytes, count);
 }
 
-Checksums ChecksumStream::Finish() {
-    Checksums sums;
-    const std::uint8_t crcBytes[] = {
+void Checksums::SetCrc32(std::uint32_t crc) {
+    const std::uint8_t bytes[] = {
         static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
         static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
-    WriteHex(crcBytes, sizeof crcBytes, sums.crc32.data());
-    crc = 0;
-    std::uint8_t digest[Sha1::kDigestSize];
-    if (sha1.Finish(digest)) WriteHex(digest, sizeof digest, sums.sha1.data());
-    return sums;
+    WriteHex(bytes, sizeof bytes, crc32.data());
 }
 
-Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count) {
-    ChecksumStream stream;
-    stream.Add(bytes, count);
-    return stream.Finish();
+void Checksums::SetSha1(const std::uint8_t (&digest)[20]) {
+    WriteHex(digest, sizeof digest, sha1.data());
+}
+
+Checksums ChecksumStream::Finish() {
+    Checksums sums;
+    sums.SetCrc32(crc);
+    crc = 0;
+    std::uint8_t digest[Sha1::kDigestSize];
+    if (sha1.Finish(digest)) sums.SetSha1(digest);
+    return sums;
 }

@@ -17,6 +17,8 @@ struct Checksums {
 
     std::string_view Crc32Text() const { return crc32.data(); }
     std::string_view Sha1Text() const { return sha1.data(); }
+    void SetCrc32(std::uint32_t crc);
+    void SetSha1(const std::uint8_t (&digest)[20]);
 };
 
 // The SHA-1 of bytes given piece by piece; the system's part.
@@ -53,9 +55,6 @@ class ChecksumStream {
     std::uint32_t crc = 0;
     Sha1 sha1;
 };
-
-// The checksums of count bytes.
-Checksums ChecksumsOf(const std::uint8_t* bytes, std::size_t count);
 
 // Writes the count bytes as lower-case hexadecimal text, two digits each, at text.
 void WriteHex(const std::uint8_t* bytes, std::size_t count, char* text);

@@ -82,11 +82,11 @@ ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
     current = Image();
     current.path = path;
     current.size = image.ImageLength();
-    if (options.imageChecksums) {
+    if (options.checksums) {
         // The checksums on a thread of their own while the disks are read, each reading the
         // file by itself: reading it twice from the system's cache costs less than the fresh
         // memory one copy of it all would take.
-        summing = SumAside([&image] { return ChecksumsOfImage(image); });
+        summing = SumAside([this, &image] { imageSums = ChecksumsOfImage(image); });
         current.checksumsLater = true;
     }
     current.diskCount = image.DiskCount();
@@ -102,7 +102,8 @@ ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
 void ImageWalk::TellChecksums(bool wait) {
     if (!summing.valid()) return;
     if (!wait && summing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    current.checksums = summing.get();
+    summing.get();
+    current.checksums = imageSums;
     current.checksumsLater = false;
     outlet.ImageSummed(current);
 }
@@ -216,9 +217,12 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
     image.SelectDisk(disk.index);
     const tevidos::AreaCoverage dataRead =
         ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize);
+    const std::vector<Checksums> sums =
+        options.checksums ? SumFiles(directory) : std::vector<Checksums>();
     outlet.VolumeStarts(disk, place);
     Selection selection(options.extension, options.patterns, options.encoding);
     bool allWhole = true;
+    std::size_t taken = 0;
     for (const tevidos::DirEntry& entry : directory.entries) {
         if (!selection.Takes(entry)) continue;
         const tevidos::BufferRange range = tevidos::FileRange(entry);
@@ -228,7 +232,8 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
                         options.encoding,
                         DamageOf(entry, dataRead),
                         buffers.data + range.begin,
-                        static_cast<std::size_t>(range.end - range.begin)};
+                        static_cast<std::size_t>(range.end - range.begin),
+                        sums.empty() ? nullptr : &sums[taken++]};
         outlet.FileStarts(file);
         const Outcome outcome = destination.Put(file);
         outlet.FileDone(file, outcome);
@@ -241,6 +246,36 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
     outlet.VolumeEnds(disk, end);
     const bool directoryWhole = disk.directoryComplete && disk.directoryDamage.bytes == 0;
     return allWhole && end.unmatched.empty() && directoryWhole ? kExitSuccess : kExitIncomplete;
+}
+
+std::vector<Checksums> ImageWalk::SumFiles(const tevidos::Directory& directory) const {
+    // The files are chosen as the walk chooses them, by a selection of their own.
+    Selection taking(options.extension, options.patterns, options.encoding);
+    std::vector<tevidos::BufferRange> ranges;
+    for (const tevidos::DirEntry& entry : directory.entries) {
+        if (taking.Takes(entry)) ranges.push_back(tevidos::FileRange(entry));
+    }
+    if (ranges.empty()) return {};
+    const std::uint8_t* const data = buffers.data;
+    const auto countOf = [&ranges](std::size_t file) {
+        return static_cast<std::size_t>(ranges[file].end - ranges[file].begin);
+    };
+    std::vector<Checksums> sums(ranges.size());
+    // The CRC-32s on a thread of their own while this one takes the SHA-1s, which take
+    // longer: the catalogue waits for the longer of the two only.
+    std::future<void> crcs = SumAside([&] {
+        for (std::size_t file = 0; file < ranges.size(); ++file) {
+            sums[file].SetCrc32(ContinueCrc32(0, data + ranges[file].begin, countOf(file)));
+        }
+    });
+    Sha1 sha1;
+    for (std::size_t file = 0; file < ranges.size(); ++file) {
+        std::uint8_t digest[Sha1::kDigestSize];
+        sha1.Add(data + ranges[file].begin, countOf(file));
+        if (sha1.Finish(digest)) sums[file].SetSha1(digest);
+    }
+    crcs.get();
+    return sums;
 }
 
 }  // namespace records

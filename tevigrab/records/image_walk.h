@@ -25,7 +25,7 @@ struct WalkOptions {
     NameEncoding encoding = NameEncoding::kStored;
     std::optional<std::string> extension;  // only the files of this extension
     std::vector<std::string> patterns;     // only the files whose name matches one of these
-    bool imageChecksums = false;           // the whole image's checksums, for the catalogue
+    bool checksums = false;  // the whole image's and every file's checksums, for the catalogue
 };
 
 // The memory a walk reads the areas of each volume into.
@@ -73,13 +73,16 @@ class ImageWalk {
     // Reads the volume on the selected disk and puts its selected files; its status.
     ExitStatus ReadVolume(D88& image, Disk& disk, const tevidos::Directory& directory,
                           const Place& place);
+    // The checksums of the files the options take from the volume read, in their order.
+    std::vector<Checksums> SumFiles(const tevidos::Directory& directory) const;
 
     const WalkOptions& options;
     AreaBuffers buffers;
     Outlet& outlet;
     Destination& destination;
-    Image current;                   // the image walked
-    std::future<Checksums> summing;  // its checksums, while they are taken aside
+    Image current;              // the image walked
+    Checksums imageSums;        // its checksums, once summing has ended
+    std::future<void> summing;  // while they are taken aside
 };
 
 }  // namespace records

@@ -89,6 +89,7 @@ struct File {
     FileDamage damage;
     const std::uint8_t* bytes;  // valid while the outlets and the destination see the record
     std::size_t count;
+    const Checksums* checksums;  // when the walk takes them; valid as bytes is
 };
 
 // What became of a file.

@@ -1,15 +1,14 @@
-// The checksums of an image's bytes taken aside while its disks are read.
+// Checksums taken aside: an image's while its disks are read, a volume's CRC-32s while its
+// SHA-1s are taken.
 #pragma once
 
 #include <functional>
 #include <future>
 
-#include "checksums.h"
-
 namespace records {
 
-// What sum gives, on a thread of their own where the system gives one; else when they are
-// asked for. What sum reads stays until then.
-std::future<Checksums> SumAside(std::function<Checksums()> sum);
+// Runs sum on a thread of its own where the system gives one; else when its end is waited
+// for. What sum reads and writes stays until then.
+std::future<void> SumAside(std::function<void()> sum);
 
 }  // namespace records

@@ -6,7 +6,7 @@
 
 namespace records {
 
-std::future<Checksums> SumAside(std::function<Checksums()> sum) {
+std::future<void> SumAside(std::function<void()> sum) {
     return std::async(std::launch::deferred, std::move(sum));
 }
 
