@@ -21,7 +21,7 @@ void Checksums::SetCrc32(std::uint32_t crc) {
     WriteHex(bytes, sizeof bytes, crc32.data());
 }
 
-void Checksums::SetSha1(const std::uint8_t (&digest)[20]) {
+void Checksums::SetSha1(const std::uint8_t (&digest)[kSha1DigestSize]) {
     WriteHex(digest, sizeof digest, sha1.data());
 }
 
@@ -29,7 +29,7 @@ Checksums ChecksumStream::Finish() {
     Checksums sums;
     sums.SetCrc32(crc);
     crc = 0;
-    std::uint8_t digest[Sha1::kDigestSize];
+    std::uint8_t digest[kSha1DigestSize];
     if (sha1.Finish(digest)) sums.SetSha1(digest);
     return sums;
 }

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string_view>
 
+// The bytes of a SHA-1 digest.
+constexpr std::size_t kSha1DigestSize = 20;
+
 // Checksums as lower-case hexadecimal text, held in place: a catalogue of thousands of files
 // makes no string for them. The SHA-1 is empty when the system could not give one.
 struct Checksums {
@@ -18,7 +21,7 @@ struct Checksums {
     std::string_view Crc32Text() const { return crc32.data(); }
     std::string_view Sha1Text() const { return sha1.data(); }
     void SetCrc32(std::uint32_t crc);
-    void SetSha1(const std::uint8_t (&digest)[20]);
+    void SetSha1(const std::uint8_t (&digest)[kSha1DigestSize]);
 };
 
 // The SHA-1 of bytes given piece by piece; the system's part.
@@ -29,13 +32,11 @@ class Sha1 {
     Sha1(const Sha1&) = delete;
     Sha1& operator=(const Sha1&) = delete;
 
-    static constexpr std::size_t kDigestSize = 20;
-
     void Add(const std::uint8_t* bytes, std::size_t count);
 
     // Puts the digest of everything added into digest and begins anew, so that one Sha1
     // serves file after file; false when the system could not make it.
-    bool Finish(std::uint8_t (&digest)[kDigestSize]);
+    bool Finish(std::uint8_t (&digest)[kSha1DigestSize]);
 
   private:
     struct State;

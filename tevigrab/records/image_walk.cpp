@@ -270,7 +270,7 @@ std::vector<Checksums> ImageWalk::SumFiles(const tevidos::Directory& directory) 
     });
     Sha1 sha1;
     for (std::size_t file = 0; file < ranges.size(); ++file) {
-        std::uint8_t digest[Sha1::kDigestSize];
+        std::uint8_t digest[kSha1DigestSize];
         sha1.Add(data + ranges[file].begin, countOf(file));
         if (sha1.Finish(digest)) sums[file].SetSha1(digest);
     }

@@ -16,9 +16,9 @@ void Sha1::Add(const std::uint8_t* bytes, std::size_t count) {
     sha1_update(&state->context, count, bytes);
 }
 
-bool Sha1::Finish(std::uint8_t (&digest)[kDigestSize]) {
-    static_assert(kDigestSize == SHA1_DIGEST_SIZE);
+bool Sha1::Finish(std::uint8_t (&digest)[kSha1DigestSize]) {
+    static_assert(kSha1DigestSize == SHA1_DIGEST_SIZE);
     // Which also begins the context anew.
-    sha1_digest(&state->context, kDigestSize, digest);
+    sha1_digest(&state->context, kSha1DigestSize, digest);
     return true;
 }

@@ -31,7 +31,7 @@ void Sha1::Add(const std::uint8_t* bytes, std::size_t count) {
     AddToSha1(state->digest, bytes, count);
 }
 
-bool Sha1::Finish(std::uint8_t (&digest)[kDigestSize]) {
+bool Sha1::Finish(std::uint8_t (&digest)[kSha1DigestSize]) {
     FinishSha1(state->digest, digest);
     state->digest = StartSha1();
     return true;

@@ -34,8 +34,9 @@ void Sha1::Add(const std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-bool Sha1::Finish(std::uint8_t (&digest)[kDigestSize]) {
-    const bool made = !state->failed && BCryptFinishHash(state->hash, digest, kDigestSize, 0) == 0;
+bool Sha1::Finish(std::uint8_t (&digest)[kSha1DigestSize]) {
+    const bool made =
+        !state->failed && BCryptFinishHash(state->hash, digest, kSha1DigestSize, 0) == 0;
     // A finished hash takes no more bytes: the next digest gets a hash of its own.
     if (state->hash != nullptr) BCryptDestroyHash(state->hash);
     state->hash = nullptr;
