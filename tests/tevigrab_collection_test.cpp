@@ -536,6 +536,47 @@ TEST_F(TevigrabCollection, ImagesDroppedInExplorerGoIntoAFolderBesideEach) {
     EXPECT_EQ(Written(), expected);  // and nothing in the folder it was started in
 }
 
+// A folder dropped on TEVIGRAB.exe in Explorer: every image found in it goes into a folder
+// beside it, as a dropped image does, and not into a copy of the tree.
+TEST_F(TevigrabCollection, FolderDroppedInExplorerPutsEachImageBesideItself) {
+    if (!test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "only the Windows program can be started from Explorer";
+    }
+    fs::create_directories(top / "drop" / "Xanadu");
+    test_support::WriteBytes(top / "drop" / "Xanadu" / "Disk 1.d88", kOne);
+    test_support::WriteBytes(top / "drop" / "mixed.d88", kMixed);
+    test_support::RunOptions explorer;
+    explorer.terminal = test_support::Terminal::kInputAndOutput;
+    explorer.enterAfter = "Press any key to close this window.";
+    std::string drop = "Z:" + (top / "drop").string();
+    for (char& c : drop) c = c == '/' ? '\\' : c;
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        fs::remove_all(top / "drop" / "Xanadu" / "Disk 1");
+        fs::remove_all(top / "drop" / "mixed");
+        // The jobs come from a shortcut's Target, before the folder dropped.
+        const auto result = Run({"--jobs", jobs, drop}, explorer);
+        EXPECT_TRUE(result.waitedForEnter);
+        // The console window wraps lines at 80 columns: these are taken apart first.
+        std::string out;
+        for (const char c : result.out) {
+            if (c != '\r' && c != '\n') out += c;
+        }
+        EXPECT_NE(out.find("Extracting " + drop + "\\Xanadu\\Disk 1.d88 into " + drop +
+                           "\\Xanadu\\Disk 1"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_NE(out.find("2 images, 2 volumes, 6 files written"), std::string::npos)
+            << result.out;
+        EXPECT_EQ(result.exitStatus, 0);
+        FileMap expected =
+            With(In("../drop/Xanadu/Disk 1", kFirstFiles), In("../drop/mixed/disk1", kSecondFiles));
+        expected["../drop/Xanadu/Disk 1.d88"] = kOne;
+        expected["../drop/mixed.d88"] = kMixed;
+        EXPECT_EQ(Written(), expected);  // and nothing in the folder it was started in
+    }
+}
+
 // A shortcut to TEVIGRAB.exe with options, onto which images are dropped: Explorer starts
 // it with the shortcut's options before the images, and they hold. Without -j, Japanese
 // names get the hint that -j exists.

@@ -93,8 +93,12 @@ void Folders::ImagePrepared() {
 std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
     const records::Disk& disk) const {
     if (!options.each) return {options.directory, {}};
-    const std::string base = options.besideImage ? FolderOfImage(disk.image) : options.directory;
-    return {base, VolumeFolderNames(tree, disk.image, disk.index, disk.oneOfSeveral)};
+    // Beside the image, its folder is already at its place in the tree of a folder dropped.
+    if (options.besideImage) {
+        return {FolderOfImage(disk.image),
+                VolumeFolderNames({}, disk.image, disk.index, disk.oneOfSeveral)};
+    }
+    return {options.directory, VolumeFolderNames(tree, disk.image, disk.index, disk.oneOfSeveral)};
 }
 
 std::string Folders::KeepApartHint() const {
