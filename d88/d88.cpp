@@ -49,13 +49,13 @@ void D88::Close() {
     diskCount = 0;
 }
 
-bool D88::Open(const char* path) {
+bool D88::Open(const char* path, MemoryShare memory) {
     Close();
     if (path == nullptr) {
         mediaType = -1;
         return true;
     }
-    ImageFile::Opened opened = ImageFile::Open(path);
+    ImageFile::Opened opened = ImageFile::Open(path, memory);
     file = std::move(opened.file);
     openError = opened.error;
     if (!file) return false;

@@ -44,8 +44,9 @@ class D88 {
 
     // Opens the image at path (UTF-8; "-" for the standard input) and indexes its disks;
     // with a null path closes the image. False only when the file cannot be opened (see
-    // OpenError). Selects no disk.
-    bool Open(const char* path);
+    // OpenError). An image held in memory (from a pipe, unpacked) takes its memory from
+    // memory's budget. Selects no disk.
+    bool Open(const char* path, MemoryShare memory = {});
 
     // Closes any image and indexes the disks of the image whose bytes are handed over, as
     // Open with a path indexes a file's. Selects no disk.

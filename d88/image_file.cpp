@@ -30,21 +30,22 @@ std::size_t CopyOut(const MemoryImage& memory, std::int64_t offset, std::uint8_t
 
 }  // namespace
 
-ImageFile::Opened ImageFile::Open(const char* path) {
-    Source source = OpenSource(path);
+ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory) {
+    Source source = OpenSource(path, memory);
     if (!source.opened) return {nullptr, source.error};
+    source.bytes.Settle();
     // The system's part reads a stream one byte past the limit, so that a longer one shows.
     if (source.handle == kNoHandle && source.bytes.Size() > kMaxStreamedImage) {
         ImageOpenError error;
         error.tooLongForMemory = true;
         return {nullptr, error};
     }
-    const std::optional<ImageOpenError> unpacking = Unpack(source);
+    const std::optional<ImageOpenError> unpacking = Unpack(source, memory);
     if (unpacking) return {nullptr, *unpacking};
     return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
 }
 
-std::optional<ImageOpenError> ImageFile::Unpack(Source& source) {
+std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memory) {
     std::uint8_t start[3] = {};
     const std::size_t got = source.handle != kNoHandle
                                 ? ReadFromHandle(source.handle, 0, start, sizeof start)
@@ -57,8 +58,9 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source) {
         if (source.handle != kNoHandle) return ReadFromHandle(source.handle, offset, bytes, count);
         return CopyOut(source.bytes, offset, bytes, count);
     };
-    MemoryImage unpacked;
+    MemoryImage unpacked(memory);
     const Unpacked result = UnpackGzip(read, unpacked, kMaxStreamedImage);
+    unpacked.Settle();
     if (source.handle != kNoHandle) CloseHandle(source.handle);
     source.handle = kNoHandle;
     source.bytes = std::move(unpacked);

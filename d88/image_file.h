@@ -37,8 +37,9 @@ class ImageFile {
     };
 
     // Opens the file at path (UTF-8 on every system), "-" for the standard input. A folder
-    // is no image; one compressed with gzip is unpacked.
-    static Opened Open(const char* path);
+    // is no image; one compressed with gzip is unpacked. An image held in memory takes its
+    // memory from memory's budget, waiting for it.
+    static Opened Open(const char* path, MemoryShare memory = {});
 
     // An image whose bytes the caller hands over: read from memory, with no file behind it.
     static std::unique_ptr<ImageFile> Hold(std::vector<std::uint8_t> bytes);
@@ -70,6 +71,9 @@ class ImageFile {
   private:
     // What the system's part opened: a handle that reads at offsets, or all the bytes.
     struct Source {
+        Source() = default;
+        explicit Source(MemoryShare memory) : bytes(memory) {}
+
         std::intptr_t handle = kNoHandle;  // a descriptor on POSIX, a HANDLE on Windows
         MemoryImage bytes;                 // when there is no handle
         FileIdentity identity;
@@ -81,15 +85,16 @@ class ImageFile {
 
     explicit ImageFile(Source source);
 
-    // Unpacks the source's gzip data into its bytes, its handle closed; an error when it
-    // does not unpack whole.
-    static std::optional<ImageOpenError> Unpack(Source& source);
+    // Unpacks the source's gzip data into its bytes, their memory from memory, its handle
+    // closed; an error when it does not unpack whole.
+    static std::optional<ImageOpenError> Unpack(Source& source, MemoryShare memory);
 
     // The system's part: opening path ("-" the standard input), where a file that cannot
     // be read at offsets is read whole, up to kMaxStreamedImage bytes and one more, into one
-    // block that grows (no memory for it is the system's error); reading
+    // block that grows, its memory from memory (no memory for it is the system's error);
+    // reading
     // count bytes at a 64-bit offset (as many as the file holds), its length, and closing it.
-    static Source OpenSource(const char* path);
+    static Source OpenSource(const char* path, MemoryShare memory);
     static std::size_t ReadFromHandle(std::intptr_t handle, std::int64_t offset,
                                       std::uint8_t* bytes, std::size_t count);
     static std::int64_t LengthOfHandle(std::intptr_t handle);

@@ -30,8 +30,8 @@ SystemError ReadWhole(int descriptor, MemoryImage& bytes, std::size_t limit) {
 
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path) {
-    Source source;
+ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory) {
+    Source source(memory);
     const bool standardInput = std::strcmp(path, "-") == 0;
     const int descriptor =
         standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(path, O_RDONLY | O_CLOEXEC);

@@ -27,8 +27,8 @@ EM_JS(void, CopyGivenFile, (const char* path, double offset, double count, std::
 
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path) {
-    Source source;
+ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory) {
+    Source source(memory);
     const double size = GivenFileSize(path);
     if (size < 0) {
         source.error.error = {static_cast<unsigned long>(size == kUnreadable ? EACCES

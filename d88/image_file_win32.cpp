@@ -33,8 +33,8 @@ SystemError ReadWhole(HANDLE file, MemoryImage& bytes, std::size_t limit) {
 
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path) {
-    Source source;
+ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory) {
+    Source source(memory);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (std::strcmp(path, "-") == 0) {
         if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE),

@@ -1,7 +1,9 @@
 // TEVIGRAB end to end, images compressed with gzip: read as the image they hold, whatever
 // their name, from a file or a pipe, with the catalogue's checksums of the image unpacked;
-// gzip data that does not unpack, or unpacks past what memory may hold, and no memory.
+// gzip data that does not unpack, or unpacks past what memory may hold, and no memory; the
+// memory of a run over many of them bounded whatever its number of jobs.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -128,6 +130,31 @@ TEST_F(TevigrabCompressed, ImageUnpackedPast128MiBIsRefused) {
     EXPECT_EQ(result.out, kBanner + "error: " + imagePath.string() +
                               ": an image compressed with gzip may be at most 128 MiB unpacked\n");
     EXPECT_EQ(result.exitStatus, 2);
+}
+
+// Images unpacked by many jobs at once take their memory from the run's budget, so that
+// the jobs do not multiply it: sixteen images that each unpack to the limit, read by sixteen
+// jobs, would take 2 GiB; the run holds four of them at most.
+TEST_F(TevigrabCompressed, ManyJobsShareTheMemoryForImages) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "wine's memory is not the program's";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps memory given back";
+#endif
+    constexpr std::size_t kLimit = 128 * 1024 * 1024;
+    const Bytes packed = Gzipped(Bytes(kLimit + 1, 0));
+    const fs::path folder = workDir / "bombs";
+    fs::create_directory(folder);
+    for (int image = 0; image < 16; ++image) {
+        test_support::WriteBytes(folder / ("b" + std::to_string(image) + ".d88.gz"), packed);
+    }
+    const auto result = Run({"-t", "-x", "--jobs", "16", "bombs"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.out.find("16 images, 0 volumes, 0 files checked, 0 with warnings, 16 errors"),
+              std::string::npos);
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    const auto peak = static_cast<std::size_t>(children.ru_maxrss) * 1024;  // KiB on Linux
+    EXPECT_LT(peak, 4 * kLimit + 64 * 1024 * 1024);
 }
 
 // No memory to hold an image, from a pipe or unpacked: an error line and status 2, not an

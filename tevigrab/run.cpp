@@ -11,8 +11,10 @@
 
 #include "catalogue.h"
 #include "destinations.h"
+#include "image_file.h"
 #include "image_search.h"
 #include "image_walk.h"
+#include "memory_budget.h"
 #include "ordered_output.h"
 #include "tevidos.h"
 #include "unfinished_file.h"
@@ -74,6 +76,11 @@ struct JobBuffers {
     explicit operator bool() const { return system != nullptr; }
 };
 
+// The memory the jobs of a run may hold images in at once (from pipes, unpacked), whatever
+// their number: three images of the most that one may take, and the first image not yet
+// done may take a fourth (512 MiB in all).
+constexpr std::size_t kImageMemory = 3 * (ImageFile::kMaxStreamedImage + 1);
+
 // What one image gave.
 struct ImageResult {
     ExitStatus status = kExitSuccess;
@@ -91,7 +98,8 @@ class ImagesRun {
           walkOptions(WalkOptionsOf(asked)),
           images(std::move(found)),
           results(images.size()),
-          output(text) {}
+          output(text),
+          memory(kImageMemory) {}
 
     // Reads images with a job for each of buffers until none is left.
     void Run(std::vector<JobBuffers>& buffers) {
@@ -113,6 +121,7 @@ class ImagesRun {
             output.WaitToBegin(image, 4 * jobs);
             results[image] = Read(image, buffers);
             output.Finish(image);
+            memory.Finished(image);
         }
     }
 
@@ -141,7 +150,7 @@ class ImagesRun {
             result.status = kExitIncomplete;
         } else {
             records::ImageWalk walk(walkOptions, {buffers.system.get(), buffers.data.get()}, all,
-                                    *destination);
+                                    *destination, {&memory, number});
             result.status = walk.Walk(image.path);
         }
         handOver();
@@ -156,6 +165,7 @@ class ImagesRun {
     std::vector<ImageResult> results;  // by image, each written by the job that read it
     OrderedOutput& output;
     FolderClaims claims;
+    MemoryBudget memory;  // for the images held in memory
     std::atomic<std::size_t> next{0};
 };
 

@@ -56,13 +56,13 @@ struct ImageWalk::Plan {
 };
 
 ImageWalk::ImageWalk(const WalkOptions& asked, AreaBuffers areas, Outlet& told,
-                     Destination& puttingInto)
-    : options(asked), buffers(areas), outlet(told), destination(puttingInto) {}
+                     Destination& puttingInto, MemoryShare share)
+    : options(asked), buffers(areas), outlet(told), destination(puttingInto), memory(share) {}
 
 ExitStatus ImageWalk::Walk(const std::string& path) {
     outlet.ImageStarts(path);
     D88 image;
-    if (!image.Open(path.c_str())) {
+    if (!image.Open(path.c_str(), memory)) {
         destination.ImagePrepared();
         outlet.ImageFailed({path, image.OpenError()});
         outlet.ImageEnds(path, {0, true});

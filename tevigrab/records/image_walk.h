@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "memory_budget.h"
 #include "name_encoding.h"
 #include "records.h"
 
@@ -38,8 +39,9 @@ struct AreaBuffers {
 // every selected file at destination.
 class ImageWalk {
   public:
+    // An image held in memory (from a pipe, unpacked) takes its memory from memory.
     ImageWalk(const WalkOptions& options, AreaBuffers buffers, Outlet& outlet,
-              Destination& destination);
+              Destination& destination, MemoryShare memory = {});
 
     // Walks the image at path (UTF-8; "-" for the standard input). Returns its exit status:
     // kExitStopped when it could not be read as far as a volume, or its files could not go
@@ -80,6 +82,7 @@ class ImageWalk {
     AreaBuffers buffers;
     Outlet& outlet;
     Destination& destination;
+    MemoryShare memory;
     Image current;              // the image walked
     Checksums imageSums;        // its checksums, once summing has ended
     std::future<void> summing;  // while they are taken aside
