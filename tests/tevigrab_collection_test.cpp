@@ -264,6 +264,40 @@ TEST_F(TevigrabCollection, FolderWithoutImagesSaysSo) {
     EXPECT_EQ(result.exitStatus, 1);
 }
 
+// More jobs than the system can start threads for (here: no address space for their
+// stacks) do as fewer jobs would, as too little memory for their buffers does: the same
+// report and the same files as one job.
+TEST_F(TevigrabCollection, JobsTheSystemCannotStartAreFewer) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "wine maps far more than the program";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps far more than the program";
+#endif
+    const fs::path folder = workDir / "coll";
+    fs::create_directory(folder);
+    test_support::WriteBytes(folder / "000.d88", kOne);
+    for (int image = 1; image < 256; ++image) {
+        std::string name = std::to_string(image);
+        fs::create_hard_link(folder / "000.d88", folder / (std::string(3 - name.size(), '0') +
+                                                           name + ".d88"));
+    }
+    for (const char* mode : {"-t", "-l"}) {
+        SCOPED_TRACE(mode);
+        const auto one = Run({mode, "-x", "--jobs", "1", "coll"});
+        test_support::RunOptions little;
+        little.addressSpaceLimit = 768L * 1024 * 1024;
+        const auto many = Run({mode, "-x", "--jobs", "256", "coll"}, little);
+        EXPECT_EQ(many.out, one.out);
+        EXPECT_EQ(many.err, one.err);
+        EXPECT_EQ(many.exitStatus, 0);
+    }
+    fs::create_directory(workDir / "out");
+    test_support::RunOptions little;
+    little.addressSpaceLimit = 768L * 1024 * 1024;
+    const auto written = Run({"-x", "--jobs", "256", "-C", "out", "coll"}, little);
+    EXPECT_EQ(written.exitStatus, 0);
+    EXPECT_NE(written.out.find("256 images, 256 volumes, 1280 files written"), std::string::npos);
+}
+
 // No two images of a run share a folder: the second is not extracted, the first in the
 // order given keeps the folder however many images are read at once, and the hint says how
 // to keep them apart.

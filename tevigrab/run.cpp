@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -101,11 +102,17 @@ class ImagesRun {
           output(text),
           memory(kImageMemory) {}
 
-    // Reads images with a job for each of buffers until none is left.
+    // Reads images with a job for each of buffers until none is left; fewer jobs when the
+    // system cannot start as many threads (no memory for their stacks, a limit on threads).
     void Run(std::vector<JobBuffers>& buffers) {
         std::vector<std::thread> others;
+        others.reserve(buffers.size());
         for (std::size_t job = 1; job < buffers.size(); ++job) {
-            others.emplace_back([this, &buffers, job] { Work(buffers[job], buffers.size()); });
+            try {
+                others.emplace_back([this, &buffers, job] { Work(buffers[job], buffers.size()); });
+            } catch (const std::system_error&) {
+                break;
+            }
         }
         Work(buffers.front(), buffers.size());
         for (std::thread& other : others) other.join();
