@@ -74,6 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"surrogate is no one character", "?", "\xED\xA0\x80", false},
         PatternCase{"cut-off sequence is its bytes", "??", "\xE3\x82", true},
         PatternCase{"lone byte in a set", "[\x83]", "\x83", true},
+        PatternCase{"range of lone bytes", "[\x80-\xFF]", "\x83", true},
+        PatternCase{"range of lone bytes takes no character", "[\x80-\xFF]", "ソ", false},
+        // Bytes of no character and code points have no order between them.
+        PatternCase{"range from a letter to a lone byte takes no lone byte", "[a-\xFF]", "\x83",
+                    false},
+        PatternCase{"range from a letter to a lone byte takes no letter", "[a-\xFF]", "b", false},
+        PatternCase{"negated range from a lone byte to a letter takes all", "[!\x83-z]", "\x90",
+                    true},
         // A range takes a letter when the letter or its other case lies between
         // the bounds as written.
         PatternCase{"range of lower case and more takes upper case", "[`-z]*", "CAT.TXT", true},
@@ -151,11 +159,10 @@ std::pair<Character, Character> Cases(Character c) {
     return {c, c};
 }
 
-// Bytes of no character sort after every code point, by their value.
-char32_t Order(const Character& c) { return c.valid ? c.value : 0x110000 + c.value; }
-
+// Bytes of no character lie between bounds of their kind only, as code points do.
 bool Between(const Character& low, const Character& c, const Character& high) {
-    return Order(low) <= Order(c) && Order(c) <= Order(high);
+    return low.valid == c.valid && high.valid == c.valid && low.value <= c.value &&
+           c.value <= high.value;
 }
 
 // Where the set that begins at p ends (after its ']'), or 0 when it is not closed; with

@@ -13,10 +13,12 @@
 
 namespace {
 
+// Where the bytes of no character are counted, after every code point.
+constexpr char32_t kAfterTheCodePoints = 0x110000;
+
 // The characters of text: its code points, and every byte that begins no valid character
 // on its own, kept apart from every code point.
 std::u32string Characters(std::string_view text) {
-    constexpr char32_t kAfterTheCodePoints = 0x110000;
     std::u32string characters;
     for (std::size_t at = 0; at < text.size();) {
         const utf8::Character character = utf8::Read(text, at);
@@ -45,9 +47,12 @@ bool NamePattern::Part::Matches(char32_t c) const {
         case Kind::kSet:
             break;
     }
-    // The character or its other case lies between the bounds as written.
+    // The character or its other case lies between the bounds as written; a byte of no
+    // character only between two such bytes, a code point only between two code points.
+    const auto lone = [](char32_t of) { return of >= kAfterTheCodePoints; };
     bool inSet = false;
     for (const Range& range : ranges) {
+        if (lone(range.low) != lone(c) || lone(range.high) != lone(c)) continue;
         for (const char32_t form : {c, ascii::Upper(c), ascii::Lower(c)}) {
             inSet = inSet || (range.low <= form && form <= range.high);
         }
