@@ -25,20 +25,35 @@ using namespace tevigrab_test;
 // The tests of this file that need no parameters.
 using TevigrabSignals = TevigrabTest;
 
-// An interrupted run, into an empty folder or over older copies of every file: the program
-// is paused again and again until it is caught amid its files, then sent a signal that ends
-// it there: any signal whose default action ends a program. Afterwards every name holds its new
-// bytes whole, or what it held before; the files finished before stay, and nothing else is left.
+// An interrupted run, into an empty folder or over older copies of every file: a signal
+// whose default action ends a program is sent as the program makes one chosen call for the
+// 151st file, F150.BIN. The run ends there, at its next step, however long the system keeps
+// the thread that takes signals from running: the files before stay whole, that file is
+// written only when the call came amid the step that puts it in place, nothing later is
+// begun, and the status is 128 + the signal.
 struct InterruptCase {
     const char* what;
     bool olderCopy;  // the folder holds an older copy of every file
     int signal;      // the signal sent
+    // The call of F150.BIN's at which it is sent (as the race library names calls), and
+    // whether that call is amid the step that puts the file in place, which then lands.
+    const char* call;
+    bool lands;
     // The program is the first process of a PID namespace, as in a container started
     // without an init: the system ignores there every signal left at its default action.
     bool namespaceInit = false;
 };
 
 void PrintTo(const InterruptCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+constexpr int kInterruptedFiles = 317;
+constexpr int kInterruptedAt = 150;  // the file whose call the signal comes at
+
+std::string InterruptedName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.BIN", i);
+    return name;
+}
 
 // True when text is what an interrupted run says on standard error: that it was
 // interrupted, and which file it was writing, if any.
@@ -49,67 +64,111 @@ bool IsInterruptNotice(const std::string& text) {
 
 class InterruptedRun : public TevigrabTest, public testing::WithParamInterface<InterruptCase> {
   protected:
+    void SetUp() override {
+        TevigrabTest::SetUp();
+        // A full directory of 317 files.
+        std::vector<File> files;
+        for (int i = 0; i < kInterruptedFiles; ++i) {
+            const std::string name = InterruptedName(i);
+            files.push_back(
+                {name.substr(0, 4), "BIN", Pattern(4448, static_cast<std::uint8_t>(i))});
+            newer[name] = files.back().contents;
+            older[name] = Pattern(4000, static_cast<std::uint8_t>(i + 1));
+        }
+        test_support::WriteBytes(imagePath,
+                                 d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
+    }
+
+    // Makes the folder afresh, with an older copy of every file if the case asks so.
+    void FreshFolder() const {
+        fs::remove_all(workDir);
+        fs::create_directory(workDir);
+        if (GetParam().olderCopy) {
+            for (const auto& [name, bytes] : older) test_support::WriteBytes(workDir / name, bytes);
+        }
+    }
+
     // The files that hold their new bytes, or nothing when a name the disk does not give
     // stands in the folder.
-    std::optional<std::set<std::string>> Finished(const FileMap& files) const {
+    std::optional<std::set<std::string>> Finished() const {
         std::set<std::string> finished;
         for (const auto& entry : fs::directory_iterator(workDir)) {
             if (entry.path().filename() == kTurnEntry) continue;
-            const auto file = files.find(entry.path().filename().string());
-            if (file == files.end()) return std::nullopt;
+            const auto file = newer.find(entry.path().filename().string());
+            if (file == newer.end()) return std::nullopt;
             if (test_support::ReadBytes(entry.path()) == file->second) finished.insert(file->first);
         }
         return finished;
     }
+
+    // Windows ends a program at Ctrl+C with STATUS_CONTROL_C_EXIT; its exit status keeps the
+    // low byte.
+    int InterruptedStatus() const {
+        return test_support::TargetIsWindows() ? static_cast<int>(0xC000013A & 0xFF)
+                                               : 128 + GetParam().signal;
+    }
+
+    FileMap newer;
+    FileMap older;
 };
 
-TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
+TEST_P(InterruptedRun, EndsAtItsNextStep) {
     const InterruptCase& test = GetParam();
-    if (test_support::TargetIsWindows() && test.signal != SIGINT) {
-        GTEST_SKIP() << "wine turns only SIGINT into a console event (Ctrl+C)";
-    }
-    if (test_support::TargetIsWindows() && test.namespaceInit) {
-        GTEST_SKIP() << "a PID namespace's first process would be wine's own";
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the signal is sent through the C library of the Linux build";
     }
     if (test.namespaceInit && !test_support::CanStartAsNamespaceInit()) {
         GTEST_SKIP() << "this system lets the tests make no PID namespace";
     }
-    // A full directory of 317 files, so that a pause finds the program amid them.
-    std::vector<File> files;
-    FileMap newer;
-    FileMap older;
-    for (int i = 0; i < 317; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "F%03d", i);
-        files.push_back({name, "BIN", Pattern(4448, static_cast<std::uint8_t>(i))});
-        newer[std::string(name) + ".BIN"] = files.back().contents;
-        older[std::string(name) + ".BIN"] = Pattern(4000, static_cast<std::uint8_t>(i + 1));
-    }
-    test_support::WriteBytes(imagePath,
-                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)}));
-    // Windows ends a program at Ctrl+C with STATUS_CONTROL_C_EXIT; its exit status keeps the
-    // low byte.
-    const int interrupted =
-        test_support::TargetIsWindows() ? static_cast<int>(0xC000013A & 0xFF) : 128 + test.signal;
     test_support::RunOptions options;
     options.namespaceInit = test.namespaceInit;
+    options.environment =
+        RaceEnvironment(std::string(test.call) + " " + InterruptedName(kInterruptedAt) +
+                        " signal-" + std::to_string(test.signal));
+    FreshFolder();
+    const auto result = Run({imagePath.string()}, options);
+    EXPECT_EQ(result.exitStatus, InterruptedStatus());
+    EXPECT_EQ(result.err, test.lands ? "TEVIGRAB: interrupted\n"
+                                     : "TEVIGRAB: interrupted; " + InterruptedName(kInterruptedAt) +
+                                           " was not written\n");
+    FileMap left;
+    const int whole = kInterruptedAt + (test.lands ? 1 : 0);
+    for (int i = 0; i < kInterruptedFiles; ++i) {
+        const std::string name = InterruptedName(i);
+        if (i < whole) {
+            left[name] = newer.at(name);
+        } else if (test.olderCopy) {
+            left[name] = older.at(name);
+        }
+    }
+    EXPECT_EQ(Written(), Stored(left));
+}
 
+// The same under a real Ctrl+C, where the signal cannot be sent at a chosen call: the
+// program is paused again and again until it is caught amid its files, and then sent the
+// signal. Afterwards every name holds its new bytes whole, or what it held before; the
+// files finished before stay, and nothing else is left.
+TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
+    const InterruptCase& test = GetParam();
+    if (!test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "EndsAtItsNextStep sends the signal at a chosen call";
+    }
+    if (test.signal != SIGINT) {
+        GTEST_SKIP() << "wine turns only SIGINT into a console event (Ctrl+C)";
+    }
+    if (test.namespaceInit) GTEST_SKIP() << "a PID namespace's first process would be wine's own";
     constexpr int kRuns = 20;
     for (int run = 0; run < kRuns; ++run) {
-        fs::remove_all(workDir);
-        fs::create_directory(workDir);
-        if (test.olderCopy) {
-            for (const auto& [name, bytes] : older) test_support::WriteBytes(workDir / name, bytes);
-        }
+        FreshFolder();
         auto running =
             test_support::Start(test_support::ProgramCommand("TEVIGRAB_PROGRAM", TEVIGRAB_BUILT),
-                                {imagePath.string()}, workDir, options);
+                                {imagePath.string()}, workDir);
         std::set<std::string> finished;
         bool caught = false;
         while (!caught && running.Pause()) {
             // Amid its files: some hold their new bytes and some do not yet, or a file is
             // under a name of the program's own.
-            const std::optional<std::set<std::string>> whole = Finished(newer);
+            const std::optional<std::set<std::string>> whole = Finished();
             caught = !whole || (!whole->empty() && whole->size() < newer.size());
             if (caught) {
                 if (whole) finished = *whole;
@@ -125,7 +184,7 @@ TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
         const auto result = running.Finish();
         if (!caught) continue;  // the run ended between two pauses: another one
 
-        EXPECT_EQ(result.exitStatus, interrupted);
+        EXPECT_EQ(result.exitStatus, InterruptedStatus());
         EXPECT_TRUE(IsInterruptNotice(result.err)) << result.err;
         const FileMap left = Written();
         for (const auto& [name, bytes] : left) {
@@ -143,26 +202,49 @@ TEST_P(InterruptedRun, LeavesOnlyWholeFiles) {
     FAIL() << "no run out of " << kRuns << " was caught amid its files";
 }
 
+// The calls: "write" while a new file is written, outside any step; "openat" as it is
+// made, amid the step that makes and records it; "fstatat" as the name is looked at
+// before a replacement, outside any step; "renameat2" amid the step that swaps the new copy
+// into place, which lands it.
 INSTANTIATE_TEST_SUITE_P(
     Signals, InterruptedRun,
-    testing::Values(InterruptCase{"SIGINT into an empty folder", false, SIGINT},
-                    InterruptCase{"SIGINT over older copies", true, SIGINT},
-                    InterruptCase{"SIGTERM over older copies", true, SIGTERM},
-                    InterruptCase{"SIGUSR1 over older copies", true, SIGUSR1},
-                    InterruptCase{"SIGALRM into an empty folder", false, SIGALRM},
-                    InterruptCase{"SIGINT to a PID namespace's first process", true, SIGINT, true},
-                    InterruptCase{"SIGHUP into an empty folder", false, SIGHUP},
-                    InterruptCase{"SIGIO over older copies", true, SIGIO},
-                    InterruptCase{"SIGPWR over older copies", true, SIGPWR},
-                    InterruptCase{"SIGSTKFLT into an empty folder", false, SIGSTKFLT},
-                    InterruptCase{"first real-time signal over older copies", true, SIGRTMIN},
-                    InterruptCase{"last real-time signal into an empty folder", false, SIGRTMAX},
-                    InterruptCase{"SIGSYS over older copies", true, SIGSYS},
-                    InterruptCase{"SIGTRAP into an empty folder", false, SIGTRAP},
-                    InterruptCase{"SIGABRT over older copies", true, SIGABRT},
-                    InterruptCase{"SIGBUS into an empty folder", false, SIGBUS},
-                    InterruptCase{"SIGSEGV over older copies", true, SIGSEGV}),
+    testing::Values(
+        InterruptCase{"SIGINT into an empty folder", false, SIGINT, "write", false},
+        InterruptCase{"SIGINT over older copies", true, SIGINT, "fstatat", false},
+        InterruptCase{"SIGTERM over older copies", true, SIGTERM, "renameat2", true},
+        InterruptCase{"SIGUSR1 over older copies", true, SIGUSR1, "fstatat", false},
+        InterruptCase{"SIGALRM into an empty folder", false, SIGALRM, "openat", false},
+        InterruptCase{"SIGINT to a PID namespace's first process", true, SIGINT, "fstatat", false,
+                      true},
+        InterruptCase{"SIGHUP into an empty folder", false, SIGHUP, "write", false},
+        InterruptCase{"SIGIO over older copies", true, SIGIO, "renameat2", true},
+        InterruptCase{"SIGPWR over older copies", true, SIGPWR, "fstatat", false},
+        InterruptCase{"SIGSTKFLT into an empty folder", false, SIGSTKFLT, "openat", false},
+        InterruptCase{"first real-time signal over older copies", true, SIGRTMIN, "fstatat", false},
+        InterruptCase{"last real-time signal into an empty folder", false, SIGRTMAX, "write",
+                      false},
+        InterruptCase{"SIGSYS over older copies", true, SIGSYS, "renameat2", true},
+        InterruptCase{"SIGTRAP into an empty folder", false, SIGTRAP, "write", false},
+        InterruptCase{"SIGABRT over older copies", true, SIGABRT, "fstatat", false},
+        InterruptCase{"SIGBUS into an empty folder", false, SIGBUS, "openat", false},
+        InterruptCase{"SIGSEGV over older copies", true, SIGSEGV, "fstatat", false}),
     test_support::ByWhat());
+
+// With -x the interrupted line names the file inside the folder it was going into, as
+// several jobs may be writing files of one name into folders of their own.
+TEST_F(TevigrabSignals, InterruptedCollectionNamesTheFileWithItsFolder) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "the signal is sent through the C library of the Linux build";
+    }
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    test_support::RunOptions options;
+    options.environment = RaceEnvironment("write MYFILE.TXT signal-" + std::to_string(SIGTERM));
+    const auto result = Run({"-x", "-C", "out", imagePath.string()}, options);
+    EXPECT_EQ(result.err, "TEVIGRAB: interrupted; out/image/MYFILE.TXT was not written\n");
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
+    EXPECT_EQ(Written(), Stored({{"out/image/DATA.BIN", kFiles[0].contents}}));
+}
 
 // Every kind of run with standard output on a full device: one line on standard error,
 // a status of at least 1, and the files still written.

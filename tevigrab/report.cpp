@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_name.h"
+#include "paths.h"
 
 namespace report {
 namespace {
@@ -342,11 +343,17 @@ void WriteNote(std::string_view line) {
     console::WriteText(console::Stream::kError, made);
 }
 
-void WriteInterrupted(const std::vector<std::string>& notWritten, NameEncoding encoding) {
+void WriteInterrupted(const std::vector<unfinished_file::NotWritten>& notWritten,
+                      NameEncoding encoding) {
     std::string text = "TEVIGRAB: interrupted";
     for (std::size_t i = 0; i < notWritten.size(); ++i) {
         text += i == 0 ? "; " : ", ";
-        console::AppendName(text, console::Stream::kError, notWritten[i], encoding);
+        // The folder as the run named it, so that each file is told apart whichever image's
+        // folder it was going into.
+        if (!notWritten[i].folder.empty()) {
+            console::AppendText(text, PathInside(notWritten[i].folder, {""}));
+        }
+        console::AppendName(text, console::Stream::kError, notWritten[i].name, encoding);
     }
     if (!notWritten.empty())
         text += notWritten.size() == 1 ? " was not written" : " were not written";

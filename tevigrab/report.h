@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "records.h"
+#include "unfinished_file.h"
 
 namespace report {
 
@@ -104,8 +105,10 @@ void WriteStreamError(std::string_view text);
 void WriteNote(std::string_view text);
 
 // Says on standard error that a signal ended the run, and which files, names from the disk
-// read in encoding, were under way and are not written.
-void WriteInterrupted(const std::vector<std::string>& notWritten, NameEncoding encoding);
+// read in encoding within the folders they were going into, were under way and are not
+// written.
+void WriteInterrupted(const std::vector<unfinished_file::NotWritten>& notWritten,
+                      NameEncoding encoding);
 
 // Says on standard error that the run waits for another run writing into folder.
 void WriteWaiting(const std::string& folder);

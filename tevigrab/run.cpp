@@ -214,11 +214,11 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     // go out first. The hooks outlive the run.
     const auto output = std::make_shared<OrderedOutput>(images.size(), style.stream);
     unfinished_file::Hooks hooks;
-    hooks.interrupted =
-        [output, encoding = options.nameEncoding](const std::vector<std::string>& notWritten) {
-            output->WriteAllKept();
-            report::WriteInterrupted(notWritten, encoding);
-        };
+    hooks.interrupted = [output, encoding = options.nameEncoding](
+                            const std::vector<unfinished_file::NotWritten>& notWritten) {
+        output->WriteAllKept();
+        report::WriteInterrupted(notWritten, encoding);
+    };
     hooks.crashed = [output] { output->WriteKeptAfterCrash(); };
     hooks.waiting = report::WriteWaiting;
     unfinished_file::Install(std::move(hooks));

@@ -11,6 +11,9 @@
 //   replace-name    a file of the racer's is renamed over the name;
 //   interrupt       SIGINT is sent to the program, and the call waits a second for it to
 //                   end;
+//   signal-N        signal N is sent to the program, as another process sends it, and the
+//                   call is made at once, whether or not any thread of the program has
+//                   taken it yet;
 //   stop            the program stops itself (SIGSTOP) until it is told to go on;
 //   crash           the program crashes at that very moment (an illegal instruction: the
 //                   system raises SIGILL);
@@ -111,6 +114,8 @@ bool Act(const char* actions, int folder, const char* name) {
             ReplaceName(folder, name);
         } else if (strcmp(action, "interrupt") == 0) {
             Interrupt();
+        } else if (strncmp(action, "signal-", 7) == 0) {
+            kill(getpid(), atoi(action + 7));
         } else if (strcmp(action, "stop") == 0) {
             raise(SIGSTOP);
         } else if (strcmp(action, "crash") == 0) {

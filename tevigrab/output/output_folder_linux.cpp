@@ -204,7 +204,7 @@ class LinuxOutputFolder final : public OutputFolder {
         : OutputFolder(folderIdentity),
           folder(descriptor),
           folderPath(std::move(path)),
-          writer(descriptor),
+          writer(descriptor, folderPath),
           temporaryNames(static_cast<unsigned long>(getpid())),
           user(geteuid()),
           givesDefaultAcl(GivesDefaultAcl(descriptor)) {}

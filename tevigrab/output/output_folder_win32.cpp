@@ -371,6 +371,7 @@ class Win32OutputFolder final : public OutputFolder {
           folders(std::move(heldOpen)),
           folderPath(std::move(path)),
           finalPrefix(std::move(finalPath)),
+          writer(folderPath),
           temporaryNames(GetCurrentProcessId()),
           turns(FolderMutex(folderIdentity)) {
         if (!finalPrefix.empty() && finalPrefix.back() != L'\\') finalPrefix += L'\\';

@@ -23,7 +23,7 @@ void NoteWaiting(const std::string& folder) {
     if (hooks.waiting) hooks.waiting(folder);
 }
 
-void NoteInterrupted(const std::vector<std::string>& notWritten) {
+void NoteInterrupted(const std::vector<NotWritten>& notWritten) {
     if (hooks.interrupted) hooks.interrupted(notWritten);
 }
 

@@ -9,19 +9,26 @@
 
 namespace unfinished_file {
 
+// A file that was under way when the run was ended: the folder it was to go into, as
+// OutputFolder::Open was given it (empty for the current directory), and its name there,
+// as OutputFolder::Put was given it.
+struct NotWritten {
+    std::string folder;
+    std::string name;
+};
+
 // What the command hears from the output folders of the run.
 struct Hooks {
     // Called when a signal (on Windows a console event) ends the run, after the unfinished
     // files of every output folder have been removed and before the program ends, with the
-    // names of the files that were under way and are not written, as they were given to
-    // OutputFolder::Put; empty when none was. It runs on an ordinary thread of the layer's
-    // own (on Windows the console handler's), not in a signal handler, while the threads
-    // that write files wait at their next step; the others run on. It must not wait for
+    // files that were under way and are not written; empty when none was. It runs on an ordinary
+    // thread of the layer's own (on Windows the console handler's), not in a signal handler, while
+    // the threads that write files wait at their next step; the others run on. It must not wait for
     // anything the run's threads may hold (the C library's lock of a stream among them: a
     // thread may be stuck writing to a pipe no one reads): write(2), or WriteFile, of
     // what it has. A crash of the program's own ends it without the hook, and a reader of
     // a pipe that has gone (SIGPIPE) quietly, as it ends other tools.
-    std::function<void(const std::vector<std::string>& notWritten)> interrupted;
+    std::function<void(const std::vector<NotWritten>& notWritten)> interrupted;
     // Called when the program's own crash ends the run, after the unfinished files have
     // been removed, in the thread that crashed, from a signal handler on POSIX systems: it
     // must be async-signal-safe, take no lock it may have to wait for, and allocate nothing.

@@ -1,7 +1,10 @@
 // The end of a run on POSIX systems. The signals that end a program are held back in every
 // thread and taken by a thread of the layer's own, which waits for the steps under way,
 // removes every writer's recorded files, tells the command and ends the program as the
-// signal would. The signals the system raises in the thread whose own call met them (a
+// signal would. A signal sent counts from the moment it is pending, not from when that
+// thread gets to run: the steps and the program's normal end look for one pending too, and
+// the ender takes it only after it has noted it, so that no moment lets a sent signal go
+// unseen. The signals the system raises in the thread whose own call met them (a
 // fault, a closed pipe) cannot be held back there: a handler passes them on, but for a
 // crash, which removes the files at once. The names and the files they held wait in fixed
 // buffers, relative to each folder's descriptor, so that a crash needs only fstatat and
@@ -10,8 +13,10 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +46,8 @@ struct RecordedFile {
 struct WriterState {
     std::atomic<bool> inUse{true};
     std::atomic<int> folder{-1};
-    std::mutex step;  // the writer's through a step; the end of the run's for good
+    std::string folderPath;  // as the output folder was opened: set while registering
+    std::mutex step;         // the writer's through a step; the end of the run's for good
     RecordedFile files[kSlots];
     std::string underWay;  // the file being put, and whether it has landed: with step held
     bool landed = false;
@@ -62,6 +68,8 @@ constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
 std::atomic<WriterState*> writers{nullptr};
 std::mutex registry;     // held while a writer registers; for good once the run ends
 sigset_t endingSignals;  // those the handler has, all taken by the ender
+sigset_t heldSignals;    // those held back in every thread but the ender too
+int sentSignals = -1;    // readable while one of endingSignals is pending, for the ender
 pthread_t ender;
 // The signal that ends the run, once one has come; 0 before.
 std::atomic<int> endingSignal{0};
@@ -125,25 +133,57 @@ void RemoveRecorded(const WriterState& writer) {
 // On the ender: every step under way ends first, and no writer begins another.
 [[noreturn]] void EndRun(int number) {
     registry.lock();
-    std::vector<std::string> notWritten;
+    std::vector<NotWritten> notWritten;
     for (WriterState* writer = writers.load(); writer != nullptr; writer = writer->next) {
         writer->step.lock();
         if (!writer->inUse.load()) continue;
         RemoveRecorded(*writer);
-        if (!writer->underWay.empty() && !writer->landed) notWritten.push_back(writer->underWay);
+        if (!writer->underWay.empty() && !writer->landed) {
+            notWritten.push_back({writer->folderPath, writer->underWay});
+        }
     }
     // A reader that has gone ends the run quietly, as it ends other tools.
     if (number != SIGPIPE) NoteInterrupted(notWritten);
     EndAs(number);
 }
 
+// Notes that number ends the run, unless one does already, and hands it to the ender.
+void HandOver(int number) {
+    int none = 0;
+    if (endingSignal.compare_exchange_strong(none, number)) pthread_kill(ender, number);
+}
+
+// The lowest of endingSignals pending for this thread or the whole program and held back
+// in this thread; 0 if none is.
+int PendingSignal() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return 0;
+    // One by one: glibc's sigisemptyset misses the real-time signals of a set sigandset made.
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&pending, number) == 1 && sigismember(&endingSignals, number) == 1) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+// True once a signal is ending the run: noted already, or sent and still pending, however
+// long the system keeps the ender from running.
+bool RunIsEnding() { return endingSignal.load() != 0 || PendingSignal() != 0; }
+
+// The ender looks at a signal sent before it takes one: noted first, it is never out of
+// sight, neither pending nor noted, while this thread waits for its turn to run.
 void* TakeEndingSignals(void*) {
     for (;;) {
-        int number = 0;
-        if (sigwait(&endingSignals, &number) != 0) continue;
+        pollfd sent{sentSignals, POLLIN, 0};
+        if (poll(&sent, 1, -1) <= 0) continue;
+        // None when a thread it was sent to took it meanwhile: that thread hands it over.
+        const int number = PendingSignal();
+        if (number == 0) continue;
         int none = 0;
         endingSignal.compare_exchange_strong(none, number);
-        EndRun(number);
+        // Left pending: the end raises the signal again and lets it through.
+        EndRun(endingSignal.load());
     }
 }
 
@@ -165,19 +205,23 @@ void OnSignal(int number, siginfo_t* info, void*) {
     }
     // A signal sent by a process, or a closed pipe: the ender takes it, so that the steps
     // under way end first.
-    int none = 0;
-    if (endingSignal.compare_exchange_strong(none, number)) pthread_kill(ender, number);
+    HandOver(number);
 }
 
-// Waits for the ender to end the program.
+// Waits for the ender to end the program. A signal sent to this very thread would wait
+// here for good, held back: it is taken and handed over.
 [[noreturn]] void WaitForTheEnd() {
-    for (;;) pause();
+    for (;;) {
+        int number = 0;
+        if (sigwait(&heldSignals, &number) == 0) HandOver(number);
+    }
 }
 
 // At the program's normal end: a run that a signal is ending ends as the signal would, not
-// with the run's status; after this no signal begins the end of a finished run.
+// with the run's status, also when the ender has not yet run since it was sent; after this
+// no signal begins the end of a finished run.
 void HoldOffTheEndAtExit() {
-    if (endingSignal.load() != 0) WaitForTheEnd();
+    if (RunIsEnding()) WaitForTheEnd();
     registry.lock();
 }
 
@@ -191,8 +235,7 @@ void InstallForThisSystem() {
     handler.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
     sigemptyset(&handler.sa_mask);
     sigemptyset(&endingSignals);
-    sigset_t heldInEveryThread;
-    sigemptyset(&heldInEveryThread);
+    sigemptyset(&heldSignals);
     for (int number = 1; number < NSIG; ++number) {
         if (IsOneOf(kNotEnding, number) || number == SIGXFSZ) continue;
         struct sigaction current {};
@@ -200,31 +243,34 @@ void InstallForThisSystem() {
         // refuses them here: they end the program without a word, the one gap.
         if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
         sigaddset(&endingSignals, number);
-        if (!ComesToTheThread(number)) sigaddset(&heldInEveryThread, number);
+        if (!ComesToTheThread(number)) sigaddset(&heldSignals, number);
     }
     handler.sa_mask = endingSignals;
     // The ender holds them all, to take them with sigwait; every thread started later holds
     // those that need not come to it, as this one does from now on.
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &endingSignals, &before);
-    if (pthread_create(&ender, nullptr, TakeEndingSignals, nullptr) != 0) {
+    sentSignals = signalfd(-1, &endingSignals, SFD_CLOEXEC);
+    if (sentSignals < 0 || pthread_create(&ender, nullptr, TakeEndingSignals, nullptr) != 0) {
+        if (sentSignals >= 0) close(sentSignals);
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        return;  // no thread to spare: the signals keep their default actions
+        return;  // no descriptor or thread to spare: the signals keep their default actions
     }
     pthread_detach(ender);
     for (int number = 1; number < NSIG; ++number) {
         if (sigismember(&endingSignals, number)) sigaction(number, &handler, nullptr);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    pthread_sigmask(SIG_BLOCK, &heldInEveryThread, nullptr);
+    pthread_sigmask(SIG_BLOCK, &heldSignals, nullptr);
     std::atexit(HoldOffTheEndAtExit);
 }
 
-Writer::Writer(int folder) {
+Writer::Writer(int folder, const std::string& path) {
     UseHandlerStack();
     const std::lock_guard<std::mutex> registering(registry);
     state = TakeWriterState(writers);
     state->folder.store(folder);
+    state->folderPath = path;
 }
 
 Writer::~Writer() {
@@ -252,14 +298,14 @@ void Writer::Landed() { state->landed = true; }
 
 Step::Step(Writer& writer) : state(writer.state) {
     // Once the run is ending, no step begins: the ender may be waiting for this one's lock.
-    if (endingSignal.load() != 0) WaitForTheEnd();
+    if (RunIsEnding()) WaitForTheEnd();
     state->step.lock();
 }
 
 Step::~Step() {
     state->step.unlock();
     // A signal that came amid the step ends the run here, before anything else is done.
-    if (endingSignal.load() != 0) WaitForTheEnd();
+    if (RunIsEnding()) WaitForTheEnd();
 }
 
 PutUnderWay::PutUnderWay(Writer& writer, const std::string& name) : state(writer.state) {

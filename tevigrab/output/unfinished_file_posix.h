@@ -20,10 +20,11 @@ enum class Slot {
 };
 
 // The unfinished files of one output folder, names in the folder open as folder, known to
-// the end of the run; used by the one thread that writes there.
+// the end of the run; used by the one thread that writes there. path is the folder's, as
+// the interrupt hook names it.
 class Writer {
   public:
-    explicit Writer(int folder);
+    Writer(int folder, const std::string& path);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;

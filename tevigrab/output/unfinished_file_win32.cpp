@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include "file_index_win32.h"
@@ -25,6 +26,7 @@ struct WriterState {
     std::wstring recordedPath;
     FileIdentity recordedFile;
     bool recorded = false;
+    std::string folderPath;  // as the output folder was opened: set while registering
     std::string underWay;
     bool landed = false;
     WriterState* next = nullptr;  // set before the state is published
@@ -35,6 +37,7 @@ namespace {
 std::atomic<WriterState*> writers{nullptr};
 SRWLOCK registry = SRWLOCK_INIT;  // held while a writer registers; for good once the run ends
 std::atomic<bool> ending{false};
+std::atomic<DWORD> endingThread{0};  // the console handler's, once it ends the run
 
 // Waits for the console handler to end the program.
 [[noreturn]] void WaitForTheEnd() {
@@ -48,15 +51,18 @@ void RemoveRecorded(const WriterState& writer) {
 BOOL WINAPI RemoveAndEnd(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
+    endingThread.store(GetCurrentThreadId());
     ending.store(true);
     // Never left: the program ends here, so no later file is begun meanwhile.
     AcquireSRWLockExclusive(&registry);
-    std::vector<std::string> notWritten;
+    std::vector<NotWritten> notWritten;
     for (WriterState* writer = writers.load(); writer != nullptr; writer = writer->next) {
         EnterCriticalSection(&writer->step);
         if (!writer->inUse.load()) continue;
         RemoveRecorded(*writer);
-        if (!writer->underWay.empty() && !writer->landed) notWritten.push_back(writer->underWay);
+        if (!writer->underWay.empty() && !writer->landed) {
+            notWritten.push_back({writer->folderPath, writer->underWay});
+        }
     }
     NoteInterrupted(notWritten);
     ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -75,16 +81,27 @@ LONG WINAPI RemoveAfterCrash(EXCEPTION_POINTERS*) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// At the program's normal end: a run the console handler is ending ends as it ends it, not
+// with the run's status; after this no event begins the end of a finished run.
+void HoldOffTheEndAtExit() {
+    // The handler's own end may come through here: it holds the registry already.
+    if (endingThread.load() == GetCurrentThreadId()) return;
+    if (ending.load()) WaitForTheEnd();
+    AcquireSRWLockExclusive(&registry);
+}
+
 }  // namespace
 
 void InstallForThisSystem() {
     SetConsoleCtrlHandler(RemoveAndEnd, TRUE);
     SetUnhandledExceptionFilter(RemoveAfterCrash);
+    std::atexit(HoldOffTheEndAtExit);
 }
 
-Writer::Writer() {
+Writer::Writer(const std::string& path) {
     AcquireSRWLockExclusive(&registry);
     state = TakeWriterState(writers);
+    state->folderPath = path;
     ReleaseSRWLockExclusive(&registry);
 }
 

@@ -13,10 +13,10 @@
 namespace unfinished_file {
 
 // The unfinished file of one output folder, known to the end of the run; used by the one
-// thread that writes there.
+// thread that writes there. path is the folder's, as the interrupt hook names it.
 class Writer {
   public:
-    Writer();
+    explicit Writer(const std::string& path);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "unfinished_file.h"
+
 namespace unfinished_file {
 
 class Writer;        // one output folder's unfinished files, as each system keeps them
@@ -44,7 +46,7 @@ void NoteWaiting(const std::string& folder);
 
 // Tells the command that a signal or console event ends the run, and which files under way
 // are not written (see Hooks::interrupted).
-void NoteInterrupted(const std::vector<std::string>& notWritten);
+void NoteInterrupted(const std::vector<NotWritten>& notWritten);
 
 // Tells the command that the program's own crash ends the run (see Hooks::crashed): from a
 // signal handler on POSIX systems.
