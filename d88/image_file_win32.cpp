@@ -1,5 +1,6 @@
-// Image file access on Windows: any Unicode path through CreateFileW, reads at 64-bit
-// offsets, the volume serial number and file index; a pipe or the console read whole.
+// Image file access on Windows: any Unicode path through CreateFileW, taken literally, reads
+// at 64-bit offsets, the volume serial number and file index; a pipe or the console read
+// whole.
 #include <windows.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 #include "file_identity_win32.h"
 #include "image_file.h"
-#include "win32_text.h"
+#include "paths_win32.h"
 
 namespace {
 
@@ -42,9 +43,10 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory) {
             file = INVALID_HANDLE_VALUE;
         }
     } else {
-        file = CreateFileW(win32_text::Widen(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Taken literally, so that an image named like a device (AUX.d88) is the file.
+        file =
+            CreateFileW(LiteralPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (file == INVALID_HANDLE_VALUE) {
         source.error.error = LastSystemError();

@@ -254,6 +254,44 @@ TEST_F(TevigrabCollection, FolderKeepsItsTreeAndLinksToFoldersAreNotFollowed) {
                                            In("out/coll/PC-88/Game A", kFirstFiles))));
 }
 
+// Images named like the devices of Windows (as WSL, Samba or an archiver can leave them on
+// a disk) are the files of those names, found in a folder or named, one job or several:
+// none is opened as the device, which would wait for ever, read the console or read
+// nothing.
+TEST_F(TevigrabCollection, ImagesNamedLikeDevicesAreReadAsTheirFiles) {
+    const std::vector<std::string> devices = {"AUX", "COM1", "CON", "CONIN$", "LPT1", "NUL"};
+    fs::create_directories(workDir / "c3");
+    for (const std::string& device : devices) {
+        test_support::WriteBytes(workDir / "c3" / (device + ".d88"), kOne);
+    }
+    const FileMap images = Written();
+    FileMap expected = images;
+    for (const std::string& device : devices) {
+        // Where the name is a device's, the folder takes the image's whole name.
+        const std::string folder =
+            test_support::TargetIsWindows() ? "_" + device + ".d88.files" : device;
+        expected = With(expected, In("out/c3/" + folder, kFirstFiles));
+    }
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        fs::remove_all(workDir / "out");
+        const auto result = Run({"-x", "-q", "--jobs", jobs, "-C", "out", "c3"});
+        EXPECT_EQ(result.out, kBanner +
+                                  "6 images, 6 volumes, 30 files written, 0 unchanged, 0 kept, "
+                                  "0 with warnings, 0 errors\n");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(Written(), expected);
+    }
+    for (const std::string& device : devices) {
+        SCOPED_TRACE(device);
+        // Named on the command line, by a way that leads out of the folder and back in.
+        const std::string image = Inside(Inside(Inside("c3", ".."), "c3"), device + ".d88");
+        const auto result = Run({"-l", image});
+        EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
+        EXPECT_EQ(result.exitStatus, 0);
+    }
+}
+
 // A folder that holds no image says so, and the run ends with status 1.
 TEST_F(TevigrabCollection, FolderWithoutImagesSaysSo) {
     fs::create_directories(workDir / "nothing" / "here");

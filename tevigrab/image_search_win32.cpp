@@ -3,20 +3,19 @@
 #include <windows.h>
 
 #include "image_search.h"
+#include "paths_win32.h"
 #include "system_error.h"
 #include "win32_text.h"
 
 bool IsFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(win32_text::Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(LiteralPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& error) {
-    std::wstring pattern = win32_text::Widen(path);
-    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' &&
-        pattern.back() != L':') {
-        pattern += L'\\';
-    }
+    // Taken literally, so that the paths of its entries are too (c3\AUX.d88 is a file).
+    std::wstring pattern = LiteralPath(path);
+    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW entry{};
     const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
