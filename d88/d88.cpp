@@ -49,13 +49,13 @@ void D88::Close() {
     diskCount = 0;
 }
 
-bool D88::Open(const char* path, MemoryShare memory) {
+bool D88::Open(const char* path, MemoryShare memory, const ImageFile::FoundPlace& place) {
     Close();
     if (path == nullptr) {
         mediaType = -1;
         return true;
     }
-    ImageFile::Opened opened = ImageFile::Open(path, memory);
+    ImageFile::Opened opened = ImageFile::Open(path, memory, place);
     file = std::move(opened.file);
     openError = opened.error;
     if (!file) return false;

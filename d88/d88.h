@@ -42,11 +42,12 @@ class D88 {
     // No file, no disk selected, sectors numbered 1 to 16.
     D88();
 
-    // Opens the image at path (UTF-8; "-" for the standard input) and indexes its disks;
-    // with a null path closes the image. False only when the file cannot be opened (see
+    // Opens the image at path (UTF-8; "-" for the standard input), or the one a search of
+    // folders found at place (see ImageFile::FoundPlace), and indexes its disks; with a
+    // null path closes the image. False only when the file cannot be opened (see
     // OpenError). An image held in memory (from a pipe, unpacked) takes its memory from
     // memory's budget. Selects no disk.
-    bool Open(const char* path, MemoryShare memory = {});
+    bool Open(const char* path, MemoryShare memory = {}, const ImageFile::FoundPlace& place = {});
 
     // Closes any image and indexes the disks of the image whose bytes are handed over, as
     // Open with a path indexes a file's. Selects no disk.

@@ -30,8 +30,8 @@ std::size_t CopyOut(const MemoryImage& memory, std::int64_t offset, std::uint8_t
 
 }  // namespace
 
-ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory) {
-    Source source = OpenSource(path, memory);
+ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory, const FoundPlace& place) {
+    Source source = OpenSource(path, memory, place);
     if (!source.opened) return {nullptr, source.error};
     source.bytes.Settle();
     // The system's part reads a stream one byte past the limit, so that a longer one shows.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "file_identity.h"
@@ -21,6 +22,7 @@ struct ImageOpenError {
     bool tooLongForMemory = false;
     bool compressed = false;          // the image is compressed with gzip
     bool damagedCompression = false;  // its gzip data does not unpack whole
+    bool notRegularFile = false;      // found in a folder, it is no regular file (any more)
 };
 
 // A file opened for binary reading.
@@ -36,10 +38,21 @@ class ImageFile {
         ImageOpenError error;
     };
 
-    // Opens the file at path (UTF-8 on every system), "-" for the standard input. A folder
-    // is no image; one compressed with gzip is unpacked. An image held in memory takes its
-    // memory from memory's budget, waiting for it.
-    static Opened Open(const char* path, MemoryShare memory = {});
+    // Where an image lies that a search of folders found: the folder searched, as it was
+    // given, and the names below it down to the image's own, the last. No folder below the
+    // one searched is reached through a link, and only a regular file is read there, so
+    // that nothing put in the image's place meanwhile redirects or stalls the run.
+    struct FoundPlace {
+        std::string folder;
+        std::vector<std::string> names;  // none for an image named itself
+    };
+
+    // Opens the file at path (UTF-8 on every system), "-" for the standard input, or the
+    // image found at place when it names one; the opening never waits (a pipe named by
+    // the user waits for its writer). A folder is no image; one compressed with gzip is
+    // unpacked. An image held in memory takes its memory from memory's budget, waiting
+    // for it.
+    static Opened Open(const char* path, MemoryShare memory = {}, const FoundPlace& place = {});
 
     // An image whose bytes the caller hands over: read from memory, with no file behind it.
     static std::unique_ptr<ImageFile> Hold(std::vector<std::uint8_t> bytes);
@@ -89,12 +102,12 @@ class ImageFile {
     // closed; an error when it does not unpack whole.
     static std::optional<ImageOpenError> Unpack(Source& source, MemoryShare memory);
 
-    // The system's part: opening path ("-" the standard input), where a file that cannot
-    // be read at offsets is read whole, up to kMaxStreamedImage bytes and one more, into one
-    // block that grows, its memory from memory (no memory for it is the system's error);
-    // reading
-    // count bytes at a 64-bit offset (as many as the file holds), its length, and closing it.
-    static Source OpenSource(const char* path, MemoryShare memory);
+    // The system's part: opening path ("-" the standard input) or the image at place, where
+    // a file that cannot be read at offsets is read whole, up to kMaxStreamedImage bytes and
+    // one more, into one block that grows, its memory from memory (no memory for it is the
+    // system's error); reading count bytes at a 64-bit offset (as many as the file holds),
+    // its length, and closing it.
+    static Source OpenSource(const char* path, MemoryShare memory, const FoundPlace& place);
     static std::size_t ReadFromHandle(std::intptr_t handle, std::int64_t offset,
                                       std::uint8_t* bytes, std::size_t count);
     static std::int64_t LengthOfHandle(std::intptr_t handle);

@@ -27,7 +27,7 @@ EM_JS(void, CopyGivenFile, (const char* path, double offset, double count, std::
 
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory) {
+ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, const FoundPlace&) {
     Source source(memory);
     const double size = GivenFileSize(path);
     if (size < 0) {

@@ -34,7 +34,7 @@ SystemError ReadWhole(HANDLE file, MemoryImage& bytes, std::size_t limit) {
 
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory) {
+ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, const FoundPlace&) {
     Source source(memory);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (std::strcmp(path, "-") == 0) {

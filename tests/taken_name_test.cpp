@@ -16,6 +16,7 @@ namespace {
 struct Facts {
     TakenBy what = TakenBy::kFile;
     bool image = false;
+    bool imageOfTheRun = false;
     bool holdsBytes = false;
     std::string longName;  // the file's own name, when the name is only its short name
     bool mayWrite = true;
@@ -28,6 +29,7 @@ class FakeEntry final : public TakenNameFacts {
 
     TakenBy What() override { return Ask("what", facts.what); }
     bool IsTheImage() override { return Ask("image", facts.image); }
+    bool IsAnImageOfTheRun() override { return Ask("run's image", facts.imageOfTheRun); }
     bool HoldsTheBytes() override { return Ask("bytes", facts.holdsBytes); }
     std::string LongNameIfShort() override { return Ask("short name", facts.longName); }
     bool MayWrite() override { return Ask("may write", facts.mayWrite); }
@@ -84,7 +86,7 @@ constexpr auto kKeepFiles = WhenExisting::kKeepFiles;
 constexpr auto kKeepAll = WhenExisting::kKeepAll;
 constexpr auto kReplaced = PutOutcome::kWritten;
 constexpr auto kNone = PutReason::kSystem;
-const std::set<std::string> kEveryFact = {"what",       "image",     "bytes",
+const std::set<std::string> kEveryFact = {"what",       "image",     "run's image", "bytes",
                                           "short name", "may write", "protection"};
 
 Facts Of(TakenBy what) {
@@ -97,6 +99,12 @@ Facts Link() { return Of(TakenBy::kOther); }
 Facts TheImage() {
     Facts facts;
     facts.image = true;
+    facts.holdsBytes = true;
+    return facts;
+}
+Facts AnImageOfTheRun() {
+    Facts facts;
+    facts.imageOfTheRun = true;
     facts.holdsBytes = true;
     return facts;
 }
@@ -134,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kReplace,
                       PutOutcome::kCannotCreate,
                       PutReason::kFolderInTheWay,
-                      {"image", "bytes", "short name", "may write", "protection"}},
+                      {"image", "run's image", "bytes", "short name", "may write", "protection"}},
         TakenNameCase{"folder for an incomplete copy",
                       Folder(),
                       kKeepFiles,
@@ -146,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kReplace,
                       kReplaced,
                       kNone,
-                      {"image", "bytes", "may write", "protection"}},
+                      {"image", "run's image", "bytes", "may write", "protection"}},
         TakenNameCase{"link for an incomplete copy is no file to keep",
                       Link(),
                       kKeepFiles,
@@ -158,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                       kReplace,
                       PutOutcome::kCannotCreate,
                       PutReason::kIsTheImage,
+                      {"run's image", "bytes", "may write"}},
+        TakenNameCase{"another image of the run, though it holds the bytes",
+                      AnImageOfTheRun(),
+                      kReplace,
+                      PutOutcome::kCannotCreate,
+                      PutReason::kIsAnImageOfTheRun,
                       {"bytes", "may write"}},
         TakenNameCase{"file holding the bytes, read-only and by a short name",
                       SameBytes(),

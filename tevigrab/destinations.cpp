@@ -12,6 +12,8 @@ std::string ReasonOf(const PutResult& put) {
             return DescribeSystemError(put.error);
         case PutReason::kIsTheImage:
             return "it is the image being read";
+        case PutReason::kIsAnImageOfTheRun:
+            return "it is an image of this run";
         case PutReason::kReadOnly:
             return "the file is read-only";
         case PutReason::kFolderInTheWay:
@@ -137,7 +139,7 @@ std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, reco
         return refused;
     }
     const std::string path = PathInside(base, names);
-    opened.folder->Protect(disk.imageFile);
+    opened.folder->Protect(disk.imageFile, claims.Images());
     folders[disk.index] = std::move(opened.folder);
     paths[disk.index] = path;
     place.folder = path;

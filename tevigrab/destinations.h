@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console.h"
@@ -49,6 +50,11 @@ class StandardOutput final : public records::Destination {
 // order the images were given however many are read at once.
 class FolderClaims {
   public:
+    // For a run of the images runImages, none of which is ever written over.
+    explicit FolderClaims(FileIdentities runImages) : images(std::move(runImages)) {}
+
+    const FileIdentities& Images() const { return images; }
+
     // Waits until every image before the one numbered image has claimed its folders.
     void WaitForTurn(std::size_t image);
 
@@ -61,6 +67,7 @@ class FolderClaims {
                                      const std::string& path);
 
   private:
+    const FileIdentities images;
     std::mutex lock;
     std::condition_variable turnPassed;
     std::size_t turn = 0;  // the image whose turn it is

@@ -7,21 +7,50 @@
 
 namespace {
 
-void Search(const std::string& path, std::vector<std::string>& tree, std::vector<Found>& found) {
+// What a search has reached: the folder's path, its place in the tree that is kept, and
+// the names from the folder searched down to it.
+struct Reached {
+    const std::string& searched;
+    std::string path;
+    std::vector<std::string>& tree;
+    std::vector<std::string>& below;
+};
+
+void Search(SearchedFolder& folder, Reached& at, std::vector<Found>& found) {
     std::vector<FolderEntry> entries;
     std::string error;
-    if (!ReadFolder(path, entries, error)) {
-        found.push_back({path, tree, error, false});
+    if (!folder.Read(entries, error)) {
+        found.push_back({at.path, at.tree, {}, {}, error});
         return;
     }
+    const std::string path = at.path;
     for (const FolderEntry& entry : entries) {
         const std::string inside = PathInside(path, {entry.name});
-        if (entry.folder) {
-            tree.push_back(entry.name);
-            Search(inside, tree, found);
-            tree.pop_back();
+        if (entry.kind == FolderEntry::kFolder) {
+            std::unique_ptr<SearchedFolder> next = folder.OpenInside(entry.name, error);
+            if (!next) {
+                // No folder any more: a link put in its place, passed over as links to
+                // folders are.
+                if (!error.empty()) found.push_back({inside, at.tree, {}, {}, error});
+                continue;
+            }
+            at.path = inside;
+            at.tree.push_back(entry.name);
+            at.below.push_back(entry.name);
+            Search(*next, at, found);
+            at.below.pop_back();
+            at.tree.pop_back();
+            at.path = path;
         } else if (IsImageName(entry.name)) {
-            found.push_back({inside, tree, {}, false});
+            Found image{inside, at.tree, {}, {}, {}};
+            image.place = {at.searched, at.below};
+            image.place.names.push_back(entry.name);
+            image.identity = entry.identity;
+            if (entry.kind == FolderEntry::kBrokenLink) {
+                image.error = entry.error;
+                image.brokenLink = true;
+            }
+            found.push_back(std::move(image));
         }
     }
 }
@@ -37,7 +66,12 @@ std::vector<Found> FindImages(const std::string& path) {
     std::vector<std::string> tree;
     if (!own.empty() && own != "." && own != ".." && own != "/" && own != "\\") tree.push_back(own);
     std::vector<Found> found;
-    Search(path, tree, found);
+    std::string error;
+    const std::unique_ptr<SearchedFolder> folder = SearchedFolder::Open(path, error);
+    if (!folder) return {{path, tree, {}, {}, error}};
+    std::vector<std::string> below;
+    Reached at{path, path, tree, below};
+    Search(*folder, at, found);
     // In the order the page in the browser finds them too, which knows only their paths.
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return FoundBefore(a.path, b.path); });

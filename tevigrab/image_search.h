@@ -1,32 +1,65 @@
 // The images -x finds in the folders it is given: every file named as a D88 image is
 // (IsImageName), in the folder and the folders below it, in the order of FoundBefore; a
-// symbolic link to a folder is never followed.
+// symbolic link to a folder is never followed. The folders are read through the folder
+// above each, so that a folder swapped for a link meanwhile leads nowhere else.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// What the search of a folder found, in order: an image, or a folder it could not read.
+#include "file_identity.h"
+#include "image_file.h"
+
+// What the search of a folder found, in order: an image, a folder it could not read, or a
+// link named as an image that reaches no file.
 struct Found {
     std::string path;  // the image's path, the folder's as given joined with the names below
     // The folders from the given folder's own name down to the one holding the image, for
     // the image's folder to keep its place in the tree; none for "." and "..".
     std::vector<std::string> tree;
+    // Where an image found below a folder given lies, to be opened as it was found; none
+    // for an image named itself.
+    ImageFile::FoundPlace place;
+    FileIdentity identity;      // which file the image was when it was found
     std::string error;          // when not empty: the folder at path could not be read, and why
     bool holdsNoImage = false;  // the folder at path was read, and holds no image
+    bool brokenLink = false;    // path is a link that reaches no file: error says why
 };
 
 // True when path names a folder (following links: the user named it).
 bool IsFolder(const std::string& path);
 
+// Which file path reaches (following links), if the system can tell.
+FileIdentity IdentityOfFile(const std::string& path);
+
 // The images in the folder at path and below it.
 std::vector<Found> FindImages(const std::string& path);
 
-// The system's part: the entries of the folder at path, each with whether it is a folder
-// reached by no link, or a file (or a link to one); false with the error when the folder
-// cannot be read.
+// The system's part: a folder open for the search.
 struct FolderEntry {
     std::string name;
-    bool folder;
+    enum Kind {
+        kFolder,      // a folder reached by no link
+        kFile,        // a file, or a link to one
+        kBrokenLink,  // a link that reaches no file: error says why
+    } kind;
+    FileIdentity identity;  // of the file
+    std::string error;
 };
-bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& error);
+class SearchedFolder {
+  public:
+    virtual ~SearchedFolder() = default;
+
+    // The folder at path, followed wherever it leads (the user named it); null with the
+    // error when it cannot be opened.
+    static std::unique_ptr<SearchedFolder> Open(const std::string& path, std::string& error);
+
+    // Its folders, files and broken links; false with the error when it cannot be read.
+    virtual bool Read(std::vector<FolderEntry>& entries, std::string& error) = 0;
+
+    // The folder name inside it, never through a link; null with the error when it cannot
+    // be opened, and with no error when it is no folder (any more: a link put in its place).
+    virtual std::unique_ptr<SearchedFolder> OpenInside(const std::string& name,
+                                                       std::string& error) = 0;
+};

@@ -114,6 +114,10 @@ void ReportOutlet::FolderWithoutImages(const std::string& path) {
     Warning(path + " holds no image (.d88, .d77, .88d)");
 }
 
+void ReportOutlet::BrokenLink(const std::string& path, const std::string& reason) {
+    Warning(path + " is a link that reaches no file: " + reason);
+}
+
 void ReportOutlet::ImageStarts(const std::string&) {
     ++counts.images;
     stopReported = false;

@@ -54,6 +54,8 @@ class ReportOutlet final : public records::Outlet {
     // A folder given with -x could not be read, for reason; or holds no image.
     void FolderUnread(const std::string& path, const std::string& reason);
     void FolderWithoutImages(const std::string& path);
+    // A link named as an image, in a folder searched, that reaches no file, and why.
+    void BrokenLink(const std::string& path, const std::string& reason);
 
     void ImageStarts(const std::string& path) override;
     void ImageFailed(const records::ImageFailure& failure) override;

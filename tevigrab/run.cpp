@@ -28,11 +28,19 @@ std::vector<Found> ImagesOf(const Options& options) {
     std::vector<Found> images;
     for (const std::string& operand : options.images) {
         if (!options.each || operand == "-" || !IsFolder(operand)) {
-            images.push_back({operand, {}, {}});
+            Found image;
+            image.path = operand;
+            if (operand != "-") image.identity = IdentityOfFile(operand);
+            images.push_back(std::move(image));
             continue;
         }
         std::vector<Found> found = FindImages(operand);
-        if (found.empty()) images.push_back({operand, {}, {}, true});
+        if (found.empty()) {
+            Found folder;
+            folder.path = operand;
+            folder.holdsNoImage = true;
+            images.push_back(std::move(folder));
+        }
         images.insert(images.end(), found.begin(), found.end());
     }
     return images;
@@ -59,6 +67,13 @@ std::unique_ptr<records::Destination> DestinationOf(const Options& options,
     if (options.listOnly || options.test) return std::make_unique<ListOnly>(style.stream);
     if (options.toStandardOutput) return std::make_unique<StandardOutput>();
     return std::make_unique<Folders>(options, claims, number, image.tree);
+}
+
+// Every image of the run, by which file it is, so that none is written over.
+FileIdentities IdentitiesOf(const std::vector<Found>& images) {
+    FileIdentities identities;
+    for (const Found& image : images) identities.Add(image.identity);
+    return identities;
 }
 
 // How many images are read at once: as asked, or one for each core; one when the files go
@@ -100,6 +115,7 @@ class ImagesRun {
           images(std::move(found)),
           results(images.size()),
           output(text),
+          claims(IdentitiesOf(images)),
           memory(kImageMemory) {}
 
     // Reads images with a job for each of buffers until none is left; fewer jobs when the
@@ -147,7 +163,11 @@ class ImagesRun {
         const std::unique_ptr<records::Destination> destination =
             DestinationOf(options, style, claims, number, image);
         ImageResult result;
-        if (!image.error.empty()) {
+        if (image.brokenLink) {
+            report.BrokenLink(image.path, image.error);
+            destination->ImagePrepared();
+            result.status = kExitIncomplete;
+        } else if (!image.error.empty()) {
             report.FolderUnread(image.path, image.error);
             destination->ImagePrepared();
             result.status = kExitStopped;
@@ -158,7 +178,7 @@ class ImagesRun {
         } else {
             records::ImageWalk walk(walkOptions, {buffers.system.get(), buffers.data.get()}, all,
                                     *destination, {&memory, number});
-            result.status = walk.Walk(image.path);
+            result.status = walk.Walk(image.path, image.place);
         }
         handOver();
         result.counts = report.Told();

@@ -4,11 +4,15 @@
 // shell matches, so ".TEVIGRAB-*" matches every temporary name), ACTION is done in the
 // call's folder. CALL is one of open (its path), openat, renameat2 (its new path), linkat (its new
 // path), unlinkat, fstatat, write or fstat (of the file that openat made under NAME); or
-// after-renameat2, for the moment just after a renameat2 to NAME has been made. ACTION is
-// one or more of these, joined by '+':
+// after-renameat2 or after-fstatat, for the moment just after such a call on NAME has been
+// made. ACTION is one or more of these, joined by '+':
 //   move-temporary  the program's temporary file is renamed to "moved_away", and a file of
 //                   the racer's, holding kRacersBytes, is put under its name;
 //   replace-name    a file of the racer's is renamed over the name;
+//   swap-for-link   what stands at the name is renamed to "moved_away", and a symbolic link
+//                   to "../secret" put under its name;
+//   swap-for-fifo   what stands at the name is renamed to "moved_away", and a pipe (FIFO)
+//                   that no one writes put under its name;
 //   interrupt       SIGINT is sent to the program, and the call waits a second for it to
 //                   end;
 //   signal-N        signal N is sent to the program, as another process sends it, and the
@@ -84,6 +88,15 @@ void ReplaceName(int folder, const char* name) {
     if (renameat(folder, "racer.new", folder, name) != 0) _exit(123);
 }
 
+// Puts something of the racer's where name was, which it moves away first: a link to
+// ../secret, or a pipe.
+void Swap(int folder, const char* name, bool link) {
+    if (renameat(folder, name, folder, "moved_away") != 0) _exit(127);
+    if ((link ? symlinkat("../secret", folder, name) : mkfifoat(folder, name, 0600)) != 0) {
+        _exit(119);
+    }
+}
+
 struct Race {
     char call[32];
     char pattern[256];
@@ -112,6 +125,8 @@ bool Act(const char* actions, int folder, const char* name) {
             MoveTemporary(folder);
         } else if (strcmp(action, "replace-name") == 0) {
             ReplaceName(folder, name);
+        } else if (strcmp(action, "swap-for-link") == 0 || strcmp(action, "swap-for-fifo") == 0) {
+            Swap(folder, name, strcmp(action, "swap-for-link") == 0);
         } else if (strcmp(action, "interrupt") == 0) {
             Interrupt();
         } else if (strncmp(action, "signal-", 7) == 0) {
@@ -254,10 +269,14 @@ extern "C" int unlinkat(int folder, const char* path, int flags) {
 
 extern "C" int fstatat(int folder, const char* path, struct stat* status, int flags) {
     if (!raced && RaceBefore("fstatat", folder, path)) return -1;
-    return Next(nextFstatat, "fstatat")(folder, path, status, flags);
+    const int looked = Next(nextFstatat, "fstatat")(folder, path, status, flags);
+    if (!raced && looked == 0) RaceBefore("after-fstatat", folder, path);
+    return looked;
 }
 
 extern "C" int fstatat64(int folder, const char* path, struct stat64* status, int flags) {
     if (!raced && RaceBefore("fstatat", folder, path)) return -1;
-    return Next(nextFstatat64, "fstatat64")(folder, path, status, flags);
+    const int looked = Next(nextFstatat64, "fstatat64")(folder, path, status, flags);
+    if (!raced && looked == 0) RaceBefore("after-fstatat", folder, path);
+    return looked;
 }

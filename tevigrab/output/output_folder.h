@@ -57,8 +57,12 @@ class OutputFolder {
     // their identities are, also when their names differ only in case.
     const FileIdentity& Identity() const { return identity; }
 
-    // The file that must never be replaced or written, whatever name reaches it: the image.
-    void Protect(const FileIdentity& file) { protectedFile = file; }
+    // The files that must never be replaced or written, whatever name reaches them: the
+    // image being read, and every image of the run (which outlive the folder).
+    void Protect(const FileIdentity& image, const FileIdentities& runImages) {
+        protectedFile = image;
+        imagesOfTheRun = &runImages;
+    }
 
     // Puts count bytes under name, a name from the disk read in encoding that holds no
     // separator. A new name is created for them; what stands at an existing one is replaced
@@ -74,7 +78,10 @@ class OutputFolder {
     explicit OutputFolder(const FileIdentity& folder) : identity(folder) {}
 
     FileIdentity protectedFile;
+    const FileIdentities* imagesOfTheRun = &kNoImages;
 
   private:
+    static inline const FileIdentities kNoImages;
+
     FileIdentity identity;
 };

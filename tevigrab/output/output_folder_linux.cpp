@@ -138,12 +138,13 @@ int OpenToInspect(int folder, const std::string& name) {
 class StandingEntry final : public TakenNameFacts {
   public:
     StandingEntry(int in, const std::string& entryName, const struct stat& status,
-                  const FileIdentity& theImage, uid_t effectiveUser, const std::uint8_t* newBytes,
-                  std::size_t newCount)
+                  const FileIdentity& theImage, const FileIdentities& runImages,
+                  uid_t effectiveUser, const std::uint8_t* newBytes, std::size_t newCount)
         : folder(in),
           name(entryName),
           existing(status),
           image(theImage),
+          images(runImages),
           user(effectiveUser),
           bytes(newBytes),
           count(newCount) {}
@@ -158,6 +159,7 @@ class StandingEntry final : public TakenNameFacts {
         return S_ISREG(existing.st_mode) ? TakenBy::kFile : TakenBy::kOther;
     }
     bool IsTheImage() override { return IdentityOf(existing).IsSameFile(image); }
+    bool IsAnImageOfTheRun() override { return images.Holds(IdentityOf(existing)); }
     bool HoldsTheBytes() override {
         return static_cast<std::uint64_t>(existing.st_size) == count && Inspected() >= 0 &&
                HoldsExactly(file, bytes, count);
@@ -190,6 +192,7 @@ class StandingEntry final : public TakenNameFacts {
     const std::string& name;
     const struct stat& existing;
     const FileIdentity& image;
+    const FileIdentities& images;
     uid_t user;
     const std::uint8_t* bytes;
     std::size_t count;
@@ -372,7 +375,8 @@ PutResult LinuxOutputFolder::PutOverExisting(const std::string& name, const stru
                                              WhenExisting when) {
     AccessAcl acl;
     {
-        StandingEntry entry(folder, name, existing, protectedFile, user, bytes, count);
+        StandingEntry entry(folder, name, existing, protectedFile, *imagesOfTheRun, user, bytes,
+                            count);
         if (std::optional<PutResult> decided = DecideTakenName(entry, when)) return *decided;
         acl = entry.Acl();
     }

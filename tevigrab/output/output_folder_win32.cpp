@@ -228,12 +228,14 @@ class StandingEntry final : public TakenNameFacts {
   public:
     StandingEntry(const std::wstring& entryPath, const std::wstring& entryName,
                   const std::wstring& folderFinalPrefix, std::uint64_t folderVolume,
-                  const FileIdentity& theImage, const std::uint8_t* newBytes, std::size_t newCount)
+                  const FileIdentity& theImage, const FileIdentities& runImages,
+                  const std::uint8_t* newBytes, std::size_t newCount)
         : path(entryPath),
           name(entryName),
           finalPrefix(folderFinalPrefix),
           volume(folderVolume),
           image(theImage),
+          images(runImages),
           bytes(newBytes),
           count(newCount) {}
     ~StandingEntry() override {
@@ -280,13 +282,11 @@ class StandingEntry final : public TakenNameFacts {
                                                                           : TakenBy::kFile;
     }
     bool IsTheImage() override {
-        // The image may lie on another volume (wine shows a link as the file it reaches):
-        // the same index is told apart by the volume's serial number.
-        if (identity.file != image.file) return false;
-        BY_HANDLE_FILE_INFORMATION information{};
-        return GetFileInformationByHandle(entry, &information) &&
-               IdentityOf(information).IsSameFile(image);
+        // The index first, which costs no call; the same index on another volume is told
+        // apart by the serial number.
+        return identity.file == image.file && IdentityWithSerial().IsSameFile(image);
     }
+    bool IsAnImageOfTheRun() override { return images.Holds(IdentityWithSerial()); }
     bool HoldsTheBytes() override {
         return readable && static_cast<std::uint64_t>(standard.EndOfFile.QuadPart) == count &&
                HoldsExactly(entry, bytes, count);
@@ -337,6 +337,15 @@ class StandingEntry final : public TakenNameFacts {
         return finalName;
     }
 
+    // The entry's identity as images are known by: the volume's serial number and the
+    // file index (the image may lie on another volume; wine shows a link as the file it
+    // reaches).
+    FileIdentity IdentityWithSerial() const {
+        BY_HANDLE_FILE_INFORMATION information{};
+        return GetFileInformationByHandle(entry, &information) ? IdentityOf(information)
+                                                               : FileIdentity{};
+    }
+
     // True when found is the name asked for: Windows drops the dots and spaces that end a
     // name.
     bool IsOwnName(const std::wstring& found) const {
@@ -350,6 +359,7 @@ class StandingEntry final : public TakenNameFacts {
     const std::wstring& finalPrefix;
     std::uint64_t volume;
     const FileIdentity& image;
+    const FileIdentities& images;
     const std::uint8_t* bytes;
     std::size_t count;
     HANDLE entry = INVALID_HANDLE_VALUE;
@@ -465,8 +475,8 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
     FileIdentity old;
     {
         // Closed before the replacement, which a handle to what it replaces may hinder.
-        StandingEntry entry(path, name, finalPrefix, Identity().volume, protectedFile, bytes,
-                            count);
+        StandingEntry entry(path, name, finalPrefix, Identity().volume, protectedFile,
+                            *imagesOfTheRun, bytes, count);
         if (std::optional<PutResult> failed = entry.Open()) return *failed;
         if (std::optional<PutResult> decided = DecideTakenName(entry, when)) return *decided;
         handsOn = entry.HandsOn();

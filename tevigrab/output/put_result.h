@@ -17,12 +17,13 @@ enum class PutOutcome {
 
 // Why a file could not be created or written.
 enum class PutReason {
-    kSystem,            // the system refused: PutResult::error says why
-    kIsTheImage,        // the name reaches the image being read
-    kReadOnly,          // the file at the name is one the user may not write
-    kFolderInTheWay,    // a folder stands at the name
-    kChangedMeanwhile,  // another program changed the name, or the new copy, meanwhile
-    kAclUnreadable,     // the file's ACL could not be read, so the copy could not keep it
+    kSystem,             // the system refused: PutResult::error says why
+    kIsTheImage,         // the name reaches the image being read
+    kIsAnImageOfTheRun,  // the name reaches another image the run reads
+    kReadOnly,           // the file at the name is one the user may not write
+    kFolderInTheWay,     // a folder stands at the name
+    kChangedMeanwhile,   // another program changed the name, or the new copy, meanwhile
+    kAclUnreadable,      // the file's ACL could not be read, so the copy could not keep it
     kShortName,  // the name is only the short (8.3) name of another file, PutResult::longName
 };
 

@@ -14,6 +14,11 @@ std::optional<PutResult> DecideTakenName(TakenNameFacts& facts, WhenExisting whe
     if (facts.IsTheImage()) {
         return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kIsTheImage);
     }
+    // Written over, it would be read later, or its files written in vain, as this run's
+    // bytes and not the image's.
+    if (facts.IsAnImageOfTheRun()) {
+        return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kIsAnImageOfTheRun);
+    }
     // A file that holds the bytes needs no writing, so it need not be one the user may write,
     // and whatever name reaches it holds them.
     if (facts.HoldsTheBytes()) return PutResult::WithOutcome(PutOutcome::kUnchanged);

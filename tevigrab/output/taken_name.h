@@ -24,6 +24,9 @@ class TakenNameFacts {
     virtual TakenBy What() = 0;
     // True when it is the image being read, whatever name reaches it.
     virtual bool IsTheImage() = 0;
+    // True when it is another image of the run, read before or after, whatever name
+    // reaches it.
+    virtual bool IsAnImageOfTheRun() = 0;
     // True when it is a file of exactly the bytes to be put there.
     virtual bool HoldsTheBytes() = 0;
     // The file's own name when the name asked for is only its short (8.3) name; else empty.

@@ -59,10 +59,10 @@ ImageWalk::ImageWalk(const WalkOptions& asked, AreaBuffers areas, Outlet& told,
                      Destination& puttingInto, MemoryShare share)
     : options(asked), buffers(areas), outlet(told), destination(puttingInto), memory(share) {}
 
-ExitStatus ImageWalk::Walk(const std::string& path) {
+ExitStatus ImageWalk::Walk(const std::string& path, const ImageFile::FoundPlace& place) {
     outlet.ImageStarts(path);
     D88 image;
-    if (!image.Open(path.c_str(), memory)) {
+    if (!image.Open(path.c_str(), memory, place)) {
         destination.ImagePrepared();
         outlet.ImageFailed({path, image.OpenError()});
         outlet.ImageEnds(path, {0, true});

@@ -43,11 +43,12 @@ class ImageWalk {
     ImageWalk(const WalkOptions& options, AreaBuffers buffers, Outlet& outlet,
               Destination& destination, MemoryShare memory = {});
 
-    // Walks the image at path (UTF-8; "-" for the standard input). Returns its exit status:
+    // Walks the image at path (UTF-8; "-" for the standard input), or the one a search of
+    // folders found at place, named path in the records. Returns its exit status:
     // kExitStopped when it could not be read as far as a volume, or its files could not go
     // where they were to go; kExitIncomplete when a file is incomplete, damaged or not put
     // where it was sent, a selection took nothing, or a directory is incomplete or damaged.
-    ExitStatus Walk(const std::string& path);
+    ExitStatus Walk(const std::string& path, const ImageFile::FoundPlace& place = {});
 
     // Walks the image whose bytes are held in memory, named path in the records.
     ExitStatus Walk(const std::string& path, std::vector<std::uint8_t> bytes);

@@ -51,6 +51,9 @@ std::string FailureText(const ImageFailure& failure) {
     if (failure.error.tooLongForMemory) {
         return failure.path + ": an image read from a pipe may be at most " + mebibytes;
     }
+    if (failure.error.notRegularFile) {
+        return "Can't open " + failure.path + ": it is not a regular file";
+    }
     if (failure.error.damagedCompression) {
         return "Can't open " + failure.path + ": its gzip data is damaged or cut short";
     }
