@@ -104,6 +104,9 @@ class D88 {
     std::int64_t ImageLength() const { return file ? file->Length() : 0; }
     // Which file the open image is, so that nothing replaces it; unknown with no file.
     FileIdentity ImageIdentity() const { return file ? file->Identity() : FileIdentity{}; }
+    // The image was unpacked from gzip data followed by bytes that begin no gzip member,
+    // which were left aside.
+    bool BytesLeftAside() const { return file && file->BytesLeftAside(); }
     int DiskCount() const { return diskCount; }
     std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
     int DiskSize() const { return diskSize; }

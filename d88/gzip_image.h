@@ -1,5 +1,6 @@
 // Images compressed with gzip (games.d88.gz), unpacked into memory whole, as zcat unpacks
-// them: every member of the file, one after another.
+// them: every member of the file, one after another, and after the last, zeros ignored and
+// other bytes that begin no member left aside (zcat warns of those).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,10 @@ using ReadCompressed =
 
 // What came of unpacking.
 enum class Unpacked {
-    kWhole,     // every member unpacked (bytes after the last that begin none are ignored)
+    kWhole,  // every member unpacked, and nothing but zeros after the last
+    // Every member unpacked; bytes after the last that begin no member, and are not all
+    // zeros, were left aside.
+    kBytesLeftAside,
     kTooLong,   // more than the limit: the bytes hold the limit and one more
     kDamaged,   // the data does not unpack, or ends inside a member
     kNoMemory,  // no memory for the unpacked bytes
@@ -26,3 +30,8 @@ enum class Unpacked {
 
 // Unpacks the gzip data read delivers into image, at most limit bytes and one more.
 Unpacked UnpackGzip(const ReadCompressed& read, MemoryImage& image, std::size_t limit);
+
+// What follows a member that ends before offset, as zcat tells it: another member (or the
+// start of one, cut short), nothing but zeros, or other bytes.
+enum class AfterMember { kMember, kZerosOnly, kOtherBytes };
+AfterMember WhatFollows(const ReadCompressed& read, std::int64_t offset);

@@ -23,8 +23,6 @@ Unpacked UnpackGzip(const ReadCompressed& read, MemoryImage& image, std::size_t 
     const std::unique_ptr<std::uint8_t[]> input(new (std::nothrow) std::uint8_t[kInputChunk]);
     if (!input) return Unpacked::kNoMemory;
     std::int64_t offset = 0;
-    // The last member has ended and no byte of another was read yet.
-    bool betweenMembers = false;
     for (;;) {
         if (stream.avail_in == 0) {
             const std::size_t got = read(offset, input.get(), kInputChunk);
@@ -32,11 +30,6 @@ Unpacked UnpackGzip(const ReadCompressed& read, MemoryImage& image, std::size_t 
             offset += static_cast<std::int64_t>(got);
             stream.next_in = input.get();
             stream.avail_in = static_cast<uInt>(got);
-        }
-        if (betweenMembers) {
-            // As gzip does, what follows the last member and begins none is left aside.
-            if (stream.next_in[0] != 0x1F) break;
-            betweenMembers = false;
         }
         if (image.Size() > limit) return Unpacked::kTooLong;
         if (!image.MakeRoom(limit + 1)) return Unpacked::kNoMemory;
@@ -46,8 +39,11 @@ Unpacked UnpackGzip(const ReadCompressed& read, MemoryImage& image, std::size_t 
         const int status = inflate(&stream, Z_NO_FLUSH);
         image.Grew(room - stream.avail_out);
         if (status == Z_STREAM_END) {
+            const AfterMember after = WhatFollows(read, offset - stream.avail_in);
+            if (image.Size() > limit) return Unpacked::kTooLong;
+            if (after == AfterMember::kZerosOnly) return Unpacked::kWhole;
+            if (after == AfterMember::kOtherBytes) return Unpacked::kBytesLeftAside;
             inflateReset(&stream);
-            betweenMembers = true;
         } else if (status == Z_MEM_ERROR) {
             return Unpacked::kNoMemory;
         } else if (status != Z_OK && !(status == Z_BUF_ERROR && stream.avail_out == 0)) {
@@ -55,6 +51,6 @@ Unpacked UnpackGzip(const ReadCompressed& read, MemoryImage& image, std::size_t 
             return Unpacked::kDamaged;
         }
     }
-    if (image.Size() > limit) return Unpacked::kTooLong;
-    return betweenMembers ? Unpacked::kWhole : Unpacked::kDamaged;
+    // The data ended inside a member.
+    return image.Size() > limit ? Unpacked::kTooLong : Unpacked::kDamaged;
 }

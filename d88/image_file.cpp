@@ -69,6 +69,9 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memo
     switch (result) {
         case Unpacked::kWhole:
             return std::nullopt;
+        case Unpacked::kBytesLeftAside:
+            source.bytesLeftAside = true;
+            return std::nullopt;
         case Unpacked::kTooLong:
             error.tooLongForMemory = true;
             break;
@@ -91,7 +94,10 @@ std::unique_ptr<ImageFile> ImageFile::Hold(std::vector<std::uint8_t> bytes) {
 }
 
 ImageFile::ImageFile(Source source)
-    : handle(source.handle), memory(std::move(source.bytes)), identity(source.identity) {
+    : handle(source.handle),
+      memory(std::move(source.bytes)),
+      identity(source.identity),
+      bytesLeftAside(source.bytesLeftAside) {
     if (handle != kNoHandle) window.reset(new std::uint8_t[kWindowSize]);
 }
 

@@ -81,6 +81,10 @@ class ImageFile {
     // nothing can replace.
     FileIdentity Identity() const { return identity; }
 
+    // The image was compressed with gzip, and bytes after its data that begin no gzip
+    // member (and are not all zeros) were left aside, as zcat leaves them.
+    bool BytesLeftAside() const { return bytesLeftAside; }
+
   private:
     // What the system's part opened: a handle that reads at offsets, or all the bytes.
     struct Source {
@@ -92,6 +96,7 @@ class ImageFile {
         FileIdentity identity;
         ImageOpenError error;
         bool opened = false;
+        bool bytesLeftAside = false;  // after gzip data
     };
 
     static constexpr std::intptr_t kNoHandle = -1;
@@ -118,6 +123,7 @@ class ImageFile {
     std::intptr_t handle;
     MemoryImage memory;  // all the bytes of an image read whole, unpacked or handed over
     FileIdentity identity;
+    bool bytesLeftAside;
     // The window over a file read at offsets; left uninitialised: its pages are touched
     // only by what the file puts there.
     std::unique_ptr<std::uint8_t[]> window;

@@ -57,7 +57,7 @@ class GzipImage : public testing::TestWithParam<UnpackCase> {};
 TEST_P(GzipImage, UnpacksAsZcatDoes) {
     const UnpackResult unpacked = Unpack(GetParam().packed, GetParam().limit);
     EXPECT_EQ(unpacked.result, GetParam().result);
-    if (GetParam().result == Unpacked::kWhole || GetParam().result == Unpacked::kTooLong) {
+    if (GetParam().result != Unpacked::kDamaged) {
         EXPECT_EQ(unpacked.bytes, GetParam().bytes);
     }
 }
@@ -82,14 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
         UnpackCase{"empty member", Gzipped({}), Unpacked::kWhole, {}},
         UnpackCase{"two members one after the other", Joined(kPacked, Gzipped(Text("more"))),
                    Unpacked::kWhole, Joined(kText, Text("more"))},
-        UnpackCase{"bytes after the last member left aside",
-                   Joined(kPacked, Text(std::string("\0\0junk", 6))), Unpacked::kWhole, kText},
+        // After the last member zcat passes over zeros, and warns of other bytes that begin
+        // no member.
+        UnpackCase{"zeros after the last member", Joined(kPacked, Bytes(600, 0)), Unpacked::kWhole,
+                   kText},
+        UnpackCase{"bytes after the last member left aside", Joined(kPacked, Text("junk")),
+                   Unpacked::kBytesLeftAside, kText},
+        UnpackCase{"bytes after zeros after the last member left aside",
+                   Joined(kPacked, Text(std::string("\0\0junk", 6))), Unpacked::kBytesLeftAside,
+                   kText},
         UnpackCase{"trailer cut off", CutShort(kPacked, 8), Unpacked::kDamaged, {}},
         UnpackCase{"cut inside the data", CutShort(kPacked, 20), Unpacked::kDamaged, {}},
         UnpackCase{
             "wrong check sum", WithByte(kPacked, kPacked.size() - 8, 0x55), Unpacked::kDamaged, {}},
-        UnpackCase{"a second member that is none",
-                   Joined(kPacked, Text("\x1F junk")),
+        UnpackCase{"bytes that begin as a member and are none left aside",
+                   Joined(kPacked, Text("\x1F junk")), Unpacked::kBytesLeftAside, kText},
+        UnpackCase{"a member cut short in its signature",
+                   Joined(kPacked, Text("\x1F")),
+                   Unpacked::kDamaged,
+                   {}},
+        UnpackCase{"a member of a method gzip does not know",
+                   Joined(kPacked, Text("\x1F\x8B\x07junk")),
+                   Unpacked::kDamaged,
+                   {}},
+        UnpackCase{"a member cut short in its header",
+                   Joined(kPacked, Text("\x1F\x8B\x08")),
                    Unpacked::kDamaged,
                    {}},
         UnpackCase{"exactly the limit", kPacked, Unpacked::kWhole, kText, kText.size()},

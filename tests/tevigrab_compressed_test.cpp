@@ -124,6 +124,32 @@ TEST_F(TevigrabCompressed, DamagedDataIsAnImageThatCannotBeOpened) {
     EXPECT_TRUE(Written().empty());
 }
 
+// Bytes after the gzip data that begin no member are left aside with a warning, as zcat
+// leaves them, and the image is read; in every mode, and -t counts the warning.
+TEST_F(TevigrabCompressed, BytesAfterTheDataAreLeftAsideWithAWarning) {
+    const Bytes image = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)});
+    Bytes packed = Gzipped(image);
+    for (const char c : std::string("\x1Fjunk")) packed.push_back(static_cast<std::uint8_t>(c));
+    const std::string warning =
+        "warning: " + imagePath.string() +
+        ": what follows its gzip data is no gzip data, and was left aside\n";
+    const auto extracted = RunOn(packed);
+    EXPECT_EQ(extracted.out, kBanner + "\n" + warning + kFirstListing + kComplete);
+    EXPECT_EQ(extracted.exitStatus, 0);
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("")));
+
+    const auto checked = RunOn(packed, {"-t"});
+    EXPECT_EQ(checked.out, kBanner + warning +
+                               "1 image, 1 volume, 5 files checked, 0 with warnings, 0 errors\n");
+    EXPECT_EQ(checked.exitStatus, 1);
+
+    const auto catalogue = RunOn(packed, {"--json", "-l"});
+    EXPECT_NE(catalogue.out.find(
+                  R"("warning":"what follows its gzip data is no gzip data, and was left aside")"),
+              std::string::npos);
+    EXPECT_EQ(catalogue.exitStatus, 0);
+}
+
 // Unpacked, an image is held in memory whole, as one from a pipe: at most 128 MiB.
 TEST_F(TevigrabCompressed, ImageUnpackedPast128MiBIsRefused) {
     const auto result = RunOn(Gzipped(Bytes(128 * 1024 * 1024 + 1, 0)), {"-l"});

@@ -137,6 +137,8 @@ void ReportOutlet::ImageFailed(const records::ImageFailure& failure) {
 void ReportOutlet::ImageOpened(const records::Image& image) {
     // Without -x the line follows the open, as it always has.
     if (!style.eachImage) Line("");
+    // zcat, too, reads the image and warns.
+    if (image.bytesLeftAside) Warning(image.path + ": " + records::BytesLeftAsideText());
     if (!style.test || image.problem == D88::ImageProblem::kNone) return;
     problem = records::ProblemText(image.problem);
     noD88 = image.problem != D88::ImageProblem::kDiskSizeBeyondFile;

@@ -60,6 +60,7 @@ void PageOutlet::ImageOpened(const records::Image& image) {
     if (image.problem != D88::ImageProblem::kNone) {
         line.String("why", records::ProblemText(image.problem));
     }
+    if (image.bytesLeftAside) line.String("warning", records::BytesLeftAsideText());
 }
 
 void PageOutlet::DiskWithoutVolume(const records::Disk& disk) {

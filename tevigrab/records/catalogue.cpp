@@ -72,6 +72,7 @@ void CatalogueOutlet::WriteImage(const records::Image& image) {
     if (image.problem != D88::ImageProblem::kNone) {
         line.String("problem", records::ProblemText(image.problem));
     }
+    if (image.bytesLeftAside) line.String("warning", records::BytesLeftAsideText());
 }
 
 void CatalogueOutlet::DiskListed(const records::Disk& disk) { WriteDisk(disk); }

@@ -91,6 +91,7 @@ ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
     }
     current.diskCount = image.DiskCount();
     current.problem = image.Problem();
+    current.bytesLeftAside = image.BytesLeftAside();
     outlet.ImageOpened(current);
     const auto [status, end] =
         options.listDisks ? ListDisks(image, current) : ReadVolumes(image, current);

@@ -41,6 +41,10 @@ std::string ProblemText(D88::ImageProblem problem) {
     return {};
 }
 
+std::string BytesLeftAsideText() {
+    return "what follows its gzip data is no gzip data, and was left aside";
+}
+
 std::string FailureText(const ImageFailure& failure) {
     const std::string mebibytes =
         std::to_string(ImageFile::kMaxStreamedImage / (1024 * 1024)) + " MiB";

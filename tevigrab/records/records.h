@@ -30,6 +30,9 @@ struct Image {
     int diskCount = 0;
     // Why the file is no D88 image as it stands, when the reader sees a reason.
     D88::ImageProblem problem = D88::ImageProblem::kNone;
+    // It was unpacked from gzip data followed by bytes that begin no gzip member, which
+    // were left aside (see BytesLeftAsideText).
+    bool bytesLeftAside = false;
 };
 
 // An image that could not be opened.
@@ -73,6 +76,9 @@ std::string MediaName(int mediaType);
 
 // The words for why an image is no D88 image as it stands ("a zip archive").
 std::string ProblemText(D88::ImageProblem problem);
+
+// The words for the bytes left aside after an image's gzip data, which zcat warns of.
+std::string BytesLeftAsideText();
 
 // The text of the error line of an image that could not be opened, after "error: ".
 std::string FailureText(const ImageFailure& failure);

@@ -207,6 +207,7 @@ function showImage(path) {
   const volumes = summary.disks.filter((disk) => disk.tevi_dos).length;
   const words = [`${summary.disks.length} ${summary.disks.length === 1 ? 'disk' : 'disks'}`];
   if (image.why) words.push(image.why);
+  if (image.warning) words.push(image.warning);
   if (volumes === 0) words.push('no TEVI-DOS volume');
   const note = words.join(' · ');
   row.append(' ', text('span', volumes === 0 ? 'note error' : 'note', note));

@@ -62,22 +62,32 @@ const checksums = {
 };
 
 // Images compressed with gzip, unpacked for the core (see d88/gzip_image_web.cpp): every
-// member, as zcat unpacks them, and no more than the core takes.
+// member, and no more than the core takes; where bytes after the last begin no member, the
+// core is told where they begin, and reads them as zcat does.
 let unpacked = null;
+let leftAt = -1;
+// fflate's 'invalid gzip data': what follows a member is not the header of one.
+const kNoGzipHeader = 6;
 const gzip = {
   unpack(bytes, limit) {
     const parts = [];
     let size = 0;
+    leftAt = -1;
     const inflating = new Gunzip((part) => {
       parts.push(part);
       size += part.length;
     });
+    let pushed = 0;
     try {
       for (let at = 0; at < bytes.length && size <= limit; at += 65536) {
-        inflating.push(bytes.subarray(at, at + 65536), at + 65536 >= bytes.length);
+        pushed = Math.min(at + 65536, bytes.length);
+        inflating.push(bytes.subarray(at, pushed), pushed >= bytes.length);
       }
-    } catch {
-      return -1;
+    } catch (error) {
+      // The core reads only data that begins with a header, so only a later member's can
+      // be wrong. fflate (0.8) keeps the bytes not yet read in p, the next header at v - 1.
+      if (error.code !== kNoGzipHeader) return -1;
+      leftAt = pushed - inflating.p.length + inflating.v - 1;
     }
     unpacked = new Uint8Array(Math.min(size, limit + 1));
     let at = 0;
@@ -92,6 +102,9 @@ const gzip = {
     const taken = unpacked;
     unpacked = null;
     return taken;
+  },
+  leftAt() {
+    return leftAt;
   },
 };
 

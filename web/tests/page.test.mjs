@@ -95,6 +95,11 @@ for (const japanese of [true, false]) {
       await tableOf(opened.page, 'broken-directory.d88', 0);
       assert.match(native.out, /warning: the directory is incomplete/);
       assert.match(await opened.page.$eval('#disk-notes', (notes) => notes.textContent), /could not be read to its end/);
+      // The bytes after an image's gzip data that begin no member are left aside with a
+      // warning, here as natively.
+      const padded = await opened.page.$eval('#tree > [data-path="padded.d88.gz"]', (item) => item.textContent);
+      assert.match(native.out, /warning: padded.d88.gz: what follows its gzip data is no gzip data, and was left aside/);
+      assert.ok(padded.includes('what follows its gzip data is no gzip data, and was left aside'), padded);
       // The words of TEVIGRAB's error line, and the catalogue's reason why the file is no
       // D88 image as it stands.
       const catalogue = withoutFolders(runTevigrab(['--json', '-x', '-l', ...names], folder).out);

@@ -42,7 +42,8 @@ export function makeVolume(folder, image, files) {
 
 // The table of images every test case opens: the sample, a full image (317 files filling
 // the data area), and mkimages' damaged, broken, truncated, several-disk, Shift_JIS and
-// volume-less images, the sample compressed with gzip, random bytes and an empty file.
+// volume-less images, the sample compressed with gzip, random bytes, an empty file, and the
+// sample compressed with gzip and followed by bytes that begin no gzip member.
 // Returns their paths in that order.
 export function makeFixtures(folder) {
   const sample = join(repository, 'tests/sample');
@@ -62,6 +63,8 @@ export function makeFixtures(folder) {
   writeFileSync(join(folder, 'random.d88'), steadyBytes(5000, 99));
   writeFileSync(join(folder, 'empty.d88'), new Uint8Array(0));
   paths.push(join(folder, 'random.d88'), join(folder, 'empty.d88'));
+  writeFileSync(join(folder, 'padded.d88.gz'), Buffer.concat([gzipSync(sampleBytes), Buffer.from('\x1Fpadding', 'latin1')]));
+  paths.push(join(folder, 'padded.d88.gz'));
   return paths;
 }
 
