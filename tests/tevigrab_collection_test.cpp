@@ -315,8 +315,8 @@ TEST_F(TevigrabCollection, JobsTheSystemCannotStartAreFewer) {
     test_support::WriteBytes(folder / "000.d88", kOne);
     for (int image = 1; image < 256; ++image) {
         std::string name = std::to_string(image);
-        fs::create_hard_link(folder / "000.d88", folder / (std::string(3 - name.size(), '0') +
-                                                           name + ".d88"));
+        fs::create_hard_link(folder / "000.d88",
+                             folder / (std::string(3 - name.size(), '0') + name + ".d88"));
     }
     for (const char* mode : {"-t", "-l"}) {
         SCOPED_TRACE(mode);
