@@ -94,4 +94,51 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftJisNameCase{"first byte last", "AB\x83", "AB\x83"}),
     test_support::ByWhat());
 
+// What reaches a terminal: every control character, the C1 controls in UTF-8 too, becomes
+// '_' byte for byte; the bytes around them, and other characters of two bytes, stay.
+struct ControlCase {
+    const char* what;
+    std::string text;
+    std::string shown;
+};
+
+void PrintTo(const ControlCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class ControlFree : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(ControlFree, TakesEveryControlCharacter) {
+    EXPECT_EQ(ControlFreeText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ControlFree,
+    testing::Values(ControlCase{"line ends", "a\nb\r\n", "a_b__"},
+                    ControlCase{"escape and delete", "\x1B[7m\x7F", "_[7m_"},
+                    ControlCase{"first and last C1 control", "\xC2\x80x\xC2\x9F", "__x__"},
+                    ControlCase{"control sequence introducer",
+                                "\xC2\x9B"
+                                "7m",
+                                "__7m"},
+                    ControlCase{"no-break space and the characters after the controls",
+                                "\xC2\xA0\xC2\xB2\xC3\x80", "\xC2\xA0\xC2\xB2\xC3\x80"},
+                    ControlCase{"a lead byte alone at the end", "a\xC2", "a\xC2"},
+                    ControlCase{"a byte of a C1 control alone", "\x85\x9B", "\x85\x9B"}),
+    test_support::ByWhat());
+
+// "." and ".." name folders on every system: as file names each dot is '_'; other names of
+// dots, and names that only hold dots, stay.
+TEST(UndottedName, GivesDotNamesAFileName) {
+    EXPECT_EQ(UndottedName("."), "_");
+    EXPECT_EQ(UndottedName(".."), "__");
+    EXPECT_EQ(UndottedName("..."), "...");
+    EXPECT_EQ(UndottedName(".A"), ".A");
+    EXPECT_EQ(UndottedName("A."), "A.");
+}
+
+// A decoded name is UTF-8, and loses its C1 controls; a stored one is the disk's bytes.
+TEST(SafeFileName, TakesC1ControlsFromDecodedNamesOnly) {
+    EXPECT_EQ(SafeFileName("A\xC2\x85.B", NameEncoding::kShiftJis), "A__.B");
+    EXPECT_EQ(SafeFileName("\xC2\x85.B", NameEncoding::kStored), "\xC2\x85.B");
+}
+
 }  // namespace

@@ -74,6 +74,34 @@ TEST_F(TevigrabListing, HostileNamesStayInTheCurrentDirectory) {
     EXPECT_EQ(Written(), expected);  // and nothing beside the work folder
 }
 
+// A record named "." (a blank name and extension) or ".." (a dot in either) would name the
+// folder itself or the one above: such a file gets a name of '_' for each dot on every
+// system, with a warning, alone and with -x.
+TEST_F(TevigrabListing, NamesOfDotsOnlyGetAFileName) {
+    const Disk disk = tevidos_writer::VolumeDisk(
+        {{"", "", Pattern(5, 1)}, {"", ".", Pattern(6, 2)}, {"A", "B", Pattern(7, 3)}});
+    const std::string listing =
+        Line(1, "_", 0, 5) +
+        "warning: the name . is a folder's on every system: the file is named _\n" +
+        Line(2, "__", 5, 6) +
+        "warning: the name .. is a folder's on every system: the file is named __\n" +
+        Line(3, "A.B", 11, 7);
+    const FileMap files = {{"_", Pattern(5, 1)}, {"__", Pattern(6, 2)}, {"A.B", Pattern(7, 3)}};
+    const auto alone = RunOn(disk);
+    EXPECT_EQ(alone.out, kBanner + "\n" + listing + kComplete);
+    EXPECT_EQ(alone.exitStatus, 0);
+    EXPECT_EQ(Written(), files);
+
+    fs::remove_all(workDir);
+    fs::create_directory(workDir);
+    const auto each = Run({"-x", imagePath.string()});
+    EXPECT_NE(each.out.find(listing + kComplete), std::string::npos) << each.out;
+    EXPECT_EQ(each.exitStatus, 0);
+    EXPECT_EQ(Written(), (FileMap{{"image/_", Pattern(5, 1)},
+                                  {"image/__", Pattern(6, 2)},
+                                  {"image/A.B", Pattern(7, 3)}}));
+}
+
 TEST_F(TevigrabListing, NamesWindowsRefusesAreChangedOnlyThere) {
     const auto result = RunOn(tevidos_writer::VolumeDisk({{"A<B>C|D", "?*\"", Pattern(1, 1)},
                                                           {"CON", "", Pattern(2, 2)},

@@ -53,8 +53,30 @@ bool NamesWindowsDevice(std::string_view name) {
 }
 
 std::string ControlFreeText(std::string text) {
+    return WithoutC1Controls(WithoutControlBytes(std::move(text)));
+}
+
+std::string WithoutControlBytes(std::string text) {
     std::replace_if(text.begin(), text.end(), IsControlByte, '_');
     return text;
+}
+
+std::string WithoutC1Controls(std::string text) {
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        if (text[at] == '\xC2' && second >= 0x80 && second <= 0x9F) {
+            text[at] = '_';
+            text[++at] = '_';
+        }
+    }
+    return text;
+}
+
+bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
+
+std::string UndottedName(std::string name) {
+    if (IsDotName(name)) std::replace(name.begin(), name.end(), '.', '_');
+    return name;
 }
 
 std::string PlainFileName(std::string name) {

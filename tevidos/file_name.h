@@ -7,9 +7,25 @@
 
 #include "name_encoding.h"
 
-// The text with every control byte (below 0x20, and 0x7F) replaced by '_': nothing that
-// drives a terminal.
+// The text with every control character replaced by '_', byte for byte: the control bytes
+// (below 0x20, a line end too, and 0x7F) and the C1 controls U+0080 to U+009F as UTF-8 has
+// them (C2h 80h to C2h 9Fh): nothing that drives a terminal or starts a line of its own.
 std::string ControlFreeText(std::string text);
+
+// The text with every control byte (below 0x20, a line end too, and 0x7F) replaced by '_':
+// for text in a code page, where bytes 80h to 9Fh are characters.
+std::string WithoutControlBytes(std::string text);
+
+// The text with every C1 control U+0080 to U+009F in UTF-8 (C2h 80h to C2h 9Fh) replaced by
+// '_', byte for byte: for names that are UTF-8, which are never meant to hold them.
+std::string WithoutC1Controls(std::string text);
+
+// True when name is "." or "..", which every system takes for a folder, never a file.
+bool IsDotName(std::string_view name);
+
+// The name a file can have on every system and in a .zip: "." and ".." with each dot a '_'
+// ("_" and "__"), any other name as it is.
+std::string UndottedName(std::string name);
 
 // The control-free name with every '/', '\' and ':' replaced by '_' as well: nothing that
 // reaches into another directory or drive. Names are plain like this on every system.

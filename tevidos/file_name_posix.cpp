@@ -3,10 +3,11 @@
 #include "file_name.h"
 
 // A stored name is the bytes of a Japanese disk as they are: a 5Ch in a double-byte
-// character separates nothing here, and kept, the name can still be converted.
+// character separates nothing here, and kept, the name can still be converted; a decoded
+// name is UTF-8, where no C1 control belongs.
 std::string SafeFileName(std::string name, NameEncoding encoding) {
     return encoding == NameEncoding::kStored ? ShiftJisFileName(std::move(name))
-                                             : PlainFileName(std::move(name));
+                                             : WithoutC1Controls(PlainFileName(std::move(name)));
 }
 
 bool HoldsAsNamed(std::string_view name) { return !name.empty() && name != "." && name != ".."; }

@@ -2,9 +2,10 @@
 #include "file_name.h"
 
 // A stored name is text in the ANSI code page, where '\\' separates whatever stands before
-// it.
-std::string SafeFileName(std::string name, NameEncoding) {
-    return WindowsFileName(std::move(name));
+// it; a decoded name is UTF-8, where no C1 control belongs.
+std::string SafeFileName(std::string name, NameEncoding encoding) {
+    name = WindowsFileName(std::move(name));
+    return encoding == NameEncoding::kShiftJis ? WithoutC1Controls(std::move(name)) : name;
 }
 
 bool HoldsAsNamed(std::string_view name) {

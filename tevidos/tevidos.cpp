@@ -69,7 +69,12 @@ void DecodeNames(Directory& directory, NameEncoding encoding) {
 }
 
 std::string OutputName(const DirEntry& entry) {
-    return SafeFileName(entry.name + '.' + entry.extension, entry.nameEncoding);
+    return UndottedName(SafeFileName(entry.name + '.' + entry.extension, entry.nameEncoding));
+}
+
+bool NamedLikeAFolder(const DirEntry& entry) {
+    // No rule of safe names makes or takes a dot.
+    return IsDotName(entry.name + '.' + entry.extension);
 }
 
 std::string ListedExtension(const DirEntry& entry) {

@@ -84,8 +84,13 @@ Directory ReadDirectory(const std::uint8_t* systemArea, const AreaCoverage& read
 void DecodeNames(Directory& directory, NameEncoding encoding);
 
 // The name a file is written under: name, a dot, extension (the dot also when the
-// extension is empty), made safe to create in the current directory.
+// extension is empty), made safe to create in the current directory; "." and "..", which
+// name folders, as "_" and "__" (see UndottedName).
 std::string OutputName(const DirEntry& entry);
+
+// True when the entry's name and extension with their dot are "." or "..": its output name
+// is not the name it has.
+bool NamedLikeAFolder(const DirEntry& entry);
 
 // The extension as the output name holds it (a '/' stored is listed as '_').
 std::string ListedExtension(const DirEntry& entry);

@@ -13,13 +13,14 @@ namespace console {
 
 enum class Stream { kOutput, kError };
 
-// Appends text (UTF-8, which may hold what the user typed) to what is made for a stream.
-// Control bytes, which would drive a terminal, are appended as '_'; a line end stays.
+// Appends text of one line (UTF-8, which may hold what the user typed, paths too) to what
+// is made for a stream. Control characters, which would drive a terminal or begin another
+// line, are appended as '_' (see ControlFreeText): a line end too.
 void AppendText(std::string& made, std::string_view text);
 
 // Appends a name from the disk, read in encoding, to what is made for stream: a decoded
 // name as text, a stored one as its bytes, which a console window reads in the system's
-// code page.
+// code page; control characters as '_', as AppendText appends them.
 void AppendName(std::string& made, Stream stream, const std::string& name, NameEncoding encoding);
 
 // Writes text made for stream (lines ending in "\n") to it now, whole, with the line ends

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "console.h"
+#include "file_name.h"
 
 namespace console {
 namespace {
@@ -37,7 +38,9 @@ bool WriteAll(Stream stream, std::string_view bytes) {
 
 }  // namespace
 
-void AppendName(std::string& made, Stream, const std::string& name, NameEncoding) { made += name; }
+void AppendName(std::string& made, Stream, const std::string& name, NameEncoding) {
+    made += ControlFreeText(name);
+}
 
 bool WriteText(Stream stream, std::string_view text) { return WriteAll(stream, text); }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "console.h"
+#include "file_name.h"
 #include "win32_text.h"
 
 namespace console {
@@ -52,8 +53,14 @@ bool WriteAll(Stream stream, std::string_view bytes) {
 
 void AppendName(std::string& made, Stream stream, const std::string& name, NameEncoding encoding) {
     // A console window is given text: a stored name is read in the code page, as the file
-    // made of it is named.
-    made += IsConsole(stream) ? NameAsText(name, encoding) : name;
+    // made of it is named. Elsewhere a stored name stays in the code page, where bytes 80h
+    // to 9Fh are characters.
+    if (IsConsole(stream)) {
+        made += ControlFreeText(NameAsText(name, encoding));
+    } else {
+        made +=
+            encoding == NameEncoding::kShiftJis ? ControlFreeText(name) : WithoutControlBytes(name);
+    }
 }
 
 bool WriteText(Stream stream, std::string_view text) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "file_name.h"
 #include "paths.h"
+#include "tevidos.h"
 
 namespace report {
 namespace {
@@ -81,12 +81,14 @@ void ReportOutlet::Line(std::string_view line) {
 
 void ReportOutlet::Error(const std::string& line) {
     ++counts.errors;
-    console::AppendText(text, "error: " + line + "\n");
+    console::AppendText(text, "error: " + line);
+    text += '\n';
 }
 
 void ReportOutlet::Warning(const std::string& line) {
     ++counts.warnings;
-    console::AppendText(text, "warning: " + line + "\n");
+    console::AppendText(text, "warning: " + line);
+    text += '\n';
 }
 
 void ReportOutlet::FileProblem(const char* kind, const records::File& file,
@@ -94,7 +96,8 @@ void ReportOutlet::FileProblem(const char* kind, const records::File& file,
     ++(kind[0] == 'e' ? counts.errors : counts.warnings);
     console::AppendText(text, std::string(kind) + ": " + About(file.disk) + before);
     console::AppendName(text, style.stream, file.name, file.encoding);
-    console::AppendText(text, after + "\n");
+    console::AppendText(text, after);
+    text += '\n';
 }
 
 std::string ReportOutlet::About(const records::Disk& disk) const {
@@ -169,7 +172,7 @@ void ReportOutlet::DiskListed(const records::Disk& disk) {
     char number[16];
     std::snprintf(number, sizeof number, "%4d ", disk.index);
     text += number;
-    AppendPadded(text, style.stream, ControlFreeText(disk.name), disk.encoding, kDiskNameColumns);
+    AppendPadded(text, style.stream, disk.name, disk.encoding, kDiskNameColumns);
     char columns[64];
     std::snprintf(columns, sizeof columns, " %-5s %-9s %s\n",
                   records::MediaName(disk.mediaType).c_str(), YesNo(disk.writeProtected),
@@ -198,7 +201,10 @@ void ReportOutlet::VolumeRefused(const records::Disk& disk, const records::Refus
     BeforeDisk();
     stopReported = true;
     Error((refusal.namesImage ? std::string() : About(disk)) + refusal.text);
-    if (!refusal.hint.empty()) console::AppendText(text, refusal.hint + "\n");
+    if (!refusal.hint.empty()) {
+        console::AppendText(text, refusal.hint);
+        text += '\n';
+    }
 }
 
 void ReportOutlet::VolumeStarts(const records::Disk& disk, const records::Place& place) {
@@ -253,6 +259,13 @@ bool ReportOutlet::WarnOfDamage(const records::File& file) {
 
 void ReportOutlet::FileDone(const records::File& file, const records::Outcome& outcome) {
     bool warned = false;
+    if (tevidos::NamedLikeAFolder(file.entry)) {
+        FileProblem("warning", file,
+                    "the name " + file.entry.name + '.' + file.entry.extension +
+                        " is a folder's on every system: the file is named ",
+                    "");
+        warned = true;
+    }
     switch (outcome.result) {
         case records::Result::kError:
             // A file that could not even be made is no file whose bytes matter.

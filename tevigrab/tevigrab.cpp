@@ -22,13 +22,10 @@ constexpr char kBanner[] = "TEVI-DOS File Extractor 070111 Lomvard";
 constexpr char kUsage[] = "Usage: TEVIGRAB <filename.d88>";
 constexpr char kTryHelp[] = "Try 'TEVIGRAB --help' for more.";
 
-// Writes a line onto standard output, whatever carries the report: the help and the
-// version are what was asked for.
-void WriteOut(std::string_view line) {
-    std::string made;
-    console::AppendText(made, line);
-    made += '\n';
-    console::WriteText(console::Stream::kOutput, made);
+// Writes the program's own lines onto standard output, whatever carries the report: the
+// help and the version are what was asked for.
+void WriteOut(std::string_view lines) {
+    console::WriteText(console::Stream::kOutput, std::string(lines) + '\n');
 }
 
 void PrintHelp() {
