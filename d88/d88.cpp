@@ -86,10 +86,21 @@ D88::ImageProblem D88::Problem() const {
     if (!file) return ImageProblem::kNone;
     const std::int64_t length = file->Length();
     if (length == 0) return ImageProblem::kEmpty;
+    // Files people keep beside their images, by the bytes they begin with.
+    static constexpr struct {
+        std::array<std::uint8_t, 4> start;
+        std::size_t length;
+        ImageProblem problem;
+    } kSignatures[] = {{{'P', 'K', 3, 4}, 4, ImageProblem::kZipArchive},
+                       {{0xFF, 0xD8, 0xFF}, 3, ImageProblem::kJpegImage},
+                       {{0x89, 'P', 'N', 'G'}, 4, ImageProblem::kPngImage}};
     std::uint8_t start[4] = {};
-    constexpr std::uint8_t kZipSignature[4] = {'P', 'K', 3, 4};
-    if (ReadExactly(*file, 0, start, sizeof start) && std::equal(start, start + 4, kZipSignature)) {
-        return ImageProblem::kZipArchive;
+    const std::size_t got = file->ReadAt(0, start, sizeof start);
+    for (const auto& signature : kSignatures) {
+        if (got >= signature.length &&
+            std::equal(start, start + signature.length, signature.start.begin())) {
+            return signature.problem;
+        }
     }
     if (diskCount == 0) return ImageProblem::kShorterThanHeader;
     // Every disk lies where the one before it ends, so the last one's end is the furthest.

@@ -36,6 +36,8 @@ class D88 {
         kEmpty,               // it holds no byte
         kShorterThanHeader,   // it ends before its first disk header does
         kZipArchive,          // it begins as a zip archive does
+        kJpegImage,           // it begins as a JPEG picture does
+        kPngImage,            // it begins as a PNG picture does
         kDiskSizeBeyondFile,  // a disk's size field reaches past the end of the file
     };
 
@@ -58,6 +60,10 @@ class D88 {
 
     // Why the open image is no D88 image as it stands; kNone when its disks lie within it.
     ImageProblem Problem() const;
+
+    // The system's error for the first read of the image that failed (EIO from a failing
+    // disk); none while every read has given what the file holds, and with no file.
+    SystemError ReadError() const { return file ? file->ReadError() : SystemError{}; }
 
     // Loads the header of disk index (from 0); false with no file or no such disk.
     bool SelectDisk(int index);

@@ -47,15 +47,26 @@ ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory, const Fo
 
 std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memory) {
     std::uint8_t start[3] = {};
+    SystemError readFailed;
     const std::size_t got = source.handle != kNoHandle
-                                ? ReadFromHandle(source.handle, 0, start, sizeof start)
+                                ? ReadFromHandle(source.handle, 0, start, sizeof start, readFailed)
                                 : std::min(source.bytes.Size(), sizeof start);
     if (source.handle == kNoHandle) std::memcpy(start, source.bytes.Data(), got);
+    // A file whose first bytes cannot be read is no image to open.
+    if (readFailed) {
+        CloseHandle(source.handle);
+        source.handle = kNoHandle;
+        ImageOpenError error;
+        error.error = readFailed;
+        return error;
+    }
     if (!LooksGzipped(start, got)) return std::nullopt;
 
-    const ReadCompressed read = [&source](std::int64_t offset, std::uint8_t* bytes,
-                                          std::size_t count) -> std::size_t {
-        if (source.handle != kNoHandle) return ReadFromHandle(source.handle, offset, bytes, count);
+    const ReadCompressed read = [&source, &readFailed](std::int64_t offset, std::uint8_t* bytes,
+                                                       std::size_t count) -> std::size_t {
+        if (source.handle != kNoHandle) {
+            return ReadFromHandle(source.handle, offset, bytes, count, readFailed);
+        }
         return CopyOut(source.bytes, offset, bytes, count);
     };
     MemoryImage unpacked(memory);
@@ -66,6 +77,11 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memo
     source.bytes = std::move(unpacked);
     ImageOpenError error;
     error.compressed = true;
+    // Compressed data that could not be read is no damage of its own.
+    if (readFailed && result != Unpacked::kWhole) {
+        error.error = readFailed;
+        return error;
+    }
     switch (result) {
         case Unpacked::kWhole:
             return std::nullopt;
@@ -111,13 +127,13 @@ std::size_t ImageFile::ReadAt(std::int64_t offset, std::uint8_t* bytes, std::siz
     const bool inWindow =
         offset >= windowStart && offset + static_cast<std::int64_t>(count) <= windowEnd;
     if (!inWindow) {
-        if (count > kWindowSize) return ReadFromHandle(handle, offset, bytes, count);
+        if (count > kWindowSize) return ReadNoting(offset, bytes, count);
         // Reads near the last fill run through the tracks; one far from it looks at a disk.
         const auto window64 = static_cast<std::int64_t>(kWindowSize);
         const bool near = offset >= windowStart - window64 && offset <= windowEnd + window64;
         const std::size_t fill = std::max(near ? kWindowSize : kFirstFill, count);
         windowStart = offset;
-        windowLength = ReadFromHandle(handle, offset, window.get(), fill);
+        windowLength = ReadNoting(offset, window.get(), fill);
     }
     const auto from = static_cast<std::size_t>(offset - windowStart);
     const std::size_t delivered = std::min(count, windowLength - std::min(from, windowLength));
@@ -129,13 +145,23 @@ std::size_t ImageFile::ReadAlone(std::int64_t offset, std::uint8_t* bytes, std::
     const bool inWindow =
         offset >= windowStart && offset + static_cast<std::int64_t>(count) <=
                                      windowStart + static_cast<std::int64_t>(windowLength);
-    return inWindow ? ReadAt(offset, bytes, count) : ReadShared(offset, bytes, count);
+    if (inWindow || handle == kNoHandle) return ReadAt(offset, bytes, count);
+    return offset < 0 || count == 0 ? 0 : ReadNoting(offset, bytes, count);
+}
+
+std::size_t ImageFile::ReadNoting(std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
+    SystemError error;
+    const std::size_t got = ReadFromHandle(handle, offset, bytes, count, error);
+    if (error && !readError) readError = error;
+    return got;
 }
 
 std::size_t ImageFile::ReadShared(std::int64_t offset, std::uint8_t* bytes,
                                   std::size_t count) const {
     if (offset < 0 || count == 0) return 0;
-    if (handle != kNoHandle) return ReadFromHandle(handle, offset, bytes, count);
+    // A failed read on another thread gives fewer bytes: the reader's own reads tell why.
+    SystemError error;
+    if (handle != kNoHandle) return ReadFromHandle(handle, offset, bytes, count, error);
     return CopyOut(memory, offset, bytes, count);
 }
 

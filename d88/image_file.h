@@ -23,6 +23,7 @@ struct ImageOpenError {
     bool compressed = false;          // the image is compressed with gzip
     bool damagedCompression = false;  // its gzip data does not unpack whole
     bool notRegularFile = false;      // found in a folder, it is no regular file (any more)
+    bool reading = false;             // it was opened, and error came of reading it
 };
 
 // A file opened for binary reading.
@@ -77,6 +78,10 @@ class ImageFile {
     // The number of bytes the file holds.
     std::int64_t Length() const;
 
+    // The system's error for the first read through ReadAt or ReadAlone that failed, as a
+    // failing disk fails one (EIO): none while every read has given what the file holds.
+    SystemError ReadError() const { return readError; }
+
     // Which file is open; unknown for an image read from a pipe or handed over, which
     // nothing can replace.
     FileIdentity Identity() const { return identity; }
@@ -103,6 +108,9 @@ class ImageFile {
 
     explicit ImageFile(Source source);
 
+    // Reads count bytes at offset from the handle, noting the first error as ReadError's.
+    std::size_t ReadNoting(std::int64_t offset, std::uint8_t* bytes, std::size_t count);
+
     // Unpacks the source's gzip data into its bytes, their memory from memory, its handle
     // closed; an error when it does not unpack whole.
     static std::optional<ImageOpenError> Unpack(Source& source, MemoryShare memory);
@@ -110,11 +118,11 @@ class ImageFile {
     // The system's part: opening path ("-" the standard input) or the image at place, where
     // a file that cannot be read at offsets is read whole, up to kMaxStreamedImage bytes and
     // one more, into one block that grows, its memory from memory (no memory for it is the
-    // system's error); reading count bytes at a 64-bit offset (as many as the file holds),
-    // its length, and closing it.
+    // system's error); reading count bytes at a 64-bit offset (as many as the file holds,
+    // the error into error when a read fails), its length, and closing it.
     static Source OpenSource(const char* path, MemoryShare memory, const FoundPlace& place);
     static std::size_t ReadFromHandle(std::intptr_t handle, std::int64_t offset,
-                                      std::uint8_t* bytes, std::size_t count);
+                                      std::uint8_t* bytes, std::size_t count, SystemError& error);
     static std::int64_t LengthOfHandle(std::intptr_t handle);
     static void CloseHandle(std::intptr_t handle);
     // The system's error for no memory.
@@ -129,4 +137,5 @@ class ImageFile {
     std::unique_ptr<std::uint8_t[]> window;
     std::int64_t windowStart = 0;
     std::size_t windowLength = 0;  // bytes of the window the file filled
+    SystemError readError;         // see ReadError
 };

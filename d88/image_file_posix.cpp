@@ -121,7 +121,7 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
 }
 
 std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
-                                      std::uint8_t* bytes, std::size_t count) {
+                                      std::uint8_t* bytes, std::size_t count, SystemError& error) {
     // One call per read, with no seek before it.
     const auto descriptor = static_cast<int>(handle);
     std::size_t done = 0;
@@ -130,6 +130,7 @@ std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
         if (at < 0 || at > std::numeric_limits<off_t>::max()) break;
         const ssize_t got = pread(descriptor, bytes + done, count - done, static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = LastSystemError();
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }

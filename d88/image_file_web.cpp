@@ -52,7 +52,8 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, co
 }
 
 // Every File is read whole, so no handle is ever made: these are never called.
-std::size_t ImageFile::ReadFromHandle(std::intptr_t, std::int64_t, std::uint8_t*, std::size_t) {
+std::size_t ImageFile::ReadFromHandle(std::intptr_t, std::int64_t, std::uint8_t*, std::size_t,
+                                      SystemError&) {
     return 0;
 }
 

@@ -68,7 +68,7 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, co
 }
 
 std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
-                                      std::uint8_t* bytes, std::size_t count) {
+                                      std::uint8_t* bytes, std::size_t count, SystemError& error) {
     std::size_t done = 0;
     while (done < count) {
         const auto at = static_cast<std::uint64_t>(offset) + done;
@@ -77,7 +77,13 @@ std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
         position.OffsetHigh = static_cast<DWORD>(at >> 32);
         const auto asked = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
         DWORD got = 0;
-        if (!ReadFile(AsHandle(handle), bytes + done, asked, &got, &position) || got == 0) break;
+        if (!ReadFile(AsHandle(handle), bytes + done, asked, &got, &position)) {
+            // A read from the end on is no failure: the file holds no more.
+            const SystemError failed = LastSystemError();
+            if (failed.code != ERROR_HANDLE_EOF) error = failed;
+            break;
+        }
+        if (got == 0) break;
         done += got;
     }
     return done;

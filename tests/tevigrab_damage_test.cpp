@@ -20,6 +20,9 @@ using TevigrabDamage = TevigrabTest;
 struct ForeignCase {
     const char* what;
     Bytes image;
+    // Why the reader takes it for no D88 image, as the note after the error line says;
+    // none for an image whose disk holds no volume.
+    std::string noImage = {};
 };
 
 void PrintTo(const ForeignCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -29,15 +32,30 @@ class ForeignImage : public TevigrabTest, public testing::WithParamInterface<For
 TEST_P(ForeignImage, IsNotTeviDos) {
     const auto result = RunOn(GetParam().image);
     EXPECT_EQ(result.out, kBanner + "\nerror: not TEVI-DOS format\n");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, GetParam().noImage.empty()
+                              ? ""
+                              : "TEVIGRAB: note: " + imagePath.string() +
+                                    " is no D88 image: " + GetParam().noImage + "\n");
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_TRUE(Written().empty());
+}
+
+// The start of a zip archive, of a JPEG and of a PNG picture, as an image named .d88 may
+// hold one by mistake.
+Bytes StartingWith(Bytes start) {
+    start.resize(4000, 0x5A);
+    return start;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Images, ForeignImage,
     testing::Values(
-        ForeignCase{"empty file", {}}, ForeignCase{"shorter than a disk header", Bytes(300, 0x41)},
+        ForeignCase{"empty file", {}, "empty file"},
+        ForeignCase{"shorter than a disk header", Bytes(300, 0x41), "shorter than a disk header"},
+        ForeignCase{"zip archive", StartingWith({'P', 'K', 3, 4, 20, 0}), "a zip archive"},
+        ForeignCase{"JPEG picture", StartingWith({0xFF, 0xD8, 0xFF, 0xE0}), "a JPEG image"},
+        ForeignCase{"PNG picture", StartingWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}),
+                    "a PNG image"},
         ForeignCase{"unformatted disk", d88_writer::ImageBytes({d88_writer::FormattedDisk(154)})},
         ForeignCase{"other signature",
                     d88_writer::ImageBytes({tevidos_writer::VolumeDisk(

@@ -299,6 +299,7 @@ struct ImageFault {
     const char* what;
     void (*make)(const fs::path& path);
     const char* reason;  // why it cannot be opened; null when it opens, but holds no volume
+    const char* noImage = nullptr;  // why it is no D88 image, when it is none
 };
 
 void PrintTo(const ImageFault& fault, std::ostream* os) { *os << fault.what; }
@@ -313,7 +314,10 @@ TEST_P(BadImage, StopsWithItsMessageAndWritesNothing) {
               kBanner + (GetParam().reason == nullptr ? "\nerror: not TEVI-DOS format\n"
                                                       : "error: Can't open " + imagePath.string() +
                                                             ": " + GetParam().reason + "\n"));
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, GetParam().noImage == nullptr
+                              ? ""
+                              : "TEVIGRAB: note: " + imagePath.string() +
+                                    " is no D88 image: " + GetParam().noImage + "\n");
     EXPECT_EQ(result.exitStatus, 2);
     const std::map<std::string, Bytes> expected = {{"OLD.TXT", kOldBytes}};
     EXPECT_EQ(Written(), expected);
@@ -325,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                                std::strerror(EISDIR)},
                     ImageFault{"an empty file",
                                [](const fs::path& path) { test_support::WriteBytes(path, {}); },
-                               nullptr},
+                               nullptr, "empty file"},
                     // A whole volume, so that only the permissions stop the program.
                     ImageFault{"a volume the user may not read",
                                [](const fs::path& path) {

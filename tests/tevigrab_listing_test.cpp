@@ -286,27 +286,42 @@ TEST_F(TevigrabListing, DisksListsEachDiskOfTheImage) {
 }
 
 // With several images, each list of disks is headed by its image's path.
+// Images given and images found in a folder alike: each list headed by its image's path,
+// and with -x the summary after them.
 TEST_F(TevigrabListing, DisksOfSeveralImagesAreHeadedByTheirPaths) {
-    test_support::WriteBytes(top / "one.d88",
-                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
-    test_support::WriteBytes(
-        top / "two.d88",
-        d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles), d88_writer::FormattedDisk(2)}));
-    const auto result = Run({"--disks", "-x", "../one.d88", "../two.d88"});
-    EXPECT_EQ(result.out, kBanner + "\n../one.d88\n" + kDiskHeader +
-                              "   0 TEVI-DOS         2HD   no        yes\n"
-                              "\n../two.d88\n" +
-                              kDiskHeader +
-                              "   0 TEVI-DOS         2HD   no        yes\n"
-                              "   1                  2HD   no        no\n");
-    EXPECT_EQ(result.exitStatus, 0);
+    fs::create_directory(top / "coll");
+    for (const fs::path& folder : {top.Path(), top / "coll"}) {
+        test_support::WriteBytes(folder / "one.d88",
+                                 d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+        test_support::WriteBytes(folder / "two.d88",
+                                 d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles),
+                                                         d88_writer::FormattedDisk(2)}));
+    }
+    const auto lists = [](const std::string& one, const std::string& two) {
+        return kBanner + "\n" + one + "\n" + kDiskHeader +
+               "   0 TEVI-DOS         2HD   no        yes\n"
+               "\n" +
+               two + "\n" + kDiskHeader +
+               "   0 TEVI-DOS         2HD   no        yes\n"
+               "   1                  2HD   no        no\n";
+    };
+    const std::string summary = "\n2 images, 3 disks, 2 volumes, 0 errors\n";
+    const auto given = Run({"--disks", "-x", "../one.d88", "../two.d88"});
+    EXPECT_EQ(given.out, lists("../one.d88", "../two.d88") + summary);
+    EXPECT_EQ(given.exitStatus, 0);
+    const auto found = Run({"--disks", "-x", "../coll"});
+    const std::string coll = test_support::TargetIsWindows() ? "../coll\\" : "../coll/";
+    EXPECT_EQ(found.out, lists(coll + "one.d88", coll + "two.d88") + summary);
+    EXPECT_EQ(found.exitStatus, 0);
 }
 
 TEST_F(TevigrabListing, DisksOfAnImageWithoutDisksOrWithoutImage) {
     test_support::WriteBytes(imagePath, Bytes(687, 0));  // less than one disk header
     const auto none = Run({"--disks", imagePath.string()});
-    EXPECT_EQ(none.out, kBanner + "\nno disks in " + imagePath.string() + "\n");
-    EXPECT_EQ(none.exitStatus, 0);
+    EXPECT_EQ(none.out, kBanner + "\nerror: " + imagePath.string() +
+                            ": not a D88 image: shorter than a disk header\n");
+    EXPECT_EQ(none.err, "");
+    EXPECT_EQ(none.exitStatus, 2);
     const std::string missing = (top / "missing.d88").string();
     const auto failed = Run({"--disks", missing});
     EXPECT_EQ(failed.out, kBanner + "error: Can't open " + missing + ": " +

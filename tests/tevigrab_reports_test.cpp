@@ -3,8 +3,10 @@
 // files and images it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "case_name.h"
@@ -86,6 +88,162 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     2,
                     false}),
+    test_support::ByWhat());
+
+// Files that are no D88 image, by the reason the reader gives.
+struct NoImageFile {
+    const char* why;
+    Bytes bytes;
+};
+
+Bytes StartingWith(Bytes start) {
+    start.resize(3000, 0x5A);
+    return start;
+}
+
+const std::vector<NoImageFile> kNoImages = {
+    {"empty file", {}},
+    {"a zip archive", StartingWith({'P', 'K', 3, 4, 20, 0})},
+    {"a JPEG image", StartingWith({0xFF, 0xD8, 0xFF, 0xE1})}};
+
+// A run over ../image.d88 (IMAGE in the texts), a file that is no D88 image (WHY in the texts).
+struct NoImageCase {
+    const char* what;
+    std::vector<std::string> arguments;  // before the image
+    std::string out;                     // after the banner
+    std::string err;
+    int exitStatus = 2;
+};
+
+void PrintTo(const NoImageCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class NoImage : public TevigrabTest, public testing::WithParamInterface<NoImageCase> {};
+
+std::string Filled(std::string text, const std::string& why) {
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"IMAGE", "../image.d88"},
+                                      std::pair<std::string, std::string>{"WHY", why}}) {
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + value.size())) {
+            text.replace(at, mark.size(), value);
+        }
+    }
+    return text;
+}
+
+// Every mode says why the file is no image: the line "not TEVI-DOS format" as it always was,
+// and the reason in a note on standard error after it; -t and --disks in their error line.
+TEST_P(NoImage, SaysWhyInEveryMode) {
+    for (const NoImageFile& file : kNoImages) {
+        SCOPED_TRACE(file.why);
+        test_support::WriteBytes(imagePath, file.bytes);
+        std::vector<std::string> arguments = GetParam().arguments;
+        arguments.push_back("../image.d88");
+        const auto result = Run(arguments);
+        EXPECT_EQ(result.out, kBanner + Filled(GetParam().out, file.why));
+        EXPECT_EQ(result.err, Filled(GetParam().err, file.why));
+        EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+        EXPECT_TRUE(Written().empty());
+    }
+}
+
+const std::string kNote = "TEVIGRAB: note: IMAGE is no D88 image: WHY\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, NoImage,
+    testing::Values(
+        NoImageCase{"listing", {}, "\nerror: not TEVI-DOS format\n", kNote},
+        NoImageCase{"quiet", {"-q"}, "error: IMAGE: not TEVI-DOS format\n", kNote},
+        NoImageCase{"disk asked for", {"-d", "0"}, "\nerror: IMAGE holds no disk\n", kNote},
+        NoImageCase{"each image",
+                    {"-x"},
+                    "\nerror: IMAGE: not TEVI-DOS format\n\n1 image, 0 volumes, 0 files written, 0 "
+                    "unchanged, 0 kept, 0 with warnings, 1 error\n",
+                    kNote},
+        NoImageCase{"check",
+                    {"-t"},
+                    "error: IMAGE: not a D88 image: WHY\n"
+                    "1 image, 0 volumes, 0 files checked, 0 with warnings, 1 error\n",
+                    ""},
+        NoImageCase{"disks", {"--disks"}, "\nerror: IMAGE: not a D88 image: WHY\n", ""},
+        NoImageCase{
+            "disks of each image",
+            {"--disks", "-x"},
+            "\nerror: IMAGE: not a D88 image: WHY\n\n1 image, 0 disks, 0 volumes, 1 error\n",
+            ""}),
+    test_support::ByWhat());
+
+// The catalogue holds the file, with no disk, and the reason.
+TEST_F(TevigrabReports, NoImageHasNoDiskInTheCatalogue) {
+    for (const NoImageFile& file : kNoImages) {
+        SCOPED_TRACE(file.why);
+        test_support::WriteBytes(imagePath, file.bytes);
+        const auto result = Run({"--json", "../image.d88"});
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        EXPECT_NE(result.out.find(std::string("\"disks\":0,\"problem\":\"") + file.why + "\"}\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(result.err, Filled("error: IMAGE: not TEVI-DOS format\n" + kNote, file.why));
+        EXPECT_EQ(result.exitStatus, 2);
+    }
+}
+
+// A read of the image that fails (EIO, as a failing disk gives) says so with the system's
+// reason wherever it happens: as the image is opened, as its disks are indexed, and inside
+// the DataArea, whose files are still listed.
+struct ReadFaultCase {
+    const char* what;
+    std::string read;  // the pread of the image that fails, as the race library counts them
+    std::vector<std::string> arguments;  // before the image
+    std::string out;                     // after the banner
+    int exitStatus;
+};
+
+void PrintTo(const ReadFaultCase& testCase, std::ostream* os) { *os << testCase.what; }
+
+class ReadFault : public TevigrabTest, public testing::WithParamInterface<ReadFaultCase> {};
+
+TEST_P(ReadFault, SaysTheSystemsReason) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "the race library is Linux's";
+    // Files over more than a window of the image, so that its DataArea takes several reads.
+    test_support::WriteBytes(
+        imagePath,
+        d88_writer::ImageBytes({tevidos_writer::VolumeDisk({{"A", "BIN", Pattern(300000, 1)}})}));
+    std::vector<std::string> arguments = GetParam().arguments;
+    arguments.push_back("../image.d88");
+    test_support::RunOptions options;
+    options.environment = RaceEnvironment(GetParam().read + " *image.d88 fail");
+    const auto result = Run(arguments, options);
+    EXPECT_EQ(result.out, kBanner + GetParam().out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+}
+
+const std::string kIoError = Reason(EIO, "");
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ReadFault,
+    testing::Values(
+        ReadFaultCase{
+            "at the open", "pread:1", {}, "error: Can't open ../image.d88: " + kIoError + "\n", 2},
+        ReadFaultCase{"of the first disk header",
+                      "pread:2",
+                      {},
+                      "error: Can't read ../image.d88: " + kIoError + "\n",
+                      2},
+        ReadFaultCase{"of the first disk header, quiet",
+                      "pread:2",
+                      {"-q"},
+                      "error: Can't read ../image.d88: " + kIoError + "\n",
+                      2},
+        ReadFaultCase{"in the data area",
+                      "pread:8",
+                      {"-l"},
+                      "\n" + Line(1, "A.BIN", 0, 300000) +
+                          "warning: A.BIN: 1024 of 300000 bytes could not be read and are "
+                          "written as zeros\n"
+                          "error: Can't read ../image.d88: " +
+                          kIoError + "\n" + kComplete,
+                      1}),
     test_support::ByWhat());
 
 }  // namespace

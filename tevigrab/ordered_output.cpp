@@ -19,17 +19,22 @@ OrderedOutput::OrderedOutput(std::size_t images, console::Stream stream)
 void OrderedOutput::WriteOut(Kept& text) {
     if (!text.catalogue.empty()) console::WriteText(console::Stream::kOutput, text.catalogue);
     if (!text.report.empty()) console::WriteText(reportStream, text.report);
+    if (!text.notes.empty()) console::WriteText(console::Stream::kError, text.notes);
     text.catalogue.clear();
     text.report.clear();
+    text.notes.clear();
 }
 
-void OrderedOutput::Add(std::size_t image, std::string& report, std::string& catalogue) {
+void OrderedOutput::Add(std::size_t image, std::string& report, std::string& catalogue,
+                        std::string& notes) {
     const std::lock_guard<std::timed_mutex> held(lock);
     Kept& text = kept[image];
     text.report += report;
     text.catalogue += catalogue;
+    text.notes += notes;
     report.clear();
     catalogue.clear();
+    notes.clear();
     if (image == head && text.report.size() + text.catalogue.size() >= kChunk) WriteOut(text);
 }
 
@@ -43,6 +48,7 @@ void OrderedOutput::Finish(std::size_t image) {
             // images. Neither clear nor an empty string assigned would give it back.
             std::string().swap(kept[head].report);
             std::string().swap(kept[head].catalogue);
+            std::string().swap(kept[head].notes);
             ++head;
         }
     }
@@ -59,6 +65,7 @@ void OrderedOutput::WriteKeptAfterCrash() {
     for (std::size_t image = head; image < kept.size(); ++image) {
         console::WriteText(console::Stream::kOutput, kept[image].catalogue);
         console::WriteText(reportStream, kept[image].report);
+        console::WriteText(console::Stream::kError, kept[image].notes);
     }
 }
 

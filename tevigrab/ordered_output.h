@@ -17,9 +17,10 @@ class OrderedOutput {
     // For images images, whose report goes to reportStream and catalogue to standard output.
     OrderedOutput(std::size_t images, console::Stream reportStream);
 
-    // Takes what image has made since it last handed text over, leaving both empty: written
-    // out when a chunk of it is there and every image before it is done.
-    void Add(std::size_t image, std::string& report, std::string& catalogue);
+    // Takes what image has made since it last handed text over, leaving each empty: written
+    // out when a chunk of it is there and every image before it is done; notes go to
+    // standard error after the report.
+    void Add(std::size_t image, std::string& report, std::string& catalogue, std::string& notes);
 
     // Nothing more comes from image.
     void Finish(std::size_t image);
@@ -41,6 +42,7 @@ class OrderedOutput {
     struct Kept {
         std::string report;
         std::string catalogue;
+        std::string notes;
         bool done = false;
     };
 

@@ -59,6 +59,7 @@ void AppendPadded(std::string& text, console::Stream stream, const std::string& 
 Counts& Counts::operator+=(const Counts& more) {
     images += more.images;
     volumes += more.volumes;
+    disks += more.disks;
     written += more.written;
     unchanged += more.unchanged;
     kept += more.kept;
@@ -70,8 +71,9 @@ Counts& Counts::operator+=(const Counts& more) {
     return *this;
 }
 
-ReportOutlet::ReportOutlet(const Style& shown, std::string& made, std::function<void()> starting)
-    : style(shown), text(made), fileStarting(std::move(starting)) {}
+ReportOutlet::ReportOutlet(const Style& shown, std::string& made, std::string& noted,
+                           std::function<void()> starting)
+    : style(shown), text(made), notes(noted), fileStarting(std::move(starting)) {}
 
 void ReportOutlet::Line(std::string_view line) {
     if (!style.listing) return;
@@ -89,6 +91,11 @@ void ReportOutlet::Warning(const std::string& line) {
     ++counts.warnings;
     console::AppendText(text, "warning: " + line);
     text += '\n';
+}
+
+void ReportOutlet::Note(const std::string& line) {
+    console::AppendText(notes, "TEVIGRAB: note: " + line);
+    notes += '\n';
 }
 
 void ReportOutlet::FileProblem(const char* kind, const records::File& file,
@@ -127,6 +134,7 @@ void ReportOutlet::ImageStarts(const std::string&) {
     disksShown = 0;
     anyDisk = false;
     noD88 = false;
+    reasonTold = false;
     problem.clear();
     // With -x every image's report begins after a blank line.
     if (style.eachImage) Line("");
@@ -142,11 +150,16 @@ void ReportOutlet::ImageOpened(const records::Image& image) {
     if (!style.eachImage) Line("");
     // zcat, too, reads the image and warns.
     if (image.bytesLeftAside) Warning(image.path + ": " + records::BytesLeftAsideText());
-    if (!style.test || image.problem == D88::ImageProblem::kNone) return;
+    if (image.problem == D88::ImageProblem::kNone) return;
     problem = records::ProblemText(image.problem);
-    noD88 = image.problem != D88::ImageProblem::kDiskSizeBeyondFile;
+    noD88 = records::IsNoImage(image.problem);
     // A cut image may still hold whole files: they are checked, and this said first.
-    if (!noD88) Warning(image.path + ": " + problem);
+    if (style.test && !noD88) Warning(image.path + ": " + problem);
+}
+
+void ReportOutlet::NoImage(const std::string& path) {
+    reasonTold = true;
+    Error(path + ": not a D88 image: " + problem);
 }
 
 void ReportOutlet::NoSuchDisk(const records::Image& image, int) {
@@ -156,7 +169,8 @@ void ReportOutlet::NoSuchDisk(const records::Image& image, int) {
 
 void ReportOutlet::DisksStart(const records::Image& image) {
     if (image.diskCount == 0) {
-        Line("no disks in " + image.path);
+        stopReported = true;
+        NoImage(image.path);
         return;
     }
     if (style.severalImages) Line(image.path);
@@ -164,6 +178,8 @@ void ReportOutlet::DisksStart(const records::Image& image) {
 }
 
 void ReportOutlet::DiskListed(const records::Disk& disk) {
+    ++counts.disks;
+    if (disk.HoldsVolume()) ++counts.volumes;
     if (!disk.headerRead) {
         Error(About(disk) + records::HeaderFailureText(disk));
         return;
@@ -183,13 +199,18 @@ void ReportOutlet::DiskListed(const records::Disk& disk) {
 void ReportOutlet::DiskWithoutVolume(const records::Disk& disk) {
     anyDisk = true;
     BeforeDisk();
+    if (disk.readError) {
+        stopReported = stopReported || !disk.oneOfSeveral;
+        Error(records::ReadFailureText(disk, disk.readError));
+        return;
+    }
     if (disk.oneOfSeveral) {
         Line(disk.image + " disk " + std::to_string(disk.index) + ": not TEVI-DOS format");
         return;
     }
     stopReported = true;
-    if (noD88) {
-        Error(disk.image + ": not a D88 image: " + problem);
+    if (noD88 && style.test) {
+        NoImage(disk.image);
     } else if (style.eachImage || !style.listing) {
         Error(disk.image + ": not TEVI-DOS format");
     } else {
@@ -320,17 +341,21 @@ void ReportOutlet::VolumeEnds(const records::Disk& disk, const records::VolumeEn
                 "the directory comes from sectors the image marks as damaged (status " +
                 StatusList(disk.directoryDamage.statuses) + ")");
     }
+    if (end.readError) Error(records::ReadFailureText(disk, end.readError));
     Line("");
     Line("complete.");
 }
 
 void ReportOutlet::ImageEnds(const std::string& path, const records::ImageEnd& end) {
-    if (!end.stopped || stopReported || end.volumes > 0) return;
-    if (noD88) {
-        Error(path + ": not a D88 image: " + problem);
-    } else {
-        Error(path + (anyDisk ? ": no disk holds a TEVI-DOS volume" : ": not TEVI-DOS format"));
+    if (end.stopped && !stopReported && end.volumes == 0) {
+        if (noD88 && style.test) {
+            NoImage(path);
+        } else {
+            Error(path + (anyDisk ? ": no disk holds a TEVI-DOS volume" : ": not TEVI-DOS format"));
+        }
     }
+    // The line the run has always given stays as it is; why follows apart from it.
+    if (noD88 && !reasonTold) Note(path + " is no D88 image: " + problem);
 }
 
 void WriteLine(const Style& style, std::string_view line, bool always) {

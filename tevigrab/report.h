@@ -22,14 +22,15 @@ struct Style {
     bool listing = true;
     bool eachImage = false;      // -x: images set apart, each volume's line says where it goes
     bool diskAsked = false;      // -d: each volume's line names its disk
-    bool test = false;           // -t: an image that is no D88 image says why
-    bool severalImages = false;  // --disks heads each image's list with its path
+    bool test = false;           // -t: an image that is no D88 image says why in its error
+    bool severalImages = false;  // --disks heads each image's list with its path (-x too)
 };
 
 // What the report has told, for the run's summary.
 struct Counts {
     int images = 0;
-    int volumes = 0;
+    int volumes = 0;    // read, or with --disks listed as TEVI-DOS volumes
+    int disks = 0;      // listed by --disks
     int written = 0;    // into a folder, or onto standard output
     int unchanged = 0;  // the folder held the bytes already
     int kept = 0;       // what stood at the name was kept
@@ -46,8 +47,10 @@ struct Counts {
 class ReportOutlet final : public records::Outlet {
   public:
     // fileStarting is called once the listing line of a file is made, before the file goes
-    // anywhere: the text made so far may be written out then.
-    ReportOutlet(const Style& style, std::string& text, std::function<void()> fileStarting);
+    // anywhere: the text made so far may be written out then. The "TEVIGRAB: note: " lines
+    // for standard error go into notes.
+    ReportOutlet(const Style& style, std::string& text, std::string& notes,
+                 std::function<void()> fileStarting);
 
     const Counts& Told() const { return counts; }
 
@@ -75,6 +78,7 @@ class ReportOutlet final : public records::Outlet {
     void Line(std::string_view line);
     void Error(const std::string& text);
     void Warning(const std::string& text);
+    void Note(const std::string& text);
     // An error or warning line about a file: before, its name, after.
     void FileProblem(const char* kind, const records::File& file, const std::string& before,
                      const std::string& after);
@@ -83,18 +87,22 @@ class ReportOutlet final : public records::Outlet {
     // The words that begin a problem line about disk: its image and, where the image has
     // several, the disk; nothing when the listing shows where the line belongs.
     std::string About(const records::Disk& disk) const;
+    // The error line of the image at path that is no D88 image, with the reason.
+    void NoImage(const std::string& path);
     // Sets the disks of one image apart.
     void BeforeDisk();
 
     const Style& style;
     std::string& text;
+    std::string& notes;
     std::function<void()> fileStarting;
     Counts counts;
     // Of the image under way.
     bool stopReported = false;
     int disksShown = 0;
     bool anyDisk = false;
-    bool noD88 = false;  // with -t: the image is no D88 image, for the reason in problem
+    bool noD88 = false;       // the image is no D88 image, for the reason in problem
+    bool reasonTold = false;  // a line has given that reason
     std::string problem;
 };
 

@@ -152,10 +152,11 @@ class ImagesRun {
         const Found& image = images[number];
         std::string reportText;
         std::string catalogueText;
+        std::string notes;
         // What the image has made goes out before each file is written, so that an
         // interrupt leaves the listing of the files done.
-        const auto handOver = [&] { output.Add(number, reportText, catalogueText); };
-        report::ReportOutlet report(style, reportText, handOver);
+        const auto handOver = [&] { output.Add(number, reportText, catalogueText, notes); };
+        report::ReportOutlet report(style, reportText, notes, handOver);
         catalogue::CatalogueOutlet catalogue(catalogueText);
         std::vector<records::Outlet*> outlets = {&report};
         if (options.catalogue) outlets.push_back(&catalogue);
@@ -199,8 +200,13 @@ class ImagesRun {
 // The line that sums a run up.
 std::string Summary(const Options& options, const report::Counts& counts) {
     using report::Counted;
-    std::string line = Counted(counts.images, "image", "images") + ", " +
-                       Counted(counts.volumes, "volume", "volumes") + ", ";
+    std::string line = Counted(counts.images, "image", "images") + ", ";
+    if (options.listDisks) {
+        return line + Counted(counts.disks, "disk", "disks") + ", " +
+               Counted(counts.volumes, "volume", "volumes") + ", " +
+               Counted(counts.errors, "error", "errors");
+    }
+    line += Counted(counts.volumes, "volume", "volumes") + ", ";
     if (options.test) {
         line += Counted(counts.listed, "file checked", "files checked");
     } else if (options.listOnly) {
@@ -252,7 +258,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
         status = std::max(status, result.status);
     }
     if (options.test && counts.warnings > 0) status = std::max(status, kExitIncomplete);
-    if ((options.each || options.test) && !options.listDisks) {
+    if (options.each || (options.test && !options.listDisks)) {
         report::WriteLine(style, "");
         report::WriteLine(style, Summary(options, counts), true);
     }

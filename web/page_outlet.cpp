@@ -64,6 +64,8 @@ void PageOutlet::ImageOpened(const records::Image& image) {
 }
 
 void PageOutlet::DiskWithoutVolume(const records::Disk& disk) {
+    // Disk 0 of a file that holds no disk is no disk of it.
+    if (disk.index >= disk.diskCount) return;
     JsonLine line(lines);
     DiskMembers(line, disk);
     if (disk.headerRead) line.String("why", NoVolumeText(disk));

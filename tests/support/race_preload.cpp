@@ -3,7 +3,8 @@
 // "CALL NAME ACTION": before the first call CALL whose file matches the pattern NAME (as the
 // shell matches, so ".TEVIGRAB-*" matches every temporary name), ACTION is done in the
 // call's folder. CALL is one of open (its path), openat, renameat2 (its new path), linkat (its new
-// path), unlinkat, fstatat, write or fstat (of the file that openat made under NAME); or
+// path), unlinkat, fstatat, write or fstat (of the file that openat made under NAME); pread (of
+// the file open or openat opened under NAME), pread:N for its Nth pread; or
 // after-renameat2 or after-fstatat, for the moment just after such a call on NAME has been
 // made. ACTION is one or more of these, joined by '+':
 //   move-temporary  the program's temporary file is renamed to "moved_away", and a file of
@@ -41,7 +42,10 @@ namespace {
 constexpr char kRacersBytes[] = "the racer's file\n";
 
 bool raced = false;
-int watchedFile = -1;  // what openat made under the name, for a race at its write or fstat
+// What openat made under the name, for a race at its write or fstat; or what open or openat
+// opened under it, for one at its pread.
+int watchedFile = -1;
+int preadsLeft = 0;  // of the watched file, before the one raced at
 
 // Makes a file of the racer's under name in folder.
 void PutRacersFile(int folder, const char* name) {
@@ -144,12 +148,19 @@ bool Act(const char* actions, int folder, const char* name) {
     return fail;
 }
 
+// The call a race is at, without the count of pread:N.
+bool SameCall(const char* call, const char* asked) {
+    const size_t length = strcspn(asked, ":");
+    return strncmp(call, asked, length) == 0 && call[length] == '\0';
+}
+
 // Plays the race once, before the call named call on name in folder, if it is the one.
 // True when the call is to fail with EIO.
 bool RaceBefore(const char* call, int folder, const char* name) {
     Race race;
     if (raced || !WantedRace(race)) return false;
-    if (strcmp(call, race.call) != 0 || fnmatch(race.pattern, name, 0) != 0) return false;
+    if (!SameCall(call, race.call) || fnmatch(race.pattern, name, 0) != 0) return false;
+    if (strcmp(call, "pread") == 0 && --preadsLeft > 0) return false;
     raced = true;
     if (!Act(race.actions, folder, name)) return false;
     errno = EIO;
@@ -173,6 +184,8 @@ int (*nextUnlinkat)(int, const char*, int) = nullptr;
 int (*nextFstatat)(int, const char*, struct stat*, int) = nullptr;
 int (*nextFstatat64)(int, const char*, struct stat64*, int) = nullptr;
 ssize_t (*nextWrite)(int, const void*, size_t) = nullptr;
+ssize_t (*nextPread)(int, void*, size_t, off_t) = nullptr;
+ssize_t (*nextPread64)(int, void*, size_t, off64_t) = nullptr;
 int (*nextFstat)(int, struct stat*) = nullptr;
 int (*nextFstat64)(int, struct stat64*) = nullptr;
 
@@ -181,6 +194,21 @@ bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE)
 
 char watchedName[256];
 int watchedFolder = -1;
+
+// Watches file, just opened at path in folder, when the race is at one of its calls.
+void Watch(int file, int folder, const char* path) {
+    Race race;
+    if (raced || file < 0 || !WantedRace(race) || fnmatch(race.pattern, path, 0) != 0) return;
+    if (SameCall("pread", race.call)) {
+        const char* count = strchr(race.call, ':');
+        preadsLeft = count == nullptr ? 1 : atoi(count + 1);
+    } else if (strcmp(race.call, "write") != 0 && strcmp(race.call, "fstat") != 0) {
+        return;
+    }
+    watchedFile = file;
+    watchedFolder = folder;
+    strncpy(watchedName, path, sizeof watchedName - 1);
+}
 
 }  // namespace
 
@@ -192,14 +220,7 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
     // The race makes files too: only the program's own calls are watched.
     if (!raced && RaceBefore("openat", folder, path)) return -1;
     const int file = Next(nextOpenat, "openat")(folder, path, flags, mode);
-    Race race;
-    if (!raced && file >= 0 && WantedRace(race) &&
-        (strcmp(race.call, "write") == 0 || strcmp(race.call, "fstat") == 0) &&
-        fnmatch(race.pattern, path, 0) == 0) {
-        watchedFile = file;
-        watchedFolder = folder;
-        strncpy(watchedName, path, sizeof watchedName - 1);
-    }
+    Watch(file, folder, path);
     return file;
 }
 
@@ -209,7 +230,9 @@ extern "C" int open(const char* path, int flags, ...) {
     const mode_t mode = TakesMode(flags) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
     va_end(arguments);
     if (!raced && RaceBefore("open", AT_FDCWD, path)) return -1;
-    return Next(nextOpen, "open")(path, flags, mode);
+    const int file = Next(nextOpen, "open")(path, flags, mode);
+    Watch(file, AT_FDCWD, path);
+    return file;
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
@@ -218,7 +241,25 @@ extern "C" int open64(const char* path, int flags, ...) {
     const mode_t mode = TakesMode(flags) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
     va_end(arguments);
     if (!raced && RaceBefore("open", AT_FDCWD, path)) return -1;
-    return Next(nextOpen64, "open64")(path, flags, mode);
+    const int file = Next(nextOpen64, "open64")(path, flags, mode);
+    Watch(file, AT_FDCWD, path);
+    return file;
+}
+
+extern "C" ssize_t pread(int file, void* bytes, size_t count, off_t offset) {
+    if (!raced && file >= 0 && file == watchedFile &&
+        RaceBefore("pread", watchedFolder, watchedName)) {
+        return -1;
+    }
+    return Next(nextPread, "pread")(file, bytes, count, offset);
+}
+
+extern "C" ssize_t pread64(int file, void* bytes, size_t count, off64_t offset) {
+    if (!raced && file >= 0 && file == watchedFile &&
+        RaceBefore("pread", watchedFolder, watchedName)) {
+        return -1;
+    }
+    return Next(nextPread64, "pread64")(file, bytes, count, offset);
 }
 
 extern "C" ssize_t write(int file, const void* bytes, size_t count) {

@@ -81,6 +81,21 @@ ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> by
 ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
     current = Image();
     current.path = path;
+    current.problem = image.Problem();
+    // A file that is no D88 image holds no disk, whatever its first bytes would say as a
+    // header.
+    current.diskCount = IsNoImage(current.problem) ? 0 : image.DiskCount();
+    // An image whose first disks could not be read, for the system's reason, is not read on.
+    if (const SystemError error = image.ReadError()) {
+        ImageOpenError failed;
+        failed.error = error;
+        failed.reading = true;
+        destination.ImagePrepared();
+        outlet.ImageFailed({path, failed});
+        outlet.ImageEnds(path, {0, true});
+        return kExitStopped;
+    }
+    readErrorTold = false;
     current.size = image.ImageLength();
     if (options.checksums) {
         // The checksums on a thread of their own while the disks are read, each reading the
@@ -89,8 +104,6 @@ ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
         summing = SumAside([this, &image] { imageSums = ChecksumsOfImage(image); });
         current.checksumsLater = true;
     }
-    current.diskCount = image.DiskCount();
-    current.problem = image.Problem();
     current.bytesLeftAside = image.BytesLeftAside();
     outlet.ImageOpened(current);
     const auto [status, end] =
@@ -120,6 +133,8 @@ ImageWalk::Read ImageWalk::ListDisks(D88& image, const Image& record) {
         outlet.DiskListed(disk);
         allRead = disk.headerRead && allRead;
     }
+    // A file with no disk to list is no D88 image: it stops there, as it would be read.
+    if (record.diskCount == 0) return {kExitStopped, {0, true}};
     return {allRead ? kExitSuccess : kExitIncomplete, {0, false}};
 }
 
@@ -186,9 +201,10 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
     disk.index = index;
     disk.diskCount = record.diskCount;
     disk.oneOfSeveral = oneOfSeveral;
-    disk.headerRead = image.SelectDisk(index);
+    disk.headerRead = index < record.diskCount && image.SelectDisk(index);
     if (!disk.headerRead) {
         disk.noVolume = NoVolume::kHeaderUnread;
+        disk.readError = NewReadError(image);
         return disk;
     }
     disk.name = NameText(image.DiskName(), options.encoding);
@@ -200,6 +216,7 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
         const bool signatureRead = systemRead.coverage.BytesRead(0, tevidos::kSignature.size()) ==
                                    tevidos::kSignature.size();
         disk.noVolume = signatureRead ? NoVolume::kNoSignature : NoVolume::kSystemUnread;
+        disk.readError = NewReadError(image);
         return disk;
     }
     if (directory == nullptr) return disk;
@@ -218,6 +235,7 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
     image.SelectDisk(disk.index);
     const tevidos::AreaCoverage dataRead =
         ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize);
+    const SystemError readError = NewReadError(image);
     const std::vector<Checksums> sums =
         options.checksums ? SumFiles(directory) : std::vector<Checksums>();
     outlet.VolumeStarts(disk, place);
@@ -243,10 +261,18 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
         if (destination.Broken()) break;
     }
     destination.Finish(disk);
-    const VolumeEnd end{selection.Unmatched()};
+    const VolumeEnd end{selection.Unmatched(), readError};
     outlet.VolumeEnds(disk, end);
     const bool directoryWhole = disk.directoryComplete && disk.directoryDamage.bytes == 0;
-    return allWhole && end.unmatched.empty() && directoryWhole ? kExitSuccess : kExitIncomplete;
+    return allWhole && end.unmatched.empty() && directoryWhole && !readError ? kExitSuccess
+                                                                             : kExitIncomplete;
+}
+
+SystemError ImageWalk::NewReadError(const D88& image) {
+    const SystemError error = image.ReadError();
+    if (!error || readErrorTold) return {};
+    readErrorTold = true;
+    return error;
 }
 
 std::vector<Checksums> ImageWalk::SumFiles(const tevidos::Directory& directory) const {

@@ -76,6 +76,9 @@ class ImageWalk {
     // Reads the volume on the selected disk and puts its selected files; its status.
     ExitStatus ReadVolume(D88& image, Disk& disk, const tevidos::Directory& directory,
                           const Place& place);
+    // The system's error for the first failed read of the image, once: none when every
+    // read went well, or when the error was told of already.
+    SystemError NewReadError(const D88& image);
     // The checksums of the files the options take from the volume read, in their order.
     std::vector<Checksums> SumFiles(const tevidos::Directory& directory) const;
 
@@ -84,9 +87,10 @@ class ImageWalk {
     Outlet& outlet;
     Destination& destination;
     MemoryShare memory;
-    Image current;              // the image walked
-    Checksums imageSums;        // its checksums, once summing has ended
-    std::future<void> summing;  // while they are taken aside
+    Image current;               // the image walked
+    Checksums imageSums;         // its checksums, once summing has ended
+    std::future<void> summing;   // while they are taken aside
+    bool readErrorTold = false;  // a record of the image has told of its failed read
 };
 
 }  // namespace records

@@ -35,6 +35,10 @@ std::string ProblemText(D88::ImageProblem problem) {
             return "shorter than a disk header";
         case D88::ImageProblem::kZipArchive:
             return "a zip archive";
+        case D88::ImageProblem::kJpegImage:
+            return "a JPEG image";
+        case D88::ImageProblem::kPngImage:
+            return "a PNG image";
         case D88::ImageProblem::kDiskSizeBeyondFile:
             return "the disk size field is larger than the file";
     }
@@ -58,6 +62,9 @@ std::string FailureText(const ImageFailure& failure) {
     if (failure.error.notRegularFile) {
         return "Can't open " + failure.path + ": it is not a regular file";
     }
+    if (failure.error.reading) {
+        return "Can't read " + failure.path + ": " + DescribeSystemError(failure.error.error);
+    }
     if (failure.error.damagedCompression) {
         return "Can't open " + failure.path + ": its gzip data is damaged or cut short";
     }
@@ -65,7 +72,18 @@ std::string FailureText(const ImageFailure& failure) {
 }
 
 std::string HeaderFailureText(const Disk& disk) {
-    return "Can't read the header of disk " + std::to_string(disk.index);
+    return "Can't read the header of disk " + std::to_string(disk.index) +
+           (disk.readError ? ": " + DescribeSystemError(disk.readError) : "");
+}
+
+bool IsNoImage(D88::ImageProblem problem) {
+    return problem != D88::ImageProblem::kNone && problem != D88::ImageProblem::kDiskSizeBeyondFile;
+}
+
+std::string ReadFailureText(const Disk& disk, SystemError error) {
+    return "Can't read " + disk.image +
+           (disk.diskCount > 1 ? " disk " + std::to_string(disk.index) : "") + ": " +
+           DescribeSystemError(error);
 }
 
 std::string FailureText(const Outcome& outcome, const std::string& name) {

@@ -62,6 +62,9 @@ struct Disk {
     int mediaType = -1;
     bool writeProtected = false;
     std::optional<NoVolume> noVolume;  // empty: it holds a TEVI-DOS volume
+    // Why a read of its header or SystemArea failed, when the system said: then noVolume
+    // is for lack of bytes that were there.
+    SystemError readError;
     // For a volume: whether its directory was walked to its end, how many records were read,
     // and which of the bytes it came from are from damaged sectors.
     bool directoryComplete = true;
@@ -85,6 +88,14 @@ std::string FailureText(const ImageFailure& failure);
 
 // The text of the error line of a disk whose header could not be read, after "error: ".
 std::string HeaderFailureText(const Disk& disk);
+
+// True when the reader's problem is one of a file that is no D88 image at all: it holds
+// no disk the walk reads.
+bool IsNoImage(D88::ImageProblem problem);
+
+// The text of the error line of a read of the disk's image that failed for error, after
+// "error: ": "Can't read IMAGE: REASON", with the disk for one of several.
+std::string ReadFailureText(const Disk& disk, SystemError error);
 
 // One selected file of a volume, with its bytes as the image gives them.
 struct File {
@@ -146,6 +157,9 @@ struct Refusal {
 // What the end of a volume found.
 struct VolumeEnd {
     std::vector<std::string> unmatched;  // each as the words after "no file matches"
+    // Why a read of the volume's DataArea failed, when the system said: its files lack
+    // the bytes it would have given.
+    SystemError readError;
 };
 
 // What the end of an image found.
