@@ -518,13 +518,14 @@ TEST_F(TevigrabCollection, SummaryAddsUpTheRecordsAboveIt) {
             lastWarned = file;
         }
     }
-    const std::string summary = "4 images, " + std::to_string(volumes) + " volumes, " +
-                                std::to_string(listed - kept) + " files written, 0 unchanged, " +
-                                std::to_string(kept) + " kept, " + std::to_string(warnedFiles) +
-                                " with warnings, " + std::to_string(errors) + " error";
+    // DATA.BIN holds its bytes already: -k leaves it unchanged, without a line.
+    const std::string summary =
+        "4 images, " + std::to_string(volumes) + " volumes, " + std::to_string(listed - kept - 1) +
+        " files written, 1 unchanged, " + std::to_string(kept) + " kept, " +
+        std::to_string(warnedFiles) + " with warnings, " + std::to_string(errors) + " error";
     EXPECT_NE(result.out.find("\n\n" + summary + "\n"), std::string::npos) << result.out;
     EXPECT_EQ(summary,
-              "4 images, 4 volumes, 14 files written, 0 unchanged, 2 kept, 4 with "
+              "4 images, 4 volumes, 14 files written, 1 unchanged, 1 kept, 4 with "
               "warnings, 1 error");
     EXPECT_EQ(result.exitStatus, 2);
 }

@@ -145,7 +145,10 @@ TEST_F(TevigrabDamage, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {
     track0.erase(track0.begin() + 5);  // sector 6: SystemArea bytes 1024-2047
     const auto result = RunOn(disk);
     std::string expected = kBanner + "\n";
-    for (int i = 0; i < 62; ++i) expected += Line(i + 1, "F.", static_cast<unsigned>(i), 1);
+    for (int i = 0; i < 62; ++i) {
+        expected += Line(i + 1, "F.", static_cast<unsigned>(i), 1);
+        if (i == 0) expected += "warning: F.: file 062 of the same name replaces it\n";
+    }
     expected += "warning: the directory is incomplete: record 63 could not be read\n" + kComplete;
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.exitStatus, 1);
@@ -292,7 +295,11 @@ Disk SignatureAloneDamaged() {
 
 std::string CutDirectoryOut() {
     std::string out = "\n";
-    for (int i = 0; i < 93; ++i) out += Line(i + 1, "F.DAT", static_cast<unsigned>(i), 1);
+    for (int i = 0; i < 93; ++i) {
+        out += Line(i + 1, "F.DAT", static_cast<unsigned>(i), 1);
+        // The last of them takes the name, as said once.
+        if (i == 0) out += "warning: F.DAT: file 093 of the same name replaces it\n";
+    }
     return out + "warning: the directory is incomplete: record 94 could not be read\n" +
            DirectoryDamageWarning("B0, E0") + kComplete;
 }

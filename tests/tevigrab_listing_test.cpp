@@ -222,7 +222,10 @@ TEST_F(TevigrabListing, DirectoryWithoutEndMarkerEndsAfterTheLastRecordThatFits)
     const auto result =
         RunOn(tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(records), Pattern(318 * 2)));
     std::string expected = kBanner + "\n";
-    for (int i = 0; i < 317; ++i) expected += Line(i + 1, "F.", 2u * static_cast<unsigned>(i), 2);
+    for (int i = 0; i < 317; ++i) {
+        expected += Line(i + 1, "F.", 2u * static_cast<unsigned>(i), 2);
+        if (i == 0) expected += "warning: F.: file 317 of the same name replaces it\n";
+    }
     expected += Line(318, "LAST.", 634, 2) + kComplete;
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.exitStatus, 0);

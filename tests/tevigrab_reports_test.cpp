@@ -246,4 +246,53 @@ INSTANTIATE_TEST_SUITE_P(
                       1}),
     test_support::ByWhat());
 
+// A volume that holds three files of one name: the folder ends with the last one's bytes,
+// and the report counts the files as they end, said once, fresh, again and with -k.
+TEST_F(TevigrabReports, FilesOfOneNameCountAsTheFolderEnds) {
+    test_support::WriteBytes(
+        imagePath,
+        d88_writer::ImageBytes({tevidos_writer::VolumeDisk({{"SAME", "DAT", Pattern(10, 1)},
+                                                            {"OTHER", "TXT", Pattern(5, 2)},
+                                                            {"SAME", "DAT", Pattern(4, 9)},
+                                                            {"SAME", "DAT", Pattern(6, 3)}})}));
+    const std::string listing =
+        "\nExtracting ../image.d88 into image\n" + Line(1, "SAME.DAT", 0, 10) +
+        "warning: SAME.DAT: file 004 of the same name replaces it\n" + Line(2, "OTHER.TXT", 10, 5) +
+        Line(3, "SAME.DAT", 15, 4) + Line(4, "SAME.DAT", 19, 6);
+    const FileMap files = {{"image/SAME.DAT", Pattern(6, 3)}, {"image/OTHER.TXT", Pattern(5, 2)}};
+    const auto fresh = Run({"-x", "../image.d88"});
+    EXPECT_EQ(fresh.out, kBanner + listing + kComplete +
+                             "\n1 image, 1 volume, 2 files written, 0 unchanged, 0 kept, 1 with "
+                             "warnings, 0 errors\n");
+    EXPECT_EQ(fresh.exitStatus, 0);
+    EXPECT_EQ(Written(), files);
+
+    const auto again = Run({"-x", "../image.d88"});
+    EXPECT_EQ(again.out, kBanner + listing + kComplete +
+                             "\n1 image, 1 volume, 0 files written, 2 unchanged, 0 kept, 1 with "
+                             "warnings, 0 errors\n");
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_EQ(Written(), files);
+
+    // -k names only the file it keeps from other bytes; the one that holds its bytes is
+    // unchanged, without a line.
+    test_support::WriteBytes(workDir / "image" / "OTHER.TXT", Pattern(3, 7));
+    const auto kept = Run({"-x", "-k", "../image.d88"});
+    EXPECT_EQ(kept.out,
+              kBanner + "\nExtracting ../image.d88 into image\n" + Line(1, "SAME.DAT", 0, 10) +
+                  "warning: SAME.DAT: file 004 of the same name replaces it\n" +
+                  Line(2, "OTHER.TXT", 10, 5) + "warning: OTHER.TXT exists, kept as it is\n" +
+                  Line(3, "SAME.DAT", 15, 4) + Line(4, "SAME.DAT", 19, 6) + kComplete +
+                  "\n1 image, 1 volume, 0 files written, 1 unchanged, 1 kept, 1 with warnings, 0 "
+                  "errors\n");
+    EXPECT_EQ(kept.exitStatus, 0);
+    EXPECT_EQ(Written(),
+              (FileMap{{"image/SAME.DAT", Pattern(6, 3)}, {"image/OTHER.TXT", Pattern(3, 7)}}));
+
+    // Onto standard output every file goes, and nothing replaces another.
+    const auto piped = Run({"-O", "../image.d88"});
+    EXPECT_EQ(piped.out.size(), 25u);
+    EXPECT_EQ(piped.err.find("replaces"), std::string::npos) << piped.err;
+}
+
 }  // namespace

@@ -20,6 +20,10 @@ std::string WithoutControlBytes(std::string text);
 // '_', byte for byte: for names that are UTF-8, which are never meant to hold them.
 std::string WithoutC1Controls(std::string text);
 
+// The name as this system tells file names apart: two names of one key name one file (on
+// Windows ASCII letters are the same in either case).
+std::string FileNameKey(std::string name);
+
 // True when name is "." or "..", which every system takes for a folder, never a file.
 bool IsDotName(std::string_view name);
 

@@ -10,4 +10,6 @@ std::string SafeFileName(std::string name, NameEncoding encoding) {
                                              : WithoutC1Controls(PlainFileName(std::move(name)));
 }
 
+std::string FileNameKey(std::string name) { return name; }
+
 bool HoldsAsNamed(std::string_view name) { return !name.empty() && name != "." && name != ".."; }

@@ -89,6 +89,7 @@ class Folders final : public records::Destination {
                                             records::Place& place) override;
     void ImagePrepared() override;
     records::Outcome Put(const records::File& file) override;
+    bool NamesFiles() const override { return true; }
     void Finish(const records::Disk& disk) override;
 
   private:

@@ -321,6 +321,16 @@ void ReportOutlet::FileDone(const records::File& file, const records::Outcome& o
             ++counts.listed;
             warned = WarnOfDamage(file);
             break;
+        case records::Result::kReplaced:
+            // Said once for each name; the file that takes the name is counted as it ends.
+            if (!outcome.replacedBefore) {
+                char number[8];
+                std::snprintf(number, sizeof number, "%03d", outcome.replacedBy);
+                FileProblem("warning", file, "",
+                            ": file " + std::string(number) + " of the same name replaces it");
+                warned = true;
+            }
+            break;
     }
     if (!outcome.left.empty()) {
         Warning(About(file.disk) + "could not remove " + outcome.left + ": " + outcome.leftReason);

@@ -31,7 +31,7 @@ enum class PutReason {
 enum class WhenExisting {
     kReplace,    // replace it, unless it holds the bytes already
     kKeepFiles,  // keep a file of other bytes: the new copy is incomplete; replace the rest
-    kKeepAll,    // keep whatever stands at the name
+    kKeepAll,    // keep whatever stands at the name (unchanged when it holds the bytes)
 };
 
 // A file the run made and could not remove again.

@@ -2,7 +2,11 @@
 #include "taken_name.h"
 
 std::optional<PutResult> DecideTakenName(TakenNameFacts& facts, WhenExisting when) {
-    if (when == WhenExisting::kKeepAll) return PutResult::WithOutcome(PutOutcome::kKept);
+    if (when == WhenExisting::kKeepAll) {
+        // Only a file of other bytes is one that -k keeps from being replaced.
+        const bool same = facts.What() == TakenBy::kFile && facts.HoldsTheBytes();
+        return PutResult::WithOutcome(same ? PutOutcome::kUnchanged : PutOutcome::kKept);
+    }
     switch (facts.What()) {
         case TakenBy::kFolder:
             return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kFolderInTheWay);

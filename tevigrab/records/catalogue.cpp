@@ -34,6 +34,8 @@ const char* ResultWord(records::Result result) {
             return "kept";
         case records::Result::kListed:
             return "listed";
+        case records::Result::kReplaced:
+            return "replaced";
         case records::Result::kError:
             return "error";
     }

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "area_reader.h"
+#include "file_name.h"
 #include "selection.h"
 #include "sum_aside.h"
 
@@ -37,12 +40,30 @@ bool IsWhole(const File& file, const Outcome& outcome) {
             return false;
         case Result::kKept:
             return outcome.keptAsAsked;
+        case Result::kReplaced:
+            return true;  // its bytes go nowhere
         case Result::kWritten:
         case Result::kUnchanged:
         case Result::kListed:
             break;
     }
     return !file.damage.Any();
+}
+
+// For each file taken, the number of the last one taken of the same name when the files
+// go under their names into one folder, which takes only that one's bytes; else its own.
+std::vector<int> LastOfTheirNames(const std::vector<const tevidos::DirEntry*>& taken, bool named) {
+    std::vector<int> lasts;
+    std::map<std::string, int> lastByName;
+    for (const tevidos::DirEntry* entry : taken) {
+        lasts.push_back(entry->number);
+        if (named) lastByName[FileNameKey(tevidos::OutputName(*entry))] = entry->number;
+    }
+    if (!named) return lasts;
+    for (std::size_t at = 0; at < taken.size(); ++at) {
+        lasts[at] = lastByName[FileNameKey(tevidos::OutputName(*taken[at]))];
+    }
+    return lasts;
 }
 
 }  // namespace
@@ -240,10 +261,15 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
         options.checksums ? SumFiles(directory) : std::vector<Checksums>();
     outlet.VolumeStarts(disk, place);
     Selection selection(options.extension, options.patterns, options.encoding);
-    bool allWhole = true;
-    std::size_t taken = 0;
+    std::vector<const tevidos::DirEntry*> taken;
     for (const tevidos::DirEntry& entry : directory.entries) {
-        if (!selection.Takes(entry)) continue;
+        if (selection.Takes(entry)) taken.push_back(&entry);
+    }
+    const std::vector<int> lasts = LastOfTheirNames(taken, destination.NamesFiles());
+    std::set<int> replacing;  // the files that have replaced an earlier one already
+    bool allWhole = true;
+    for (std::size_t at = 0; at < taken.size(); ++at) {
+        const tevidos::DirEntry& entry = *taken[at];
         const tevidos::BufferRange range = tevidos::FileRange(entry);
         const File file{disk,
                         entry,
@@ -252,9 +278,17 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
                         DamageOf(entry, dataRead),
                         buffers.data + range.begin,
                         static_cast<std::size_t>(range.end - range.begin),
-                        sums.empty() ? nullptr : &sums[taken++]};
+                        sums.empty() ? nullptr : &sums[at]};
         outlet.FileStarts(file);
-        const Outcome outcome = destination.Put(file);
+        Outcome outcome;
+        if (lasts[at] == entry.number) {
+            outcome = destination.Put(file);
+        } else {
+            // Its bytes would only be replaced: the folder ends with the last one's.
+            outcome.result = Result::kReplaced;
+            outcome.replacedBy = lasts[at];
+            outcome.replacedBefore = !replacing.insert(lasts[at]).second;
+        }
         outlet.FileDone(file, outcome);
         TellChecksums(false);
         allWhole = IsWhole(file, outcome) && allWhole;

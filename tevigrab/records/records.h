@@ -115,6 +115,7 @@ enum class Result {
     kUnchanged,  // the folder held exactly its bytes already
     kKept,       // what stood at its name was kept: as asked (-k), or for lack of bytes
     kListed,     // only listed (-l, -t)
+    kReplaced,   // not put: a later file of the volume has the same name in the folder
     kError,      // it could not be put where it was sent
 };
 
@@ -137,6 +138,10 @@ struct Outcome {
     // and why; empty when none.
     std::string left;
     std::string leftReason;
+    // With kReplaced: the number of the last file of the same name, which takes the name;
+    // and whether an earlier file of the volume was replaced by it already.
+    int replacedBy = 0;
+    bool replacedBefore = false;
 };
 
 // The text of the failure's error line after "error: ", the file's name given as name.
@@ -236,6 +241,10 @@ class Destination {
 
     // Puts the file where the volume's files go.
     virtual Outcome Put(const File& file) = 0;
+
+    // True when the files go under their names into one folder, where a later file of the
+    // same name replaces an earlier one: the walk puts only the last of them.
+    virtual bool NamesFiles() const { return false; }
 
     // The last file of the volume on the disk has been put.
     virtual void Finish(const Disk&) {}
