@@ -70,6 +70,16 @@ void D88::Open(std::vector<std::uint8_t> bytes) {
     IndexDisks();
 }
 
+bool D88::Open(MemoryImage bytes, MemoryShare memory) {
+    Close();
+    ImageFile::Opened opened = ImageFile::Hold(std::move(bytes), memory);
+    file = std::move(opened.file);
+    openError = opened.error;
+    if (!file) return false;
+    IndexDisks();
+    return true;
+}
+
 void D88::IndexDisks() {
     // Disks lie back to back, each as long as its own header says.
     std::int64_t offset = 0;

@@ -55,7 +55,11 @@ class D88 {
     // Open with a path indexes a file's. Selects no disk.
     void Open(std::vector<std::uint8_t> bytes);
 
-    // Why the last Open with a path failed.
+    // Indexes the disks of the image whose bytes were unpacked from an archive, as Open with
+    // a path does, gzip unpacked too; false when they do not unpack (see OpenError).
+    bool Open(MemoryImage bytes, MemoryShare memory);
+
+    // Why the last Open with a path or unpacked bytes failed.
     const ImageOpenError& OpenError() const { return openError; }
 
     // Why the open image is no D88 image as it stands; kNone when its disks lie within it.

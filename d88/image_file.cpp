@@ -109,6 +109,14 @@ std::unique_ptr<ImageFile> ImageFile::Hold(std::vector<std::uint8_t> bytes) {
     return std::unique_ptr<ImageFile>(new ImageFile(std::move(source)));
 }
 
+ImageFile::Opened ImageFile::Hold(MemoryImage bytes, MemoryShare memory) {
+    Source source;
+    source.bytes = std::move(bytes);
+    const std::optional<ImageOpenError> unpacking = Unpack(source, memory);
+    if (unpacking) return {nullptr, *unpacking};
+    return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
+}
+
 ImageFile::ImageFile(Source source)
     : handle(source.handle),
       memory(std::move(source.bytes)),

@@ -58,6 +58,10 @@ class ImageFile {
     // An image whose bytes the caller hands over: read from memory, with no file behind it.
     static std::unique_ptr<ImageFile> Hold(std::vector<std::uint8_t> bytes);
 
+    // An image whose bytes were unpacked from an archive: read from memory, and itself
+    // unpacked when compressed with gzip, into memory from the share.
+    static Opened Hold(MemoryImage bytes, MemoryShare memory);
+
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;

@@ -78,8 +78,15 @@ std::optional<std::string> FolderClaims::Claim(const FileIdentity& folder, std::
 }
 
 Folders::Folders(const Options& asked, FolderClaims& taken, std::size_t number,
-                 std::vector<std::string> below)
-    : options(asked), claims(taken), image(number), tree(std::move(below)) {}
+                 std::vector<std::string> below, std::string name, std::string archive,
+                 std::vector<std::string> insideArchive)
+    : options(asked),
+      claims(taken),
+      image(number),
+      tree(std::move(below)),
+      fileName(std::move(name)),
+      archiveFile(std::move(archive)),
+      inArchive(std::move(insideArchive)) {}
 
 void Folders::TakeTurn() {
     if (turnTaken) return;
@@ -95,12 +102,14 @@ void Folders::ImagePrepared() {
 std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
     const records::Disk& disk) const {
     if (!options.each) return {options.directory, {}};
-    // Beside the image, its folder is already at its place in the tree of a folder dropped.
+    const std::string& named = fileName.empty() ? disk.image : fileName;
+    // Beside the image (beside its archive), its folder is already at its place in the tree
+    // of a folder dropped.
     if (options.besideImage) {
-        return {FolderOfImage(disk.image),
-                VolumeFolderNames({}, disk.image, disk.index, disk.oneOfSeveral)};
+        return {FolderOfImage(archiveFile.empty() ? disk.image : archiveFile),
+                VolumeFolderNames(inArchive, named, disk.index, disk.oneOfSeveral)};
     }
-    return {options.directory, VolumeFolderNames(tree, disk.image, disk.index, disk.oneOfSeveral)};
+    return {options.directory, VolumeFolderNames(tree, named, disk.index, disk.oneOfSeveral)};
 }
 
 std::string Folders::KeepApartHint() const {

@@ -81,9 +81,12 @@ class FolderClaims {
 class Folders final : public records::Destination {
   public:
     // For the image numbered image of the run; tree: the folders from a folder given down
-    // to the image (see FindImages).
+    // to the image (see FindImages). An image unpacked from an archive names its folder
+    // after fileName, and with besideImage has it beside the archive file, at its place
+    // inArchive in the folder the archive stands for.
     Folders(const Options& options, FolderClaims& claims, std::size_t image,
-            std::vector<std::string> tree);
+            std::vector<std::string> tree, std::string fileName = {}, std::string archiveFile = {},
+            std::vector<std::string> inArchive = {});
 
     std::optional<records::Refusal> Prepare(const records::Disk& disk,
                                             records::Place& place) override;
@@ -111,6 +114,9 @@ class Folders final : public records::Destination {
     std::size_t image;
     bool turnTaken = false;
     std::vector<std::string> tree;
+    std::string fileName;
+    std::string archiveFile;
+    std::vector<std::string> inArchive;
     // Each volume's folder, by disk, from Prepare to Finish; and its path.
     std::map<int, std::unique_ptr<OutputFolder>> folders;
     std::map<int, std::string> paths;

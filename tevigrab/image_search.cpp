@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "archive_names.h"
 #include "image_names.h"
 
 namespace {
@@ -41,8 +42,9 @@ void Search(SearchedFolder& folder, Reached& at, std::vector<Found>& found) {
             at.below.pop_back();
             at.tree.pop_back();
             at.path = path;
-        } else if (IsImageName(entry.name)) {
+        } else if (IsImageName(entry.name) || archives::IsArchiveName(entry.name)) {
             Found image{inside, at.tree, {}, {}, {}};
+            image.archive = !IsImageName(entry.name);
             image.place = {at.searched, at.below};
             image.place.names.push_back(entry.name);
             image.identity = entry.identity;

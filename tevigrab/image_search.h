@@ -4,6 +4,7 @@
 // above each, so that a folder swapped for a link meanwhile leads nowhere else.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "file_identity.h"
 #include "image_file.h"
 
-// What the search of a folder found, in order: an image, a folder it could not read, or a
-// link named as an image that reaches no file.
+#include "archive_images.h"
+
+// What the search of a folder found, in order: an image, an archive, a folder it could not
+// read, or a link named as an image that reaches no file.
 struct Found {
     std::string path;  // the image's path, the folder's as given joined with the names below
     // The folders from the given folder's own name down to the one holding the image, for
@@ -25,6 +28,12 @@ struct Found {
     std::string error;          // when not empty: the folder at path could not be read, and why
     bool holdsNoImage = false;  // the folder at path was read, and holds no image
     bool brokenLink = false;    // path is a link that reaches no file: error says why
+    bool archive = false;       // path names an archive, whose images are found in it
+    // For an image inside an archive: the images listed in the archive, which of them it
+    // is, and the archive file its folder is made beside when the image's is.
+    std::shared_ptr<archives::ArchiveImages> inArchive = nullptr;
+    std::size_t item = 0;
+    std::string archiveFile = {};
 };
 
 // True when path names a folder (following links: the user named it).
@@ -33,7 +42,7 @@ bool IsFolder(const std::string& path);
 // Which file path reaches (following links), if the system can tell.
 FileIdentity IdentityOfFile(const std::string& path);
 
-// The images in the folder at path and below it.
+// The images and archives in the folder at path and below it.
 std::vector<Found> FindImages(const std::string& path);
 
 // The system's part: a folder open for the search.

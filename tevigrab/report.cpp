@@ -58,6 +58,7 @@ void AppendPadded(std::string& text, console::Stream stream, const std::string& 
 
 Counts& Counts::operator+=(const Counts& more) {
     images += more.images;
+    archives += more.archives;
     volumes += more.volumes;
     disks += more.disks;
     written += more.written;
@@ -127,6 +128,8 @@ void ReportOutlet::FolderWithoutImages(const std::string& path) {
 void ReportOutlet::BrokenLink(const std::string& path, const std::string& reason) {
     Warning(path + " is a link that reaches no file: " + reason);
 }
+
+void ReportOutlet::ArchiveUnread(const std::string& line) { Error(line); }
 
 void ReportOutlet::ImageStarts(const std::string&) {
     ++counts.images;

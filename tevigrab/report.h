@@ -29,6 +29,7 @@ struct Style {
 // What the report has told, for the run's summary.
 struct Counts {
     int images = 0;
+    int archives = 0;   // opened, those inside others among them
     int volumes = 0;    // read, or with --disks listed as TEVI-DOS volumes
     int disks = 0;      // listed by --disks
     int written = 0;    // into a folder, or onto standard output
@@ -59,6 +60,8 @@ class ReportOutlet final : public records::Outlet {
     void FolderWithoutImages(const std::string& path);
     // A link named as an image, in a folder searched, that reaches no file, and why.
     void BrokenLink(const std::string& path, const std::string& reason);
+    // An archive could not be read on, as line says.
+    void ArchiveUnread(const std::string& line);
 
     void ImageStarts(const std::string& path) override;
     void ImageFailed(const records::ImageFailure& failure) override;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive_names.h"
 #include "catalogue.h"
 #include "destinations.h"
 #include "image_file.h"
@@ -23,27 +24,73 @@
 
 namespace {
 
-// The images the operands name: with -x, those found in the folders given too.
-std::vector<Found> ImagesOf(const Options& options) {
+// The images a run reads, and what its operands were found to hold.
+struct RunImagesFound {
     std::vector<Found> images;
+    std::size_t archives = 0;  // archives opened, those inside others among them
+    // Without -x: the first archive given that holds several images, or none, and how many.
+    std::string archiveWithoutOne;
+    std::size_t imagesInIt = 0;
+};
+
+// A folder, or an archive, that holds no image.
+Found WithoutImages(const std::string& path) {
+    Found folder;
+    folder.path = path;
+    folder.holdsNoImage = true;
+    return folder;
+}
+
+// Puts the images of the archive at path, whose place in the tree is tree, into found.
+void AddArchive(const Options& options, const std::string& path,
+                const std::vector<std::string>& tree, RunImagesFound& found) {
+    const std::shared_ptr<archives::ArchiveImages> listed = archives::ArchiveImages::List(path);
+    found.archives += listed->ArchivesOpened();
+    const std::size_t count = listed->ImageCount();
+    if (!options.each && count != 1 && found.archiveWithoutOne.empty()) {
+        found.archiveWithoutOne = path;
+        found.imagesInIt = count;
+    }
+    if (listed->Items().empty()) found.images.push_back(WithoutImages(path));
+    for (std::size_t item = 0; item < listed->Items().size(); ++item) {
+        const archives::ArchiveItem& inside = listed->Items()[item];
+        Found image;
+        image.path = archives::ItemPath(inside);
+        image.tree = tree;
+        image.tree.insert(image.tree.end(), inside.folders.begin(), inside.folders.end());
+        image.inArchive = listed;
+        image.item = item;
+        image.archiveFile = path;
+        found.images.push_back(std::move(image));
+    }
+}
+
+// The images the operands name: those in the archives given, and with -x those found in
+// the folders given too.
+RunImagesFound ImagesOf(const Options& options) {
+    RunImagesFound found;
     for (const std::string& operand : options.images) {
-        if (!options.each || operand == "-" || !IsFolder(operand)) {
+        const bool folder = operand != "-" && IsFolder(operand);
+        if (!folder && operand != "-" && archives::IsArchiveName(operand)) {
+            AddArchive(options, operand, {}, found);
+        } else if (!options.each || !folder) {
             Found image;
             image.path = operand;
             if (operand != "-") image.identity = IdentityOfFile(operand);
-            images.push_back(std::move(image));
-            continue;
+            found.images.push_back(std::move(image));
+        } else {
+            const std::vector<Found> inFolder = FindImages(operand);
+            if (inFolder.empty()) found.images.push_back(WithoutImages(operand));
+            for (const Found& image : inFolder) {
+                if (image.archive) {
+                    AddArchive(options, image.path, image.tree, found);
+                } else {
+                    found.images.push_back(image);
+                }
+            }
         }
-        std::vector<Found> found = FindImages(operand);
-        if (found.empty()) {
-            Found folder;
-            folder.path = operand;
-            folder.holdsNoImage = true;
-            images.push_back(std::move(folder));
-        }
-        images.insert(images.end(), found.begin(), found.end());
     }
-    return images;
+    return found;
 }
 
 records::WalkOptions WalkOptionsOf(const Options& options) {
@@ -66,7 +113,27 @@ std::unique_ptr<records::Destination> DestinationOf(const Options& options,
                                                     const Found& image) {
     if (options.listOnly || options.test) return std::make_unique<ListOnly>(style.stream);
     if (options.toStandardOutput) return std::make_unique<StandardOutput>();
-    return std::make_unique<Folders>(options, claims, number, image.tree);
+    if (!image.inArchive) return std::make_unique<Folders>(options, claims, number, image.tree);
+    const archives::ArchiveItem& item = image.inArchive->Items()[image.item];
+    return std::make_unique<Folders>(options, claims, number, image.tree, item.fileName,
+                                     image.archiveFile, item.folders);
+}
+
+// Reads the image, or tells the problem, that image stands for in its archive, its bytes
+// held in memory from share.
+ExitStatus ReadFromArchive(const Found& image, records::ImageWalk& walk,
+                           report::ReportOutlet& report, records::Destination& destination,
+                           MemoryShare share) {
+    archives::ArchiveItem item = image.inArchive->Take(image.item, share);
+    if (item.member.empty()) {
+        // An archive could not be read on.
+        report.ArchiveUnread(item.problem);
+        destination.ImagePrepared();
+        return kExitStopped;
+    }
+    const records::ImageOrigin origin{item.archives, item.member};
+    if (!item.problem.empty()) return walk.Unreadable(image.path, origin, item.problem);
+    return walk.Walk(image.path, std::move(item.bytes), origin);
 }
 
 // Every image of the run, by which file it is, so that none is written over.
@@ -163,6 +230,9 @@ class ImagesRun {
         records::Outlets all(outlets);
         const std::unique_ptr<records::Destination> destination =
             DestinationOf(options, style, claims, number, image);
+        const MemoryShare share{&memory, number};
+        records::ImageWalk walk(walkOptions, {buffers.system.get(), buffers.data.get()}, all,
+                                *destination, share);
         ImageResult result;
         if (image.brokenLink) {
             report.BrokenLink(image.path, image.error);
@@ -176,9 +246,9 @@ class ImagesRun {
             report.FolderWithoutImages(image.path);
             destination->ImagePrepared();
             result.status = kExitIncomplete;
+        } else if (image.inArchive) {
+            result.status = ReadFromArchive(image, walk, report, *destination, share);
         } else {
-            records::ImageWalk walk(walkOptions, {buffers.system.get(), buffers.data.get()}, all,
-                                    *destination, {&memory, number});
             result.status = walk.Walk(image.path, image.place);
         }
         handOver();
@@ -206,6 +276,7 @@ std::string Summary(const Options& options, const report::Counts& counts) {
                Counted(counts.volumes, "volume", "volumes") + ", " +
                Counted(counts.errors, "error", "errors");
     }
+    if (counts.archives > 0) line += Counted(counts.archives, "archive", "archives") + ", ";
     line += Counted(counts.volumes, "volume", "volumes") + ", ";
     if (options.test) {
         line += Counted(counts.listed, "file checked", "files checked");
@@ -223,7 +294,19 @@ std::string Summary(const Options& options, const report::Counts& counts) {
 }  // namespace
 
 RunResult RunImages(const Options& options, const report::Style& style) {
-    std::vector<Found> images = ImagesOf(options);
+    RunImagesFound found = ImagesOf(options);
+    // An archive stands for its one image where one image is read.
+    if (!found.archiveWithoutOne.empty()) {
+        const std::string& archive = found.archiveWithoutOne;
+        report::WriteError(
+            style, found.imagesInIt == 0
+                       ? archive + " holds no image (.d88, .d77, .88d)"
+                       : archive + " holds " + std::to_string(found.imagesInIt) +
+                             " images; give -x to extract each into its own folder, or -l -x "
+                             "to list them");
+        return {kExitStopped, false};
+    }
+    std::vector<Found> images = std::move(found.images);
     std::vector<JobBuffers> buffers;
     const std::size_t jobs = JobsFor(options, images.size());
     for (std::size_t job = 0; job < jobs; ++job) {
@@ -252,6 +335,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     run.Run(buffers);
 
     report::Counts counts;
+    counts.archives = static_cast<int>(found.archives);
     ExitStatus status = kExitSuccess;
     for (const ImageResult& result : run.Results()) {
         counts += result.counts;

@@ -42,12 +42,20 @@ const char* ResultWord(records::Result result) {
     return "";
 }
 
+// Where an image unpacked from an archive lies.
+void Origin(JsonLine& line, const records::ImageOrigin& origin) {
+    if (origin.archives.empty()) return;
+    line.Strings("archives", origin.archives);
+    line.String("member", origin.member);
+}
+
 }  // namespace
 
 void CatalogueOutlet::ImageFailed(const records::ImageFailure& failure) {
     JsonLine line(lines);
     line.String("type", "image");
     line.String("path", failure.path);
+    Origin(line, failure.origin);
     line.String("error", records::FailureText(failure));
 }
 
@@ -67,6 +75,7 @@ void CatalogueOutlet::WriteImage(const records::Image& image) {
     JsonLine line(lines);
     line.String("type", "image");
     line.String("path", image.path);
+    Origin(line, image.origin);
     line.Number("size", static_cast<std::int64_t>(image.size));
     Checksum(line, "crc32", image.checksums ? image.checksums->Crc32Text() : std::string_view());
     Checksum(line, "sha1", image.checksums ? image.checksums->Sha1Text() : std::string_view());

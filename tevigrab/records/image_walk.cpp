@@ -83,13 +83,28 @@ ImageWalk::ImageWalk(const WalkOptions& asked, AreaBuffers areas, Outlet& told,
 ExitStatus ImageWalk::Walk(const std::string& path, const ImageFile::FoundPlace& place) {
     outlet.ImageStarts(path);
     D88 image;
-    if (!image.Open(path.c_str(), memory, place)) {
-        destination.ImagePrepared();
-        outlet.ImageFailed({path, image.OpenError()});
-        outlet.ImageEnds(path, {0, true});
-        return kExitStopped;
-    }
+    if (!image.Open(path.c_str(), memory, place)) return Failed({path, image.OpenError(), {}, {}});
     return WalkOpened(image, path);
+}
+
+ExitStatus ImageWalk::Walk(const std::string& path, MemoryImage bytes, const ImageOrigin& origin) {
+    outlet.ImageStarts(path);
+    D88 image;
+    if (!image.Open(std::move(bytes), memory)) return Failed({path, image.OpenError(), origin, {}});
+    return WalkOpened(image, path, origin);
+}
+
+ExitStatus ImageWalk::Unreadable(const std::string& path, const ImageOrigin& origin,
+                                 const std::string& line) {
+    outlet.ImageStarts(path);
+    return Failed({path, {}, origin, line});
+}
+
+ExitStatus ImageWalk::Failed(const ImageFailure& failure) {
+    destination.ImagePrepared();
+    outlet.ImageFailed(failure);
+    outlet.ImageEnds(failure.path, {0, true});
+    return kExitStopped;
 }
 
 ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> bytes) {
@@ -99,9 +114,10 @@ ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> by
     return WalkOpened(image, path);
 }
 
-ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
+ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path, const ImageOrigin& origin) {
     current = Image();
     current.path = path;
+    current.origin = origin;
     current.problem = image.Problem();
     // A file that is no D88 image holds no disk, whatever its first bytes would say as a
     // header.
@@ -111,10 +127,7 @@ ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path) {
         ImageOpenError failed;
         failed.error = error;
         failed.reading = true;
-        destination.ImagePrepared();
-        outlet.ImageFailed({path, failed});
-        outlet.ImageEnds(path, {0, true});
-        return kExitStopped;
+        return Failed({path, failed, origin, {}});
     }
     readErrorTold = false;
     current.size = image.ImageLength();

@@ -53,6 +53,14 @@ class ImageWalk {
     // Walks the image whose bytes are held in memory, named path in the records.
     ExitStatus Walk(const std::string& path, std::vector<std::uint8_t> bytes);
 
+    // Walks the image unpacked from an archive into bytes (itself unpacked when gzipped),
+    // named path in the records, which also say where in the archives it lies.
+    ExitStatus Walk(const std::string& path, MemoryImage bytes, const ImageOrigin& origin);
+
+    // Tells the outlet of an image in an archive that could not be unpacked, as line says.
+    ExitStatus Unreadable(const std::string& path, const ImageOrigin& origin,
+                          const std::string& line);
+
   private:
     struct Plan;
     // What reading an image's disks gave: its status, and what its end record says.
@@ -61,7 +69,9 @@ class ImageWalk {
         ImageEnd end;
     };
 
-    ExitStatus WalkOpened(D88& image, const std::string& path);
+    ExitStatus WalkOpened(D88& image, const std::string& path, const ImageOrigin& origin = {});
+    // Tells the outlet of an image that could not be opened.
+    ExitStatus Failed(const ImageFailure& failure);
     Read ListDisks(D88& image, const Image& record);
     Read ReadVolumes(D88& image, const Image& record);
     // Tells the outlet the image's checksums once they are taken aside: at once if they

@@ -26,6 +26,20 @@ void JsonLine::Name(const char* name) {
 
 void JsonLine::String(const char* name, std::string_view value) {
     Name(name);
+    Quoted(value);
+}
+
+void JsonLine::Strings(const char* name, const std::vector<std::string>& values) {
+    Name(name);
+    text += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text += ',';
+        Quoted(values[i]);
+    }
+    text += ']';
+}
+
+void JsonLine::Quoted(std::string_view value) {
     text += '"';
     // Runs of characters that need nothing done are copied whole.
     std::size_t run = 0;

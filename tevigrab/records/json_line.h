@@ -19,6 +19,7 @@ class JsonLine {
     // In a string each byte that is part of no UTF-8 character becomes U+FFFD, so that
     // every line is valid JSON text whatever bytes a name or a path holds.
     void String(const char* name, std::string_view value);
+    void Strings(const char* name, const std::vector<std::string>& values);
     void Number(const char* name, std::uint64_t value);
     void Number(const char* name, std::int64_t value);
     void Bool(const char* name, bool value);
@@ -27,6 +28,8 @@ class JsonLine {
 
   private:
     void Name(const char* name);
+    // Appends value as a JSON string.
+    void Quoted(std::string_view value);
     // Appends c, a character that a JSON string holds only escaped.
     void Escape(unsigned char c);
 

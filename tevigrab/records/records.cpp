@@ -50,6 +50,7 @@ std::string BytesLeftAsideText() {
 }
 
 std::string FailureText(const ImageFailure& failure) {
+    if (!failure.unpacking.empty()) return failure.unpacking;
     const std::string mebibytes =
         std::to_string(ImageFile::kMaxStreamedImage / (1024 * 1024)) + " MiB";
     if (failure.error.tooLongForMemory && failure.error.compressed) {

@@ -20,9 +20,18 @@
 
 namespace records {
 
+// Where an image unpacked from an archive lies; nothing for an image file.
+struct ImageOrigin {
+    // The archives, outermost first: the path given, then each one's path inside the one
+    // before it.
+    std::vector<std::string> archives;
+    std::string member;  // the image's path in the innermost archive
+};
+
 // An image that was opened.
 struct Image {
-    std::string path;  // as given (UTF-8)
+    std::string path;  // as given (UTF-8); for a member of an archive, as the report names it
+    ImageOrigin origin;
     std::int64_t size = 0;
     // Of the whole image, when the walk takes them.
     std::optional<Checksums> checksums;
@@ -39,6 +48,9 @@ struct Image {
 struct ImageFailure {
     std::string path;
     ImageOpenError error;
+    ImageOrigin origin;
+    // For a member of an archive that could not be unpacked: the line that says why.
+    std::string unpacking;
 };
 
 // Why a disk holds no TEVI-DOS volume.

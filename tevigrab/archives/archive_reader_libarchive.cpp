@@ -1,0 +1,181 @@
+// Archives read through libarchive: zip, 7z, lzh, rar, cab and tar with its compressed
+// forms. Names are read in a UTF-8 locale of the reading thread's own, so that libarchive
+// gives names stored as UTF-8 (or UTF-16) as UTF-8 and every other name as its bytes.
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "archive_reader.h"
+
+namespace archives {
+namespace {
+
+// Large enough that a read of a member's data costs few calls.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+// Makes the thread read names in UTF-8 for as long as it lives, and then as before.
+class Utf8Names {
+  public:
+    Utf8Names() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        if (utf8 != nullptr) before = uselocale(utf8);
+    }
+    ~Utf8Names() {
+        if (before != nullptr) uselocale(before);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+  private:
+    locale_t before = nullptr;
+};
+
+// True when libarchive's message says why: its readers say "CRC" for a checksum that does
+// not match, and name the passphrase or the encryption for data that needs a password.
+bool Says(const char* message, const char* words) {
+    return message != nullptr && std::strstr(message, words) != nullptr;
+}
+
+MemberKind KindOf(archive_entry* entry) {
+    if (archive_entry_hardlink(entry) != nullptr) return MemberKind::kHardLink;
+    switch (archive_entry_filetype(entry)) {
+        case AE_IFREG:
+            return MemberKind::kFile;
+        case AE_IFDIR:
+            return MemberKind::kFolder;
+        case AE_IFLNK:
+            return MemberKind::kSymbolicLink;
+        default:
+            return MemberKind::kDevice;
+    }
+}
+
+}  // namespace
+
+struct ArchiveReader::State {
+    archive* reading = nullptr;
+    int descriptor = -1;
+    bool ended = false;  // the end, or damage, was met: nothing more is read
+    Step last = Step::kMember;
+
+    ~State() {
+        if (reading != nullptr) archive_read_free(reading);
+        if (descriptor >= 0) close(descriptor);
+    }
+};
+
+namespace {
+
+// A reader of every format this build reads; null with no memory.
+archive* NewReading() {
+    archive* const reading = archive_read_new();
+    if (reading == nullptr) return nullptr;
+    archive_read_support_filter_all(reading);
+    archive_read_support_format_zip(reading);
+    archive_read_support_format_7zip(reading);
+    archive_read_support_format_lha(reading);
+    archive_read_support_format_rar(reading);
+    archive_read_support_format_rar5(reading);
+    archive_read_support_format_cab(reading);
+    archive_read_support_format_tar(reading);
+    return reading;
+}
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(std::unique_ptr<State> opened) : state(std::move(opened)) {}
+
+ArchiveReader::~ArchiveReader() = default;
+
+std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
+                                                       ArchiveOpenError& error) {
+    auto state = std::make_unique<State>();
+    state->descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (state->descriptor < 0 || fstat(state->descriptor, &status) != 0) {
+        error.error = LastSystemError();
+        return nullptr;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        error.error = {EISDIR};
+        return nullptr;
+    }
+    state->reading = NewReading();
+    if (state->reading == nullptr) {
+        error.error = {ENOMEM};
+        return nullptr;
+    }
+    const Utf8Names names;
+    if (archive_read_open_fd(state->reading, state->descriptor, kBlockSize) != ARCHIVE_OK) {
+        error.unknownFormat = true;
+        return nullptr;
+    }
+    return std::unique_ptr<ArchiveReader>(new ArchiveReader(std::move(state)));
+}
+
+std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const MemoryImage& bytes,
+                                                        ArchiveOpenError& error) {
+    auto state = std::make_unique<State>();
+    state->reading = NewReading();
+    if (state->reading == nullptr) {
+        error.error = {ENOMEM};
+        return nullptr;
+    }
+    const Utf8Names names;
+    if (archive_read_open_memory(state->reading, bytes.Data(), bytes.Size()) != ARCHIVE_OK) {
+        error.unknownFormat = true;
+        return nullptr;
+    }
+    return std::unique_ptr<ArchiveReader>(new ArchiveReader(std::move(state)));
+}
+
+Step ArchiveReader::Next(Member& member) {
+    if (state->ended) return state->last;
+    const Utf8Names names;
+    archive_entry* entry = nullptr;
+    const int got = archive_read_next_header(state->reading, &entry);
+    // A warning is a name that did not convert, or a field libarchive passes over: the
+    // member is there.
+    if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
+        state->ended = true;
+        state->last = got == ARCHIVE_EOF ? Step::kEnd : Step::kDamaged;
+        return state->last;
+    }
+    const char* const name = archive_entry_pathname(entry);
+    member.storedName = name != nullptr ? name : "";
+    member.kind = KindOf(entry);
+    member.encrypted = archive_entry_is_encrypted(entry) != 0;
+    member.declaredSize.reset();
+    if (archive_entry_size_is_set(entry)) {
+        member.declaredSize =
+            static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+    }
+    return Step::kMember;
+}
+
+Unpacking ArchiveReader::Read(MemoryImage& bytes, std::size_t limit) {
+    if (state->ended) return Unpacking::kDamaged;
+    for (;;) {
+        if (bytes.Size() > limit) return Unpacking::kPastLimit;
+        if (!bytes.MakeRoom(limit + 1)) return Unpacking::kNoMemory;
+        const la_ssize_t got = archive_read_data(state->reading, bytes.End(), bytes.Room());
+        if (got == 0) return Unpacking::kWhole;
+        if (got < 0) {
+            const char* const why = archive_error_string(state->reading);
+            if (archive_errno(state->reading) == ENOMEM) return Unpacking::kNoMemory;
+            if (Says(why, "CRC") || Says(why, "crc")) return Unpacking::kCrcMismatch;
+            if (Says(why, "ncrypt") || Says(why, "assphrase")) return Unpacking::kEncrypted;
+            return Unpacking::kDamaged;
+        }
+        bytes.Grew(static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace archives
