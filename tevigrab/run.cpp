@@ -125,7 +125,7 @@ ExitStatus ReadFromArchive(const Found& image, records::ImageWalk& walk,
                            report::ReportOutlet& report, records::Destination& destination,
                            MemoryShare share) {
     archives::ArchiveItem item = image.inArchive->Take(image.item, share);
-    if (item.member.empty()) {
+    if (!item.image) {
         // An archive could not be read on.
         report.ArchiveUnread(item.problem);
         destination.ImagePrepared();

@@ -29,7 +29,7 @@ std::string UnpackingText(Unpacking unpacking) {
         case Unpacking::kDamaged:
             return "its data is damaged or cut short";
         case Unpacking::kPastDeclared:
-            return "it unpacks to more than the size its archive gives it";
+            return "it does not unpack to the size its archive gives it";
         case Unpacking::kPastLimit:
             return "it unpacks to more than 128 MiB";
         case Unpacking::kEncrypted:
@@ -179,6 +179,7 @@ bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, MemoryShare share) {
         Begin(item, text);
         std::string why = KindText(member);
         if (image) {
+            item.image = true;
             item.folders = std::move(folders);
             item.fileName = fileName;
             if (why.empty() && withBytes) {

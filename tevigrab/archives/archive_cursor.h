@@ -23,6 +23,7 @@ struct ArchiveItem {
     // inside the one before it.
     std::vector<std::string> archives;
     std::string member;  // its path in the innermost archive; empty for an archive's problem
+    bool image = false;  // it is an image, which may not be readable; else a problem
     // The folders it goes in: the outermost archive's own, then one for each name on the way.
     std::vector<std::string> folders;
     std::string fileName;  // its own name as a folder may be named after it

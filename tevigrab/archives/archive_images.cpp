@@ -15,7 +15,7 @@ std::shared_ptr<ArchiveImages> ArchiveImages::List(const std::string& path) {
 
 std::size_t ArchiveImages::ImageCount() const {
     return static_cast<std::size_t>(std::count_if(
-        items.begin(), items.end(), [](const ArchiveItem& item) { return !item.member.empty(); }));
+        items.begin(), items.end(), [](const ArchiveItem& item) { return item.image; }));
 }
 
 ArchiveItem ArchiveImages::Take(std::size_t item, MemoryShare share) {
@@ -30,6 +30,7 @@ ArchiveItem ArchiveImages::Take(std::size_t item, MemoryShare share) {
         got = ArchiveItem();
         got.archives = listed.archives;
         got.member = listed.member;
+        got.image = listed.image;
         got.problem = ItemPath(listed) + ": the archive changed while it was read";
     }
     if (++next == items.size()) cursor.reset();

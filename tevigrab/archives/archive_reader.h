@@ -36,7 +36,7 @@ enum class Unpacking {
     kWhole,
     kCrcMismatch,   // every byte came, but not those the archive's CRC was taken of
     kDamaged,       // its data is damaged or cut short
-    kPastDeclared,  // it would unpack past the size its header declares
+    kPastDeclared,  // it would unpack past the size its header declares, or to another
     kPastLimit,     // it would unpack past the limit asked for
     kEncrypted,     // its data cannot be read without a password
     kNoMemory,      // no memory to hold it

@@ -38,7 +38,8 @@ class Utf8Names {
 };
 
 // True when libarchive's message says why: its readers say "CRC" for a checksum that does
-// not match, and name the passphrase or the encryption for data that needs a password.
+// not match, name the passphrase or the encryption for data that needs a password, and
+// say "wrong size" for data that unpacks to another size than its header gives.
 bool Says(const char* message, const char* words) {
     return message != nullptr && std::strstr(message, words) != nullptr;
 }
@@ -172,6 +173,7 @@ Unpacking ArchiveReader::Read(MemoryImage& bytes, std::size_t limit) {
             if (archive_errno(state->reading) == ENOMEM) return Unpacking::kNoMemory;
             if (Says(why, "CRC") || Says(why, "crc")) return Unpacking::kCrcMismatch;
             if (Says(why, "ncrypt") || Says(why, "assphrase")) return Unpacking::kEncrypted;
+            if (Says(why, "wrong size")) return Unpacking::kPastDeclared;
             return Unpacking::kDamaged;
         }
         bytes.Grew(static_cast<std::size_t>(got));
