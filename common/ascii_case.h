@@ -12,6 +12,7 @@ constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c
 
 // c in lower case when it is one of A to Z, else c as it is.
 constexpr char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when text ends in ending, ASCII letters compared without case.
 inline bool EndsWith(std::string_view text, std::string_view ending) {

@@ -1,6 +1,7 @@
-// TEVIGRAB end to end on the folders -x searches: what another program swaps in while the
-// run reads them, links named as images that reach no file, and images of the run that its
-// files would land on.
+// TEVIGRAB end to end on the folders -x searches and the folders it writes into: what
+// another program swaps in while the run reads them, links named as images that reach no
+// file, images of the run that its files would land on, and names that differ only in
+// case on a disk that folds case.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +245,150 @@ TEST_F(TevigrabSearch, ImageOfTheRunIsNeverWrittenOver) {
             EXPECT_EQ(Written(), With(images, With(In(order.innerFolder, kFirstFiles),
                                                    {{"coll/X/A.TXT", files[0].contents}})));
         }
+    }
+}
+
+// An exFAT file system in a file, mounted through FUSE as many USB disks are: it folds
+// case, and numbers its nodes by the path that reached them, so that Game and game have
+// two inode numbers. Mounted at folder where the machine lets this user mount one (root,
+// a loop device, /dev/fuse, mkfs.exfat and mount.exfat-fuse); else WhyNot says why not.
+class ExfatDisk {
+  public:
+    explicit ExfatDisk(const fs::path& at) : folder(at) {
+        if (geteuid() != 0) {
+            whyNot = "mounting a file system needs root";
+            return;
+        }
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            whyNot = "no /dev/fuse";
+            return;
+        }
+        const fs::path image = folder.string() + ".img";
+        { std::ofstream(image.string()).close(); }
+        fs::resize_file(image, 16 * 1024 * 1024);
+        fs::create_directories(folder);
+        if (!Succeeds("mkfs.exfat " + image.string())) {
+            whyNot = "mkfs.exfat could not make an exFAT file system";
+            return;
+        }
+        device = Output("losetup --find --show " + image.string());
+        if (device.empty()) {
+            whyNot = "no loop device to be had";
+            return;
+        }
+        if (!Succeeds("mount.exfat-fuse " + device + " " + folder.string())) {
+            whyNot = "mount.exfat-fuse could not mount " + device;
+            return;
+        }
+        mounted = true;
+    }
+    ~ExfatDisk() {
+        if (mounted) Succeeds("umount " + folder.string());
+        if (!device.empty()) Succeeds("losetup --detach " + device);
+    }
+    ExfatDisk(const ExfatDisk&) = delete;
+    ExfatDisk& operator=(const ExfatDisk&) = delete;
+
+    const std::string& WhyNot() const { return whyNot; }
+
+  private:
+    static bool Succeeds(const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    // The first line the command writes, when it succeeds.
+    static std::string Output(const std::string& command) {
+        FILE* const pipe = popen((command + " 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr) return {};
+        char line[256] = {};
+        const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+        if (pclose(pipe) != 0 || !got) return {};
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
+    fs::path folder;
+    std::string device;
+    bool mounted = false;
+    std::string whyNot;
+};
+
+// Images whose folders' names differ only in case, written into a disk that folds case.
+class FoldingDisk : public TevigrabSearch {
+  protected:
+    void SetUp() override {
+        if (test_support::TargetIsWindows()) {
+            GTEST_SKIP() << "the disk is mounted for the Linux build";
+        }
+        if (!disk.WhyNot().empty()) GTEST_SKIP() << "no exFAT disk: " << disk.WhyNot();
+    }
+
+    ExfatDisk disk{top / "disk"};
+};
+
+// Game.d88 and game.d88 would go into one folder there: the second is refused, and the
+// first keeps its files, however many images are read at once.
+TEST_F(FoldingDisk, NamesThatFoldToOneAreOneFolderForTheClaims) {
+    fs::create_directories(workDir / "coll");
+    test_support::WriteBytes(workDir / "coll" / "Game.d88", kOne);
+    test_support::WriteBytes(workDir / "coll" / "game.d88", kSecret);
+    for (const char* jobs : kJobs) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        fs::remove_all(top / "disk" / "out");
+        const auto result = Run({"-x", "--jobs", jobs, "-C", "../disk/out", "coll"});
+        EXPECT_EQ(result.out,
+                  kBanner + Volume("coll/Game.d88", "../disk/out/coll/Game", kFirstListing) +
+                      "\nerror: coll/game.d88: its folder ../disk/out/coll/game is already used "
+                      "by coll/Game.d88 in this run\nhint: give the folder that holds these "
+                      "images (TEVIGRAB -x -C ../disk/out FOLDER): each then goes into a folder "
+                      "at its place in the tree\n\n2 images, 1 volume, 5 files written, 0 "
+                      "unchanged, 0 kept, 0 with warnings, 1 error\n");
+        EXPECT_EQ(result.exitStatus, 2);
+        for (const auto& [name, bytes] : kFirstFiles) {
+            EXPECT_EQ(test_support::ReadBytes(top / "disk" / "out" / "coll" / "Game" / name), bytes)
+                << name;
+        }
+    }
+}
+
+// A run that writes Game.d88 into Game holds the turn there; another that writes game.d88
+// into game waits for it, and then finds its files.
+TEST_F(FoldingDisk, NamesThatFoldToOneAreOneFolderForTheTurn) {
+    const std::vector<File> later = {{"DATA", "BIN", Pattern(256, 9)}};
+    test_support::WriteBytes(top / "Game.d88", kOne);
+    test_support::WriteBytes(top / "game.d88",
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(later)}));
+    test_support::RunOptions holding;
+    holding.environment = RaceEnvironment("write DATA.BIN stop");
+    auto first = test_support::Start(Program(), {"-x", "-q", "-C", "../disk", "../Game.d88"},
+                                     workDir, holding);
+    ASSERT_TRUE(first.WaitUntilStopped());
+    auto second =
+        test_support::Start(Program(), {"-x", "-q", "-C", "../disk", "../game.d88"}, workDir);
+    // The second waits for the lock of the first's turn entry.
+    struct stat entry {};
+    ASSERT_EQ(stat((top / "disk" / "Game" / kTurnEntry).c_str(), &entry), 0);
+    const std::string blocked = ":" + std::to_string(entry.st_ino) + " ";
+    bool waits = false;
+    for (int tick = 0; tick < 1000 && !waits; ++tick) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line) && !waits;) {
+            waits = line.find("-> FLOCK") != std::string::npos &&
+                    line.find(blocked) != std::string::npos;
+        }
+        if (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    first.Resume();
+    const auto held = first.Finish();
+    const auto waited = second.Finish();
+    EXPECT_TRUE(waits) << "the second run did not wait for the first";
+    EXPECT_EQ(held.exitStatus, 0) << held.out;
+    EXPECT_EQ(waited.err, "TEVIGRAB: waiting for another run writing into ../disk/game\n");
+    EXPECT_EQ(waited.exitStatus, 0) << waited.out;
+    FileMap files = kFirstFiles;
+    files["DATA.BIN"] = later[0].contents;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(test_support::ReadBytes(top / "disk" / "Game" / name), bytes) << name;
     }
 }
 

@@ -67,14 +67,22 @@ void FolderClaims::PassTurn(std::size_t image) {
     turnPassed.notify_all();
 }
 
-std::optional<std::string> FolderClaims::Claim(const FileIdentity& folder, std::size_t image,
+std::optional<std::string> FolderClaims::Claim(const OutputFolder& folder, std::size_t image,
                                                const std::string& path) {
-    if (!folder.known) return std::nullopt;
+    const FileIdentity& identity = folder.Identity();
+    const std::pair<std::uint64_t, std::uint64_t> file(identity.volume, identity.file);
     const std::lock_guard<std::mutex> held(lock);
-    const auto [claim, made] =
-        claimed.emplace(std::make_pair(folder.volume, folder.file), std::make_pair(image, path));
-    if (made || claim->second.first == image) return std::nullopt;
-    return claim->second.second;
+    const auto byFile = identity.known ? claimedFiles.find(file) : claimedFiles.end();
+    if (byFile != claimedFiles.end() && byFile->second.first != image) {
+        return byFile->second.second;
+    }
+    const auto byPlace = claimedPlaces.find(folder.Place());
+    if (byPlace != claimedPlaces.end() && byPlace->second.first != image) {
+        return byPlace->second.second;
+    }
+    if (identity.known) claimedFiles.emplace(file, Claimant(image, path));
+    claimedPlaces.emplace(folder.Place(), Claimant(image, path));
+    return std::nullopt;
 }
 
 Folders::Folders(const Options& asked, FolderClaims& taken, std::size_t number,
@@ -124,8 +132,7 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
     opened = OutputFolder::Open(base, names, true);
     if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
     // Two images in one folder would each replace the other's files.
-    const std::optional<std::string> other =
-        claims.Claim(opened.folder->Identity(), image, disk.image);
+    const std::optional<std::string> other = claims.Claim(*opened.folder, image, disk.image);
     if (!other) return std::nullopt;
     return records::Refusal{disk.image + ": its folder " + PathInside(base, names) +
                                 " is already used by " + *other + " in this run",

@@ -61,9 +61,10 @@ class FolderClaims {
     // The image numbered image has claimed all its folders.
     void PassTurn(std::size_t image);
 
-    // Claims the folder for the image numbered image, at path; the path of another image
+    // Claims folder for the image numbered image, at path: by its identity and by its
+    // place, either of which tells it from every other folder; the path of another image
     // that has it already, if one has.
-    std::optional<std::string> Claim(const FileIdentity& folder, std::size_t image,
+    std::optional<std::string> Claim(const OutputFolder& folder, std::size_t image,
                                      const std::string& path);
 
   private:
@@ -71,8 +72,10 @@ class FolderClaims {
     std::mutex lock;
     std::condition_variable turnPassed;
     std::size_t turn = 0;  // the image whose turn it is
-    // By folder: the image that has it, and that image's path.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::pair<std::size_t, std::string>> claimed;
+    // By folder's identity, and by its place: the image that has it, and that image's path.
+    using Claimant = std::pair<std::size_t, std::string>;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Claimant> claimedFiles;
+    std::map<std::string, Claimant> claimedPlaces;
 };
 
 // The folders of one image's volumes: the one the options name, or with -x the image's

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_identity.h"
@@ -57,6 +58,12 @@ class OutputFolder {
     // their identities are, also when their names differ only in case.
     const FileIdentity& Identity() const { return identity; }
 
+    // Where it is: the base, and each name inside as the folder that holds it spells it
+    // (see StoredSpelling). Two folders opened at one place are the same one, also where
+    // the system numbers its nodes by the path that reached them, which their identities
+    // then do not tell.
+    const std::string& Place() const { return place; }
+
     // The files that must never be replaced or written, whatever name reaches them: the
     // image being read, and every image of the run (which outlive the folder).
     void Protect(const FileIdentity& image, const FileIdentities& runImages) {
@@ -75,7 +82,8 @@ class OutputFolder {
                           std::size_t count, WhenExisting when) = 0;
 
   protected:
-    explicit OutputFolder(const FileIdentity& folder) : identity(folder) {}
+    OutputFolder(const FileIdentity& folder, std::string where)
+        : identity(folder), place(std::move(where)) {}
 
     FileIdentity protectedFile;
     const FileIdentities* imagesOfTheRun = &kNoImages;
@@ -84,4 +92,5 @@ class OutputFolder {
     static inline const FileIdentities kNoImages;
 
     FileIdentity identity;
+    std::string place;
 };

@@ -2,6 +2,7 @@
 // so that no name is joined into a path and no link on the way is followed. A replacement
 // is written under a temporary name and swapped into place (RENAME_EXCHANGE); runs of one
 // user into the same folder take turns, so that each sees what the other left.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "file_identity_posix.h"
 #include "output_folder.h"
 #include "paths.h"
+#include "stored_spelling.h"
 #include "taken_name.h"
 #include "temporary_name.h"
 #include "unfinished_file_posix.h"
@@ -203,8 +205,9 @@ class StandingEntry final : public TakenNameFacts {
 
 class LinuxOutputFolder final : public OutputFolder {
   public:
-    LinuxOutputFolder(int descriptor, const FileIdentity& folderIdentity, std::string path)
-        : OutputFolder(folderIdentity),
+    LinuxOutputFolder(int descriptor, const FileIdentity& folderIdentity, std::string path,
+                      std::string where)
+        : OutputFolder(folderIdentity, std::move(where)),
           folder(descriptor),
           folderPath(std::move(path)),
           writer(descriptor, folderPath),
@@ -735,9 +738,40 @@ bool IsPlainFolderName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// What the folder open as folder tells of the names in it, for the spelling it holds.
+class HeldSpellings final : public FolderSpellings {
+  public:
+    explicit HeldSpellings(int in) : folder(in) {}
+
+    bool Reaches(const std::string& name) override {
+        struct stat status {};
+        return fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    bool Names(std::vector<std::string>& names) override {
+        const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* const entries = listed < 0 ? nullptr : fdopendir(listed);
+        if (entries == nullptr) {
+            if (listed >= 0) close(listed);
+            return false;
+        }
+        errno = 0;
+        for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
+            names.emplace_back(entry->d_name);
+        }
+        const bool whole = errno == 0;
+        closedir(entries);
+        return whole;
+    }
+
+  private:
+    int folder;
+};
+
 // The folder name inside the folder open as parent, opened (made first when missing and
-// make is true) and never followed when it is a link; -1 and the failure in opened if not.
-int OpenInside(int parent, const std::string& name, bool make, OpenedFolder& opened) {
+// make is true) and never followed when it is a link, through the spelling parent holds
+// for it, which stored is given; -1 and the failure in opened if not.
+int OpenInside(int parent, const std::string& name, bool make, OpenedFolder& opened,
+               std::string& stored) {
     if (!IsPlainFolderName(name)) {
         opened.error = {EINVAL};
         return -1;
@@ -746,15 +780,29 @@ int OpenInside(int parent, const std::string& name, bool make, OpenedFolder& ope
     // the folder, as writing there does not.
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int folder = openat(parent, name.c_str(), kFlags);
+    bool made = false;
     if (folder < 0 && errno == ENOENT && make) {
-        if (mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        made = mkdirat(parent, name.c_str(), 0777) == 0;
+        if (!made && errno != EEXIST) {
             opened.error = LastSystemError();
             opened.making = true;
             return -1;
         }
         folder = openat(parent, name.c_str(), kFlags);
     }
-    if (folder >= 0) return folder;
+    if (folder >= 0) {
+        // A folder just made holds the name as it is spelled.
+        HeldSpellings spellings(parent);
+        stored = made ? name : StoredSpelling(name, spellings);
+        if (stored == name) return folder;
+        const int held = openat(parent, stored.c_str(), kFlags);
+        if (held < 0) {
+            stored = name;
+            return folder;
+        }
+        close(folder);
+        return held;
+    }
     opened.error = LastSystemError();
     // A link opened as a path is the link itself, which is no folder.
     struct stat entry {};
@@ -785,12 +833,15 @@ OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::
         opened.error = LastSystemError();
         return opened;
     }
+    std::string place = base;
     for (const std::string& name : inside) {
         opened.path = PathInside(opened.path, {name});
-        const int next = OpenInside(folder, name, make, opened);
+        std::string stored;
+        const int next = OpenInside(folder, name, make, opened, stored);
         close(folder);
         if (next < 0) return opened;
         folder = next;
+        place = PathInside(place, {stored});
     }
     struct stat status {};
     if (fstat(folder, &status) != 0) {
@@ -798,6 +849,7 @@ OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::
         close(folder);
         return opened;
     }
-    opened.folder = std::make_unique<LinuxOutputFolder>(folder, IdentityOf(status), opened.path);
+    opened.folder = std::make_unique<LinuxOutputFolder>(folder, IdentityOf(status), opened.path,
+                                                        std::move(place));
     return opened;
 }

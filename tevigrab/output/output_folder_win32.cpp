@@ -376,7 +376,7 @@ class Win32OutputFolder final : public OutputFolder {
   public:
     Win32OutputFolder(std::wstring folderPrefix, std::vector<HANDLE> heldOpen,
                       std::wstring finalPath, const FileIdentity& folderIdentity, std::string path)
-        : OutputFolder(folderIdentity),
+        : OutputFolder(folderIdentity, path),
           prefix(std::move(folderPrefix)),
           folders(std::move(heldOpen)),
           folderPath(std::move(path)),
