@@ -6,20 +6,18 @@
 #include <limits>
 #include <utility>
 
+#include "d88_layout.h"
 #include "little_endian.h"
 
 namespace {
 
-// DiskHeader fields (offsets within the 688-byte header).
-constexpr int kWriteProtectAt = 26;  // 1 byte
-constexpr int kMediaTypeAt = 27;     // 1 byte
-constexpr int kDiskSizeAt = 28;      // 4 bytes, header included
-constexpr int kTrackTableAt = 32;    // 164 entries of 4 bytes
-
-// SectorHeader fields (offsets within the 16-byte header).
-constexpr int kSectorCountAt = 4;  // 2 bytes: sectors in this track
-constexpr int kStatusAt = 8;       // 1 byte: what the controller reported reading it
-constexpr int kDataLengthAt = 14;  // 2 bytes: data bytes after the header
+using d88_layout::kDataLengthAt;
+using d88_layout::kDiskSizeAt;
+using d88_layout::kMediaTypeAt;
+using d88_layout::kSectorCountAt;
+using d88_layout::kStatusAt;
+using d88_layout::kTrackTableAt;
+using d88_layout::kWriteProtectAt;
 
 // Header fields are unsigned on disk; the reader keeps them as 32-bit signed values.
 std::int32_t AsSigned32(std::uint32_t value) {
@@ -177,24 +175,29 @@ void D88::IndexTrack(int track) {
     }
 }
 
-int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {
-    lastSectorStatus = -1;
-    if (!file || diskBase < 0 || track < 0 || track >= kTrackCount) return 0;
+std::optional<D88::SectorData> D88::FindSector(int track, int c, int h, int r, int n) {
+    if (!file || diskBase < 0 || track < 0 || track >= kTrackCount) return std::nullopt;
     // An offset of 2^31 or more reads as negative: it would reach before the disk, into
     // another, so it counts as absent too.
     const std::int32_t offset = trackOffset[static_cast<unsigned>(track)];
-    if (offset <= 0 || offset > diskSize) return 0;
+    if (offset <= 0 || offset > diskSize) return std::nullopt;
 
     if (track != indexedTrack) IndexTrack(track);
     for (const IndexedSector& sector : trackSectors) {
         if (sector.id[0] == c && sector.id[1] == h && sector.id[2] == r && sector.id[3] == n) {
-            const int wanted = std::clamp(length, 0, sector.dataLength);
-            lastSectorStatus = sector.status;
-            return static_cast<int>(
-                file->ReadAt(sector.dataAt, buffer, static_cast<std::size_t>(wanted)));
+            return SectorData{sector.dataAt, sector.dataLength, sector.status};
         }
     }
-    return 0;
+    return std::nullopt;
+}
+
+int D88::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {
+    lastSectorStatus = -1;
+    const std::optional<SectorData> sector = FindSector(track, c, h, r, n);
+    if (!sector) return 0;
+    const int wanted = std::clamp(length, 0, sector->length);
+    lastSectorStatus = sector->status;
+    return static_cast<int>(file->ReadAt(sector->at, buffer, static_cast<std::size_t>(wanted)));
 }
 
 int D88::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "image_file.h"
@@ -89,6 +90,17 @@ class D88 {
     // the next cylinder), as a controller steps.
     SectorPlace NextSector(SectorPlace sector) const;
 
+    // Where the data of a sector lies in the image file, and what the image says of it.
+    struct SectorData {
+        std::int64_t at;      // file offset of its first data byte
+        int length;           // data length its header gives (the file may end before)
+        std::uint8_t status;  // what the controller reported reading it
+    };
+
+    // The sector with ID (c, h, r, n) in the given track of the selected disk; nothing when
+    // the track or the sector is not there.
+    std::optional<SectorData> FindSector(int track, int c, int h, int r, int n);
+
     // Reads up to length data bytes of the sector with ID (c, h, r, n) in the given track
     // of the selected disk. Returns the number of bytes delivered into buffer: 0 when the
     // track or the sector is not there, fewer than asked when the image ends inside it.
@@ -104,6 +116,8 @@ class D88 {
     int LastSectorStatus() const { return lastSectorStatus; }
 
     bool IsOpen() const { return file != nullptr; }
+    // True when the open image was compressed with gzip and is read as unpacked.
+    bool ImageCompressed() const { return file && file->Compressed(); }
     // The bytes of the whole image file, as they stand: up to count of them from offset on
     // into bytes; returns how many it held. Nothing without a file. Another thread may call
     // it while this one reads disks and sectors, as long as the image stays open.

@@ -30,7 +30,8 @@ std::size_t CopyOut(const MemoryImage& memory, std::int64_t offset, std::uint8_t
 
 }  // namespace
 
-ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory, const FoundPlace& place) {
+ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory, const FoundPlace& place,
+                                  bool unpack) {
     Source source = OpenSource(path, memory, place);
     if (!source.opened) return {nullptr, source.error};
     source.bytes.Settle();
@@ -40,7 +41,8 @@ ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory, const Fo
         error.tooLongForMemory = true;
         return {nullptr, error};
     }
-    const std::optional<ImageOpenError> unpacking = Unpack(source, memory);
+    const std::optional<ImageOpenError> unpacking =
+        unpack ? Unpack(source, memory) : std::nullopt;
     if (unpacking) return {nullptr, *unpacking};
     return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
 }
@@ -84,6 +86,7 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memo
     }
     switch (result) {
         case Unpacked::kWhole:
+            source.compressed = true;
             return std::nullopt;
         case Unpacked::kBytesLeftAside:
             source.bytesLeftAside = true;
@@ -121,7 +124,8 @@ ImageFile::ImageFile(Source source)
     : handle(source.handle),
       memory(std::move(source.bytes)),
       identity(source.identity),
-      bytesLeftAside(source.bytesLeftAside) {
+      bytesLeftAside(source.bytesLeftAside),
+      compressed(source.compressed) {
     if (handle != kNoHandle) window.reset(new std::uint8_t[kWindowSize]);
 }
 

@@ -51,9 +51,10 @@ class ImageFile {
     // Opens the file at path (UTF-8 on every system), "-" for the standard input, or the
     // image found at place when it names one; the opening never waits (a pipe named by
     // the user waits for its writer). A folder is no image; one compressed with gzip is
-    // unpacked. An image held in memory takes its memory from memory's budget, waiting
-    // for it.
-    static Opened Open(const char* path, MemoryShare memory = {}, const FoundPlace& place = {});
+    // unpacked, unless unpack is false (a file read as its bytes stand). An image held in
+    // memory takes its memory from memory's budget, waiting for it.
+    static Opened Open(const char* path, MemoryShare memory = {}, const FoundPlace& place = {},
+                       bool unpack = true);
 
     // An image whose bytes the caller hands over: read from memory, with no file behind it.
     static std::unique_ptr<ImageFile> Hold(std::vector<std::uint8_t> bytes);
@@ -93,6 +94,8 @@ class ImageFile {
     // The image was compressed with gzip, and bytes after its data that begin no gzip
     // member (and are not all zeros) were left aside, as zcat leaves them.
     bool BytesLeftAside() const { return bytesLeftAside; }
+    // True when the file was compressed with gzip: its bytes are the unpacked image's.
+    bool Compressed() const { return compressed; }
 
   private:
     // What the system's part opened: a handle that reads at offsets, or all the bytes.
@@ -106,6 +109,7 @@ class ImageFile {
         ImageOpenError error;
         bool opened = false;
         bool bytesLeftAside = false;  // after gzip data
+        bool compressed = false;  // its bytes were unpacked from gzip
     };
 
     static constexpr std::intptr_t kNoHandle = -1;
@@ -136,6 +140,7 @@ class ImageFile {
     MemoryImage memory;  // all the bytes of an image read whole, unpacked or handed over
     FileIdentity identity;
     bool bytesLeftAside;
+    bool compressed;
     // The window over a file read at offsets; left uninitialised: its pages are touched
     // only by what the file puts there.
     std::unique_ptr<std::uint8_t[]> window;

@@ -2,6 +2,8 @@
 // not decode is the same on every system.
 #include "shift_jis.h"
 
+#include <unordered_map>
+
 #include "utf8.h"
 
 namespace shift_jis {
@@ -43,7 +45,45 @@ std::optional<Character> CharacterAt(std::string_view text, std::size_t at) {
     return Character{*pair, 2};
 }
 
+// Every character code page 932 holds, by code point, with the bytes that decode to it: made
+// by decoding every single byte and every pair of a lead and a trail byte, so that encoding is
+// the very inverse of the decoding names are read with. The first pair of several that
+// decode to one character (the duplicates of the NEC and IBM extensions) is kept.
+std::unordered_map<char32_t, std::string> MakeEncodingTable() {
+    std::unordered_map<char32_t, std::string> table;
+    const auto add = [&table](const std::string& bytes) {
+        const std::optional<Character> character = CharacterAt(bytes, 0);
+        if (character && character->bytes == bytes.size()) {
+            table.emplace(OnlyCodePoint(character->utf8), bytes);
+        }
+    };
+    for (unsigned lead = 0; lead <= 0xFF; ++lead) {
+        add(std::string(1, static_cast<char>(lead)));
+        const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        for (unsigned trail = 0x40; isLead && trail <= 0xFC; ++trail) {
+            if (trail != 0x7F) add({static_cast<char>(lead), static_cast<char>(trail)});
+        }
+    }
+    return table;
+}
+
 }  // namespace
+
+Encoded FromUtf8(std::string_view utf8) {
+    static const std::unordered_map<char32_t, std::string> table = MakeEncodingTable();
+    Encoded encoded;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const utf8::Character character = utf8::Read(utf8, at);
+        const auto found = character.valid ? table.find(character.codePoint) : table.end();
+        if (found == table.end()) {
+            encoded.unencodable = std::string(utf8.substr(at, character.length));
+            return encoded;
+        }
+        encoded.bytes += found->second;
+        at += character.length;
+    }
+    return encoded;
+}
 
 std::string ToUtf8(std::string_view text) {
     std::string decoded;

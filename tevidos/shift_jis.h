@@ -22,6 +22,16 @@ std::string ToUtf8(std::string_view text);
 // other character.
 std::size_t Columns(std::string_view utf8);
 
+// Text encoded in code page 932, and the first character of it that code page lacks.
+struct Encoded {
+    std::string bytes;        // valid only when unencodable is empty
+    std::string unencodable;  // that character (UTF-8); empty when every character encodes
+};
+
+// UTF-8 text encoded in Shift_JIS, each character as the bytes that decode to it (see
+// ToUtf8), so that the bytes read back give the text exactly.
+Encoded FromUtf8(std::string_view utf8);
+
 // The system's part: the UTF-8 form of bytes (one or two) read as code page 932, or
 // nothing when the converter rejects them.
 std::optional<std::string> DecodeCharacter(std::string_view bytes);

@@ -11,12 +11,6 @@
 namespace tevidos {
 namespace {
 
-// DirEntry record fields.
-constexpr std::size_t kNameLength = 8;  // offset 0
-constexpr std::size_t kExtensionAt = 8;
-constexpr std::size_t kExtensionLength = 3;
-constexpr std::size_t kSizeAt = 12;  // 3 bytes
-
 // A padded text field: spaces dropped wherever they stand, a NUL ends the text.
 std::string FieldText(const std::uint8_t* field, std::size_t length) {
     std::string text;
@@ -66,6 +60,15 @@ void DecodeNames(Directory& directory, NameEncoding encoding) {
         entry.extension = NameText(entry.extension, encoding);
         entry.nameEncoding = encoding;
     }
+}
+
+std::string ListedName(const std::uint8_t* name, const std::uint8_t* extension,
+                       NameEncoding encoding) {
+    DirEntry entry;
+    entry.name = NameText(FieldText(name, kNameLength), encoding);
+    entry.extension = NameText(FieldText(extension, kExtensionLength), encoding);
+    entry.nameEncoding = encoding;
+    return OutputName(entry);
 }
 
 std::string OutputName(const DirEntry& entry) {

@@ -45,6 +45,17 @@ constexpr std::size_t kDirectoryOffset = 32;
 constexpr std::size_t kRecordSize = 16;
 constexpr std::size_t kMaxRecords = (kSystemAreaSize - kDirectoryOffset) / kRecordSize;
 constexpr std::uint8_t kEndMarker = 0xFF;  // first byte of the record after the last
+// The end marker takes a record of its own.
+constexpr std::size_t kMaxFiles = kMaxRecords - 1;
+
+// DirEntry record fields.
+constexpr std::size_t kNameLength = 8;  // offset 0
+constexpr std::size_t kExtensionAt = 8;
+constexpr std::size_t kExtensionLength = 3;
+constexpr std::size_t kFirstUninterpretedAt = 11;   // 1 byte
+constexpr std::size_t kSizeAt = 12;                 // 3 bytes
+constexpr std::size_t kSecondUninterpretedAt = 15;  // 1 byte
+constexpr std::uint32_t kMaxFileSize = 0xFFFFFF;    // what the 24-bit size holds
 
 // True when the SystemArea begins with the TEVI-DOS signature.
 bool HasSignature(const std::uint8_t* systemArea);
@@ -82,6 +93,11 @@ Directory ReadDirectory(const std::uint8_t* systemArea, const AreaCoverage& read
 // Reads every name and extension of the directory in encoding; with kShiftJis they hold
 // UTF-8 afterwards. Each is decoded on its own, with its spaces already dropped.
 void DecodeNames(Directory& directory, NameEncoding encoding);
+
+// The name of a record's name and extension fields as the listing shows it, read in
+// encoding.
+std::string ListedName(const std::uint8_t* name, const std::uint8_t* extension,
+                       NameEncoding encoding);
 
 // The name a file is written under: name, a dot, extension (the dot also when the
 // extension is empty), made safe to create in the current directory; "." and "..", which

@@ -3,9 +3,6 @@
 
 #include "image_names.h"
 
-namespace {
-
-// Why a file could not be put in place, as the error line gives it after the name.
 std::string ReasonOf(const PutResult& put) {
     switch (put.reason) {
         case PutReason::kSystem:
@@ -24,9 +21,13 @@ std::string ReasonOf(const PutResult& put) {
             return "its access control list could not be read";
         case PutReason::kShortName:
             return "it is the short name of " + put.longName;
+        case PutReason::kReadBackDiffers:
+            return "the new copy read back did not hold what was written";
     }
     return {};
 }
+
+namespace {
 
 // The text of the error line of a folder that could not be opened or made.
 std::string FolderErrorText(const OpenedFolder& opened) {

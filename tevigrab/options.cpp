@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "utf8.h"
 
@@ -34,6 +35,12 @@ enum class Option {
     kTest,
     kQuiet,
     kJobs,
+    kCreate,
+    kAppend,
+    kDelete,
+    kRename,
+    kLabel,
+    kIgnoreProtection,
 };
 
 // One option's spellings; valueName names the value it takes, or is null when it takes none.
@@ -44,7 +51,7 @@ struct OptionName {
     const char* valueName;
 };
 
-constexpr std::array<OptionName, 16> kOptions = {{
+constexpr std::array<OptionName, 22> kOptions = {{
     {Option::kHelp, 'h', "help", nullptr},
     {Option::kVersion, 0, "version", nullptr},
     {Option::kList, 'l', "list", nullptr},
@@ -61,7 +68,30 @@ constexpr std::array<OptionName, 16> kOptions = {{
     {Option::kTest, 't', "test", nullptr},
     {Option::kQuiet, 'q', "quiet", nullptr},
     {Option::kJobs, 0, "jobs", "a number of jobs"},
+    {Option::kCreate, 'c', "create", nullptr},
+    {Option::kAppend, 'r', "append", nullptr},
+    {Option::kDelete, 0, "delete", nullptr},
+    {Option::kRename, 0, "rename", nullptr},
+    {Option::kLabel, 'V', "label", "a disk name"},
+    {Option::kIgnoreProtection, 0, "ignore-protection", nullptr},
 }};
+
+// How each change is spelled, for the errors that name it.
+const char* ChangeSpelling(ImageChange change) {
+    switch (change) {
+        case ImageChange::kCreate:
+            return "--create";
+        case ImageChange::kAppend:
+            return "--append";
+        case ImageChange::kDelete:
+            return "--delete";
+        case ImageChange::kRename:
+            return "--rename";
+        case ImageChange::kNone:
+            break;
+    }
+    return "";
+}
 
 const OptionName* FindShort(char name) {
     for (const OptionName& option : kOptions) {
@@ -142,6 +172,7 @@ class Parser {
                     "-t and --disks cannot go together: -t checks the volumes, --disks lists "
                     "the disks"};
         }
+        if (options.change != ImageChange::kNone) return ChangeOptions(operands);
         if (options.each) {
             options.images.assign(operands.begin(), operands.end());
             return {options, {}};
@@ -163,6 +194,59 @@ class Parser {
     }
 
   private:
+    // The options of a run that changes an image, whose first operand is the image.
+    ParsedOptions ChangeOptions(const std::vector<std::string_view>& operands) {
+        const std::string change = ChangeSpelling(options.change);
+        const std::pair<bool, const char*> readingOnly[] = {
+            {options.each, "-x"},
+            {options.toStandardOutput, "-O"},
+            {options.catalogue, "--json"},
+            {options.test, "-t"},
+            {options.listDisks, "--disks"},
+            {options.listOnly, "-l"},
+            {!options.directory.empty(), "-C"},
+            {options.jobs.has_value(), "--jobs"},
+        };
+        for (const auto& [given, spelling] : readingOnly) {
+            if (given) {
+                return {std::nullopt, std::string(spelling) + " and " + change +
+                                          " cannot go together: " + change + " writes the image"};
+            }
+        }
+        options.images.emplace_back(operands[0]);
+        options.changeOperands.assign(operands.begin() + 1, operands.end());
+        const std::size_t more = options.changeOperands.size();
+        const bool selects = options.extension || !options.patterns.empty();
+        if (options.change == ImageChange::kAppend && more == 0) {
+            return {std::nullopt, "--append needs the files to add after the image"};
+        }
+        if (options.change == ImageChange::kDelete && more == 0 && !selects) {
+            return {std::nullopt, "--delete needs the names of the files to delete (or -e, -m)"};
+        }
+        if (options.change == ImageChange::kRename && more != 2) {
+            return {std::nullopt, "--rename needs the image, the file's name and its new name"};
+        }
+        if (selects && options.change != ImageChange::kDelete) {
+            return {std::nullopt, "-e and -m choose files to delete, not with " + change};
+        }
+        if (!options.label.empty() && options.change != ImageChange::kCreate) {
+            return {std::nullopt, "-V names the disk --create makes, not with " + change};
+        }
+        if (options.change == ImageChange::kCreate && options.disk.value_or(0) != 0) {
+            return {std::nullopt, "--create makes one disk, disk 0"};
+        }
+        return {options, {}};
+    }
+
+    // Takes the change asked for: one a run.
+    void TakeChange(ImageChange change) {
+        if (options.change != ImageChange::kNone && options.change != change) {
+            error = std::string(ChangeSpelling(options.change)) + " and " + ChangeSpelling(change) +
+                    " cannot go together: one change at a time";
+        }
+        options.change = change;
+    }
+
     // "--name" or "--name=value".
     void ReadLong(std::string_view argument) {
         const std::size_t equals = argument.find('=');
@@ -269,6 +353,24 @@ class Parser {
             case Option::kJobs:
                 options.jobs = NumberIn(*value, 1, kMaxJobs);
                 if (!options.jobs) error = "the number of jobs must be 1 to 256: " + *value;
+                break;
+            case Option::kCreate:
+                TakeChange(ImageChange::kCreate);
+                break;
+            case Option::kAppend:
+                TakeChange(ImageChange::kAppend);
+                break;
+            case Option::kDelete:
+                TakeChange(ImageChange::kDelete);
+                break;
+            case Option::kRename:
+                TakeChange(ImageChange::kRename);
+                break;
+            case Option::kLabel:
+                options.label = *value;
+                break;
+            case Option::kIgnoreProtection:
+                options.ignoreProtection = true;
                 break;
         }
     }

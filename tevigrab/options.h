@@ -7,6 +7,15 @@
 
 #include "name_encoding.h"
 
+// How a run changes an image, if it does.
+enum class ImageChange {
+    kNone,    // it reads images
+    kCreate,  // -c, --create IMAGE [FILE...]: a new image of one disk, with the files
+    kAppend,  // -r, --append IMAGE FILE...: the files added, or replacing those so named
+    kDelete,  // --delete IMAGE [NAME...]: the files so named (and -e, -m) taken off
+    kRename,  // --rename IMAGE OLD NEW
+};
+
 // What one run was asked to do.
 struct Options {
     bool help = false;
@@ -30,6 +39,11 @@ struct Options {
     // a run started from Windows Explorer.
     bool besideImage = false;
     std::vector<std::string> images;  // one, or with -x any number
+    ImageChange change = ImageChange::kNone;
+    // With a change: the operands after the image (the files, or the names on the disk).
+    std::vector<std::string> changeOperands;
+    std::string label;              // -V NAME, --label NAME: the disk name --create gives
+    bool ignoreProtection = false;  // --ignore-protection: write a write-protected disk too
 };
 
 // A command line read: the options, or what is wrong with it.

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "exit_status.h"
+#include "image_change.h"
 #include "options.h"
 #include "report.h"
 #include "run.h"
@@ -33,6 +34,8 @@ void PrintHelp() {
     WriteOut(
         "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
         "  or:   TEVIGRAB -x [options] [--] <filename.d88>...\n"
+        "  or:   TEVIGRAB -c|-r [options] <filename.d88> FILE[::NAME.EXT]...\n"
+        "  or:   TEVIGRAB --delete|--rename [options] <filename.d88> NAME...\n"
         "  Lists the files of the TEVI-DOS volume on a D88 disk image and writes them into\n"
         "  the current directory. An extension given after the image (without the dot)\n"
         "  extracts only the files with that extension, letters compared without regard\n"
@@ -69,12 +72,28 @@ void PrintHelp() {
         "                         number for --disk, its name, its media (2D, 2DD, 2HD, 1D,\n"
         "                         1DD or the byte in hex), write-protected yes or no,\n"
         "                         TEVI-DOS volume yes or no\n"
+        "  -c, --create           make a new image of one 2HD disk with an empty TEVI-DOS\n"
+        "                         volume and the files given after it\n"
+        "  -r, --append           add the files given after the image after its last\n"
+        "                         file; one of a name the disk holds replaces it in its\n"
+        "                         place (with -k it is kept); FILE::NAME.EXT gives the\n"
+        "                         name on the disk\n"
+        "      --delete           delete the files so named (and those -e and -m choose)\n"
+        "                         from the image; the files after them move down\n"
+        "      --rename           rename the file OLD on the disk to NEW:\n"
+        "                         --rename IMAGE OLD NEW\n"
+        "  -V, --label NAME       with --create, the disk's name (at most 16 bytes)\n"
+        "      --ignore-protection  change a disk the image marks write-protected\n"
         "  -h, --help             show this help\n"
         "      --version          show the version\n"
         "  --                     end the options (for an image path that begins with -)\n"
         "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
         "  incomplete or damaged, nothing matched what was asked, or the listing could not\n"
-        "  be written, 2 stopped before the directory (command line, memory, open, format).");
+        "  be written, 2 stopped before the directory (command line, memory, open, format).\n"
+        "  Changing an image (-c, -r, --delete, --rename): 0 it holds what was asked, 1 it\n"
+        "  could not be written, 2 the change was refused; the image stays as it was but\n"
+        "  for 0. Names on the disk have at most 8 bytes and an extension of 3; with -j\n"
+        "  they are stored in Shift_JIS.");
 }
 
 // Says once, at the end, how Japanese names left as bytes can be read: where names are
@@ -114,6 +133,7 @@ ExitStatus Run(const Options& options, const report::Style& style, bool hintInWi
         report::WriteError(style, "this system cannot decode Shift_JIS names");
         return kExitStopped;
     }
+    if (options.change != ImageChange::kNone) return ChangeImage(options, style);
     const RunResult result = RunImages(options, style);
     if (result.namesWithHighBytes && (console::NamesAreBytes() || hintInWindow)) {
         HintAtShiftJis();

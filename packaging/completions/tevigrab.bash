@@ -29,7 +29,8 @@ _tevigrab_images() {
 _tevigrab() {
     local options='-l --list -d --disk -C --directory -e --extension -m --match
         -k --keep-old-files -O --to-stdout -x --each -t --test -q --quiet --jobs
-        -j --sjis --json --disks -h --help --version --'
+        -j --sjis --json --disks -c --create -r --append --delete --rename -V --label
+        --ignore-protection -h --help --version --'
     # bash splits words at '=' (--disk=1 comes as --disk, = and 1): the words are put
     # back together as the program sees them.
     local -a words=()
@@ -68,7 +69,7 @@ _tevigrab() {
         ((i == cword)) && kind=option
         case $word in
             --) ended=1 ;;
-            --disk | --directory | --extension | --match | --jobs) ((i == cword)) || value_of=$word ;;
+            --disk | --directory | --extension | --match | --jobs | --label) ((i == cword)) || value_of=$word ;;
             --each) ((i == cword)) || each=1 ;;
             --*) ;;
             *)
@@ -78,8 +79,8 @@ _tevigrab() {
                     letter=${word:j:1}
                     case $letter in
                         x) ((i == cword)) || each=1 ;;
-                        [lkOjhtq]) ;;
-                        [dCem])
+                        [lkOjhtqcr]) ;;
+                        [dCemV])
                             if ((j + 1 < ${#word})); then
                                 ((i == cword)) && kind=glued option=${word:0:j+1}
                             elif ((i != cword)); then

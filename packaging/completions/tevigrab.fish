@@ -2,7 +2,8 @@
 
 # TEVIGRAB's options as argparse reads them.
 set -g __tevigrab_options l/list d/disk= C/directory= e/extension= m/match=+ \
-    k/keep-old-files O/to-stdout x/each t/test q/quiet jobs= j/sjis json disks h/help version
+    k/keep-old-files O/to-stdout x/each t/test q/quiet jobs= j/sjis json disks c/create \
+    r/append delete rename V/label= ignore-protection h/help version
 
 # True when the token being completed is an image: the first operand, or any with -x,
 # which may stand anywhere on the line.
@@ -47,5 +48,11 @@ complete $tevigrab -l jobs -x -d 'with -x, extract N images at once'
 complete $tevigrab -s j -l sjis -d 'read the names on the disk as Shift_JIS'
 complete $tevigrab -l json -d 'write a catalogue in JSON instead of the report'
 complete $tevigrab -l disks -d 'list the disks of the image instead'
+complete $tevigrab -s c -l create -d 'make a new image with the files given'
+complete $tevigrab -s r -l append -d 'add the files given to the image'
+complete $tevigrab -l delete -d 'delete the files so named from the image'
+complete $tevigrab -l rename -d 'rename a file on the disk: IMAGE OLD NEW'
+complete $tevigrab -s V -l label -x -d "with --create, the disk's name"
+complete $tevigrab -l ignore-protection -d 'change a disk marked write-protected all the same'
 complete $tevigrab -s h -l help -d 'show the help'
 complete $tevigrab -l version -d 'show the version'

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,6 +81,33 @@ class OutputFolder {
     // written.
     virtual PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
                           std::size_t count, WhenExisting when) = 0;
+
+    // A file that a rewrite replaces, as it was when it was read.
+    struct ReadFile {
+        FileIdentity identity;
+        const std::uint8_t* bytes;
+        std::size_t count;
+    };
+
+    // Looks at the new bytes of a rewrite as read back from their file once it was flushed:
+    // true when they are what was meant.
+    using ReadBackCheck = std::function<bool(const std::vector<std::uint8_t>& readBack)>;
+
+    // Takes the folder's turn now, as the first Put takes it, so that a file read before a
+    // rewrite is read while no other run writes there.
+    virtual void TakeTurnNow() = 0;
+
+    // Puts count bytes under name (UTF-8, no separator) in place of old, the file name held
+    // when it was read, or under a free name when old is null: written whole into a new file
+    // beside it, flushed, read back and looked at by check, and only then put in its place
+    // in one step; a replacement takes old's permission bits, ACL, group and owner as Put's
+    // do. The folder is flushed afterwards. Refused with kChangedMeanwhile, the name left as
+    // it stands, when it no longer holds old with exactly old's bytes (with a free name:
+    // when the name has been taken meanwhile), kReadBackDiffers when check refuses. On any
+    // failure no new file stays.
+    virtual PutResult Rewrite(const std::string& name, const ReadFile* old,
+                              const std::uint8_t* bytes, std::size_t count,
+                              const ReadBackCheck& check) = 0;
 
   protected:
     OutputFolder(const FileIdentity& folder, std::string where)

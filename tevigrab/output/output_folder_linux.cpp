@@ -224,6 +224,9 @@ class LinuxOutputFolder final : public OutputFolder {
     // Names are bytes here, so that a name decoded from Shift_JIS is a UTF-8 file name.
     PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
                   std::size_t count, WhenExisting when) override;
+    void TakeTurnNow() override { TakeTurn(); }
+    PutResult Rewrite(const std::string& name, const ReadFile* old, const std::uint8_t* bytes,
+                      std::size_t count, const ReadBackCheck& check) override;
 
   private:
     // The new bytes of a replacement, in a file of their own under the temporary name
@@ -258,6 +261,15 @@ class LinuxOutputFolder final : public OutputFolder {
     // may) and group, its permission bits and its ACL, or no ACL at all.
     SystemError TakeAccessOf(const Copy& copy, const struct stat& replaced,
                              const AccessAcl& acl) const;
+    // Flushes the copy, written whole, to the disk and hands what it holds then to check;
+    // the error of the flush or the read, or kReadBackDiffers.
+    std::optional<PutResult> FlushAndCheck(const Copy& copy, std::size_t count,
+                                           const ReadBackCheck& check) const;
+    // Puts the copy, under the temporary name, in place of old at name, whose status is
+    // standing, once name is seen to hold it still; at a free name when old is null. Only
+    // within a step.
+    PutResult RewriteInPlace(const std::string& name, const ReadFile* old,
+                             const struct stat& standing, Copy& copy);
     // Puts the whole copy, under the temporary name, in name's place. Only within a step.
     PutResult MoveIntoPlace(const std::string& name, const struct stat& standing, Copy& copy);
     // After the exchange of the temporary name and name: makes sure that name holds the
@@ -423,6 +435,117 @@ PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat&
         result.reason = PutReason::kSystem;
     }
     return result;
+}
+
+PutResult LinuxOutputFolder::Rewrite(const std::string& name, const ReadFile* old,
+                                     const std::uint8_t* bytes, std::size_t count,
+                                     const ReadBackCheck& check) {
+    const PutUnderWay underWay(writer, name);
+    TakeTurn();
+    struct stat standing {};
+    AccessAcl acl;
+    if (old != nullptr) {
+        if (fstatat(folder, name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(standing.st_mode) || !IdentityOf(standing).IsSameFile(old->identity)) {
+            return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+        }
+        const int file = OpenToInspect(folder, name);
+        acl = ReadAccessAcl(file, folder, name);
+        if (file >= 0) close(file);
+        if (!acl.known)
+            return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kAclUnreadable);
+    }
+    Copy copy;
+    if (std::optional<PutResult> failed =
+            MakeCopy(copy, old != nullptr ? standing.st_mode & 0777 : kNewFileMode)) {
+        return *failed;
+    }
+    PutOutcome failedAs = PutOutcome::kCannotCreate;
+    SystemError failure = old != nullptr ? TakeAccessOf(copy, standing, acl) : SystemError{};
+    if (!failure) {
+        failedAs = PutOutcome::kCannotWrite;
+        failure = WriteAll(copy.file, bytes, count);
+    }
+    std::optional<PutResult> result;
+    if (failure) result = PutResult::Failed(failedAs, failure);
+    if (!result) result = FlushAndCheck(copy, count, check);
+    const int kept = fcntl(copy.file, F_DUPFD_CLOEXEC, 0);
+    if (close(copy.file) != 0 && !result) result = PutResult::Failed(failedAs, LastSystemError());
+    copy.file = kept;
+    {
+        // From the last look at name to the removal of what the swap pushed out, in one step.
+        const Step step(writer);
+        if (!result) result = RewriteInPlace(name, old, standing, copy);
+        if (copy.named) RemoveTemporary(copy, *result);
+    }
+    if (copy.file >= 0) close(copy.file);
+    if (result->outcome == PutOutcome::kWritten) {
+        // The new name, and the old file's removal, reach the disk too.
+        const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listed >= 0) {
+            fsync(listed);
+            close(listed);
+        }
+    }
+    return *result;
+}
+
+std::optional<PutResult> LinuxOutputFolder::FlushAndCheck(const Copy& copy, std::size_t count,
+                                                          const ReadBackCheck& check) const {
+    if (fsync(copy.file) != 0)
+        return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
+    // The copy was made for writing only: it is read back through a descriptor of its own,
+    // of the very file.
+    const int file = openat(folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0) return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
+    std::vector<std::uint8_t> readBack(count + 1);
+    std::size_t done = 0;
+    struct stat status {};
+    bool same = fstat(file, &status) == 0 && IdentityOf(status).IsSameFile(copy.identity);
+    while (same && done < readBack.size()) {
+        const ssize_t got =
+            pread(file, readBack.data() + done, readBack.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const SystemError error = LastSystemError();
+            close(file);
+            return PutResult::Failed(PutOutcome::kCannotWrite, error);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    close(file);
+    if (!same) return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    readBack.resize(done);
+    if (!check(readBack)) {
+        return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kReadBackDiffers);
+    }
+    return std::nullopt;
+}
+
+PutResult LinuxOutputFolder::RewriteInPlace(const std::string& name, const ReadFile* old,
+                                            const struct stat& standing, Copy& copy) {
+    if (old == nullptr) {
+        // A free name stays free for another program's file: it is never replaced.
+        if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) {
+                return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kChangedMeanwhile);
+            }
+            return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
+        }
+        copy.named = false;
+        writer.Forget(Slot::kTemporary);
+        writer.Landed();
+        return PutResult::Written();
+    }
+    // Another program may have written the file in place since it was read.
+    struct stat now {};
+    if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !IdentityOf(now).IsSameFile(old->identity) ||
+        !HoldsExactlyAt(name, old->bytes, old->count)) {
+        return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    }
+    return MoveIntoPlace(name, standing, copy);
 }
 
 bool LinuxOutputFolder::HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes,

@@ -396,6 +396,9 @@ class Win32OutputFolder final : public OutputFolder {
 
     PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
                   std::size_t count, WhenExisting when) override;
+    void TakeTurnNow() override { TakeTurn(); }
+    PutResult Rewrite(const std::string& name, const ReadFile* old, const std::uint8_t* bytes,
+                      std::size_t count, const ReadBackCheck& check) override;
 
   private:
     // What to do with the entry that already stands at path, the folder and name.
@@ -517,6 +520,95 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentit
     if (result.outcome != PutOutcome::kWritten) RemoveMade(temporary, made.identity, result);
     writer.Forget();
     return result;
+}
+
+// Reads the whole file made at path back, flushed and closed, and hands it to check; what
+// failed, or nothing.
+std::optional<PutResult> ReadBack(const std::wstring& path, const FileIdentity& made,
+                                  std::size_t count, const OutputFolder::ReadBackCheck& check) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
+    const bool same = IdentityOnVolume(made.volume, file).IsSameFile(made);
+    std::vector<std::uint8_t> readBack(count + 1);
+    std::size_t done = 0;
+    while (same && done < readBack.size()) {
+        const auto asked =
+            static_cast<DWORD>(std::min<std::size_t>(readBack.size() - done, kWriteChunk));
+        DWORD got = 0;
+        if (!ReadFile(file, readBack.data() + done, asked, &got, nullptr)) {
+            const SystemError error = LastSystemError();
+            CloseHandle(file);
+            return PutResult::Failed(PutOutcome::kCannotWrite, error);
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    CloseHandle(file);
+    if (!same) return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    readBack.resize(done);
+    if (!check(readBack)) {
+        return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kReadBackDiffers);
+    }
+    return std::nullopt;
+}
+
+PutResult Win32OutputFolder::Rewrite(const std::string& name, const ReadFile* old,
+                                     const std::uint8_t* bytes, std::size_t count,
+                                     const ReadBackCheck& check) {
+    const PutUnderWay underWay(writer, name);
+    TakeTurn();
+    const std::wstring path = prefix + win32_text::Widen(name);
+    if (old != nullptr && !IdentityAt(path, old->identity.volume).IsSameFile(old->identity)) {
+        return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    }
+    std::wstring temporary;
+    MadeFile made;
+    unsigned attempt = 0;
+    for (; attempt < kTemporaryAttempts && made.handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = prefix + win32_text::Widen(temporaryNames.Name(attempt));
+        made = CreateRecorded(writer, temporary, Identity().volume);
+        if (made.handle == INVALID_HANDLE_VALUE && made.error.code != ERROR_FILE_EXISTS) break;
+    }
+    if (made.handle == INVALID_HANDLE_VALUE) {
+        return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
+    }
+    const std::wstring backup =
+        prefix + win32_text::Widen(temporaryNames.Name(attempt - 1, ".old"));
+    std::optional<PutResult> result;
+    if (SystemError failure = WriteAll(made.handle, bytes, count)) {
+        result = PutResult::Failed(PutOutcome::kCannotWrite, failure);
+    }
+    if (!result && !FlushFileBuffers(made.handle)) {
+        result = PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
+    }
+    // Closed before it is read back: the handle lets no one else read it.
+    if (!CloseHandle(made.handle) && !result) {
+        result = PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
+    }
+    if (!result) result = ReadBack(temporary, made.identity, count, check);
+    const Step step(writer);
+    if (!result && old == nullptr) {
+        // A free name stays free for another program's file: it is never replaced.
+        result = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)
+                     ? PutResult::Written()
+                 : GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS
+                     ? PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kChangedMeanwhile)
+                     : PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
+    }
+    if (!result) {
+        // Another program may have written the file in place since it was read.
+        const bool changed = !IdentityAt(path, old->identity.volume).IsSameFile(old->identity) ||
+                             !HoldsExactlyAt(path, old->bytes, old->count);
+        result = changed
+                     ? PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile)
+                     : MoveIntoPlace(temporary, backup, made.identity, path, old->identity, true);
+    }
+    if (result->outcome == PutOutcome::kWritten) writer.Landed();
+    if (result->outcome != PutOutcome::kWritten) RemoveMade(temporary, made.identity, *result);
+    writer.Forget();
+    return *result;
 }
 
 // True when path ends where a file name would begin directly: in a separator, or after

@@ -25,6 +25,7 @@ enum class PutReason {
     kChangedMeanwhile,   // another program changed the name, or the new copy, meanwhile
     kAclUnreadable,      // the file's ACL could not be read, so the copy could not keep it
     kShortName,  // the name is only the short (8.3) name of another file, PutResult::longName
+    kReadBackDiffers,  // the new file read back did not hold what was meant
 };
 
 // What to do when the name holds something already.
