@@ -31,12 +31,13 @@ touch sub/inner.D88 sub/x.txt
 images="-odd.d88 OLD.D77 copy.88d disk.d88 other sub 'two words.d88'"
 all_options="-l --list -d --disk -C --directory -e --extension -m --match -k --keep-old-files"
 all_options+=" -O --to-stdout -x --each -t --test -q --quiet --jobs -j --sjis --json --disks"
+all_options+=" -c --create -r --append --delete --rename -V --label --ignore-protection"
 all_options+=" -h --help --version --"
 bash_cases=$(cat <<EOF
 TEVIGRAB -|$all_options|
 tevigrab -|$all_options|
 TEVIGRAB --dis|--disk --disks|
-TEVIGRAB --d|--disk --disks --directory|
+TEVIGRAB --d|--disk --disks --directory --delete|
 TEVIGRAB --e|--each --extension|
 TEVIGRAB --disk|--disk --disks|
 TEVIGRAB -d ''|{0..63}|

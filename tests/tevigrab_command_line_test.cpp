@@ -36,6 +36,8 @@ TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
             kBanner + kUsage +
                 "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
                 "  or:   TEVIGRAB -x [options] [--] <filename.d88>...\n"
+                "  or:   TEVIGRAB -c|-r [options] <filename.d88> FILE[::NAME.EXT]...\n"
+                "  or:   TEVIGRAB --delete|--rename [options] <filename.d88> NAME...\n"
                 "  Lists the files of the TEVI-DOS volume on a D88 disk image and writes them "
                 "into\n"
                 "  the current directory. An extension given after the image (without the dot)\n"
@@ -83,6 +85,18 @@ TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
                 "1D,\n"
                 "                         1DD or the byte in hex), write-protected yes or no,\n"
                 "                         TEVI-DOS volume yes or no\n"
+                "  -c, --create           make a new image of one 2HD disk with an empty TEVI-DOS\n"
+                "                         volume and the files given after it\n"
+                "  -r, --append           add the files given after the image after its last\n"
+                "                         file; one of a name the disk holds replaces it in its\n"
+                "                         place (with -k it is kept); FILE::NAME.EXT gives the\n"
+                "                         name on the disk\n"
+                "      --delete           delete the files so named (and those -e and -m choose)\n"
+                "                         from the image; the files after them move down\n"
+                "      --rename           rename the file OLD on the disk to NEW:\n"
+                "                         --rename IMAGE OLD NEW\n"
+                "  -V, --label NAME       with --create, the disk's name (at most 16 bytes)\n"
+                "      --ignore-protection  change a disk the image marks write-protected\n"
                 "  -h, --help             show this help\n"
                 "      --version          show the version\n"
                 "  --                     end the options (for an image path that begins with -)\n"
@@ -90,7 +104,13 @@ TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
                 "  incomplete or damaged, nothing matched what was asked, or the listing could "
                 "not\n"
                 "  be written, 2 stopped before the directory (command line, memory, open, "
-                "format).\n");
+                "format).\n"
+                "  Changing an image (-c, -r, --delete, --rename): 0 it holds what was asked, 1 "
+                "it\n"
+                "  could not be written, 2 the change was refused; the image stays as it was "
+                "but\n"
+                "  for 0. Names on the disk have at most 8 bytes and an extension of 3; with -j\n"
+                "  they are stored in Shift_JIS.\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exitStatus, 0);
     }

@@ -3,7 +3,7 @@
 // "CALL NAME ACTION": before the first call CALL whose file matches the pattern NAME (as the
 // shell matches, so ".TEVIGRAB-*" matches every temporary name), ACTION is done in the
 // call's folder. CALL is one of open (its path), openat, renameat2 (its new path), linkat (its new
-// path), unlinkat, fstatat, write or fstat (of the file that openat made under NAME); pread (of
+// path), unlinkat, fstatat, write, fstat or fsync (of the file that openat made under NAME); pread (of
 // the file open or openat opened under NAME), pread:N for its Nth pread; or
 // after-renameat2 or after-fstatat, for the moment just after such a call on NAME has been
 // made. ACTION is one or more of these, joined by '+':
@@ -188,6 +188,7 @@ ssize_t (*nextPread)(int, void*, size_t, off_t) = nullptr;
 ssize_t (*nextPread64)(int, void*, size_t, off64_t) = nullptr;
 int (*nextFstat)(int, struct stat*) = nullptr;
 int (*nextFstat64)(int, struct stat64*) = nullptr;
+int (*nextFsync)(int) = nullptr;
 
 // True when a call that opens a file with flags takes its mode after them: it may make one.
 bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
@@ -202,7 +203,8 @@ void Watch(int file, int folder, const char* path) {
     if (SameCall("pread", race.call)) {
         const char* count = strchr(race.call, ':');
         preadsLeft = count == nullptr ? 1 : atoi(count + 1);
-    } else if (strcmp(race.call, "write") != 0 && strcmp(race.call, "fstat") != 0) {
+    } else if (strcmp(race.call, "write") != 0 && strcmp(race.call, "fstat") != 0 &&
+               strcmp(race.call, "fsync") != 0) {
         return;
     }
     watchedFile = file;
@@ -284,6 +286,14 @@ extern "C" int fstat64(int file, struct stat64* status) {
         return -1;
     }
     return Next(nextFstat64, "fstat64")(file, status);
+}
+
+extern "C" int fsync(int file) {
+    if (!raced && file >= 0 && file == watchedFile &&
+        RaceBefore("fsync", watchedFolder, watchedName)) {
+        return -1;
+    }
+    return Next(nextFsync, "fsync")(file);
 }
 
 extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
