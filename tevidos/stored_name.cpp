@@ -44,7 +44,8 @@ std::string Encoded(std::string_view text, NameEncoding encoding, std::string& p
 template <std::size_t kLength>
 void Pad(std::array<std::uint8_t, kLength>& field, const std::string& bytes) {
     field.fill(' ');
-    std::copy(bytes.begin(), bytes.end(), field.begin());
+    // The lengths are checked before; the bound keeps the copy within the field all the same.
+    std::copy_n(bytes.begin(), std::min(bytes.size(), kLength), field.begin());
 }
 
 }  // namespace
