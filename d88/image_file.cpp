@@ -41,8 +41,7 @@ ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory, const Fo
         error.tooLongForMemory = true;
         return {nullptr, error};
     }
-    const std::optional<ImageOpenError> unpacking =
-        unpack ? Unpack(source, memory) : std::nullopt;
+    const std::optional<ImageOpenError> unpacking = unpack ? Unpack(source, memory) : std::nullopt;
     if (unpacking) return {nullptr, *unpacking};
     return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
 }

@@ -109,7 +109,7 @@ class ImageFile {
         ImageOpenError error;
         bool opened = false;
         bool bytesLeftAside = false;  // after gzip data
-        bool compressed = false;  // its bytes were unpacked from gzip
+        bool compressed = false;      // its bytes were unpacked from gzip
     };
 
     static constexpr std::intptr_t kNoHandle = -1;

@@ -487,6 +487,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes(kText.begin(), kText.end()),
                     {"-r"},
                     "error: Can't write disk.d88: not a D88 image: shorter than a disk header\n"},
+        RefusedCase{
+            "a zip archive",
+            Bytes{'P', 'K', 3, 4, 0, 0, 0, 0},
+            {"-r"},
+            "error: Can't write disk.d88: it is a zip archive; take the image out of it first\n"},
         RefusedCase{"no TEVI-DOS volume",
                     ImageOf(d88_writer::FormattedDisk(154)),
                     {"-r"},

@@ -285,7 +285,7 @@ class ImageChangeRun {
     ExitStatus Run() {
         // A signal that ends the run removes the new image's file and says so.
         unfinished_file::Hooks hooks;
-        hooks.interrupted = [](const std::vector<std::string>& notWritten) {
+        hooks.interrupted = [](const std::vector<unfinished_file::NotWritten>& notWritten) {
             report::WriteInterrupted(notWritten, NameEncoding::kStored);
         };
         hooks.waiting = report::WriteWaiting;
@@ -364,11 +364,19 @@ class ImageChangeRun {
     std::optional<Failure> PlanChangedImage() {
         D88 disk;
         if (!disk.Open(path.c_str())) {
-            return Failure{records::FailureText({path, disk.OpenError()})};
+            records::ImageFailure failed;
+            failed.path = path;
+            failed.error = disk.OpenError();
+            return Failure{records::FailureText(failed)};
         }
         if (disk.ImageCompressed()) {
             return Failure{"Can't write " + path +
                            ": it is compressed with gzip; unpack it first (gunzip)"};
+        }
+        // The run reads the images inside an archive, but writes none back into one.
+        if (disk.Problem() == D88::ImageProblem::kZipArchive) {
+            return Failure{"Can't write " + path +
+                           ": it is a zip archive; take the image out of it first"};
         }
         if (disk.Problem() != D88::ImageProblem::kNone) {
             return Failure{"Can't write " + path +

@@ -24,7 +24,7 @@ enum class PutReason {
     kFolderInTheWay,     // a folder stands at the name
     kChangedMeanwhile,   // another program changed the name, or the new copy, meanwhile
     kAclUnreadable,      // the file's ACL could not be read, so the copy could not keep it
-    kShortName,  // the name is only the short (8.3) name of another file, PutResult::longName
+    kShortName,        // the name is only the short (8.3) name of another file, PutResult::longName
     kReadBackDiffers,  // the new file read back did not hold what was meant
 };
 
