@@ -65,7 +65,7 @@ TEST_F(TevigrabCheck, CheckOfACollectionTellsOnlyWhatIsWrong) {
         const std::string sep = test_support::TargetIsWindows() ? "\\" : "/";
         return std::string(kind) + ": coll" + sep + image + ": " + text + "\n";
     };
-    const std::string unread = " bytes could not be read and are written as zeros";
+    const std::string unread = " bytes could not be read and would be written as zeros";
     const std::string damaged = " bytes come from sectors the image marks as damaged (status B0)";
     EXPECT_EQ(
         result.out,
@@ -133,14 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--test"},
                    "warning: IMG: DATA.BIN: 256 of 256 bytes come from sectors the image marks as "
                    "damaged (status B0)\n"
-                   "warning: IMG: MYFILE.TXT: 732 of 1500 bytes could not be read and are "
-                   "written as zeros\n"
+                   "warning: IMG: MYFILE.TXT: 732 of 1500 bytes could not be read and would "
+                   "be written as zeros\n"
                    "warning: IMG: MYFILE.TXT: 768 of 1500 bytes come from sectors the image marks "
                    "as damaged (status B0)\n"
-                   "warning: IMG: README.: 3 of 3 bytes could not be read and are written as "
+                   "warning: IMG: README.: 3 of 3 bytes could not be read and would be written as "
                    "zeros\n"
-                   "warning: IMG: PROG.bin: 289 of 70000 bytes could not be read and are written "
-                   "as zeros\n"
+                   "warning: IMG: PROG.bin: 289 of 70000 bytes could not be read and would be "
+                   "written as zeros\n"
                    "1 image, 1 volume, 5 files checked, 4 with warnings, 0 errors\n",
                    1},
         StatusCase{"the damaged second disk, named",

@@ -135,6 +135,20 @@ TEST_F(TevigrabDamage, FilesPastTheDataAreaAreZerosAndCutAtTheBufferEnd) {
     EXPECT_EQ(written[Stored("PAST.")], past);
     EXPECT_EQ(written[Stored("CUT.")], Bytes(kDataBufferSize - 1500000, 0));
     EXPECT_EQ(written[Stored("OUT.")], Bytes{});
+    // A check writes nothing, and says what extraction would do.
+    const auto checked = Run({"-t", imagePath.string()});
+    const std::string image = imagePath.string() + ": ";
+    EXPECT_EQ(checked.out,
+              kBanner + "warning: " + image +
+                  "PAST.: 89952 of 100000 bytes could not be read and would be written as zeros\n" +
+                  "warning: " + image +
+                  "CUT.: 600000 of 600000 bytes could not be read, the file would be cut short "
+                  "after 548000 bytes at the end of the data buffer\n" +
+                  "warning: " + image +
+                  "OUT.: 16777215 of 16777215 bytes could not be read, the file would be cut "
+                  "short after 0 bytes at the end of the data buffer\n" +
+                  "1 image, 1 volume, 4 files checked, 3 with warnings, 0 errors\n");
+    EXPECT_EQ(checked.exitStatus, 1);
 }
 
 TEST_F(TevigrabDamage, UnreadableSystemSectorEndsTheDirectoryWithAWarning) {

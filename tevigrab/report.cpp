@@ -266,11 +266,16 @@ bool ReportOutlet::WarnOfDamage(const records::File& file) {
     if (damage.unread > 0) {
         const std::string unread =
             ": " + std::to_string(damage.unread) + " of " + size + " bytes could not be read";
+        // A check writes nothing: it says what extraction would do.
+        const char* const would = style.test ? "would be" : "is";
+        const char* const zeros =
+            style.test ? " and would be written as zeros" : " and are written as zeros";
         FileProblem("warning", file, "",
-                    damage.written < file.entry.size ? unread + ", the file is cut short after " +
-                                                           std::to_string(damage.written) +
-                                                           " bytes at the end of the data buffer"
-                                                     : unread + " and are written as zeros");
+                    damage.written < file.entry.size
+                        ? unread + ", the file " + would + " cut short after " +
+                              std::to_string(damage.written) +
+                              " bytes at the end of the data buffer"
+                        : unread + zeros);
     }
     if (damage.damaged.bytes > 0) {
         FileProblem("warning", file, "",
