@@ -24,6 +24,7 @@ struct ImageOpenError {
     bool damagedCompression = false;  // its gzip data does not unpack whole
     bool notRegularFile = false;      // found in a folder, it is no regular file (any more)
     bool reading = false;             // it was opened, and error came of reading it
+    bool folder = false;              // the path names a folder, which holds no image
 };
 
 // A file opened for binary reading.

@@ -94,6 +94,7 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
     if (S_ISDIR(status.st_mode)) {
         close(descriptor);
         source.error.error = {EISDIR};
+        source.error.folder = true;
         return source;
     }
     // The search found a file there: anything else was put in its place since.

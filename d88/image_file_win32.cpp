@@ -50,6 +50,11 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, co
     }
     if (file == INVALID_HANDLE_VALUE) {
         source.error.error = LastSystemError();
+        // A folder does not open as a file ("Access is denied").
+        const DWORD attributes = GetFileAttributesW(LiteralPath(path).c_str());
+        source.error.folder = std::strcmp(path, "-") != 0 &&
+                              attributes != INVALID_FILE_ATTRIBUTES &&
+                              (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         return source;
     }
     if (GetFileType(file) == FILE_TYPE_DISK) {

@@ -156,7 +156,9 @@ TEST_F(TevigrabCommandLine, ImageThatCannotBeOpenedIsNamedWithTheReason) {
 
     const auto folder = Run({workDir.string()});
     EXPECT_EQ(folder.out, kBanner + "error: Can't open " + workDir.string() + ": " +
-                              Reason(EISDIR, "Access denied.") + "\n");
+                              Reason(EISDIR, "Access denied.") +
+                              "\nhint: -x reads the images in a folder (TEVIGRAB -x " +
+                              workDir.string() + ")\n");
     EXPECT_EQ(folder.exitStatus, 2);
 }
 

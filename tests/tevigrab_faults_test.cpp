@@ -300,6 +300,7 @@ struct ImageFault {
     void (*make)(const fs::path& path);
     const char* reason;  // why it cannot be opened; null when it opens, but holds no volume
     const char* noImage = nullptr;  // why it is no D88 image, when it is none
+    bool folder = false;            // the error is followed by the hint that -x reads folders
 };
 
 void PrintTo(const ImageFault& fault, std::ostream* os) { *os << fault.what; }
@@ -311,9 +312,13 @@ TEST_P(BadImage, StopsWithItsMessageAndWritesNothing) {
     GetParam().make(imagePath);
     const auto result = Run({imagePath.string()});
     EXPECT_EQ(result.out,
-              kBanner + (GetParam().reason == nullptr ? "\nerror: not TEVI-DOS format\n"
-                                                      : "error: Can't open " + imagePath.string() +
-                                                            ": " + GetParam().reason + "\n"));
+              kBanner +
+                  (GetParam().reason == nullptr ? "\nerror: not TEVI-DOS format\n"
+                                                : "error: Can't open " + imagePath.string() + ": " +
+                                                      GetParam().reason + "\n") +
+                  (GetParam().folder ? "hint: -x reads the images in a folder (TEVIGRAB -x " +
+                                           imagePath.string() + ")\n"
+                                     : ""));
     EXPECT_EQ(result.err, GetParam().noImage == nullptr
                               ? ""
                               : "TEVIGRAB: note: " + imagePath.string() +
@@ -326,7 +331,7 @@ TEST_P(BadImage, StopsWithItsMessageAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Images, BadImage,
     testing::Values(ImageFault{"a folder", [](const fs::path& path) { fs::create_directory(path); },
-                               std::strerror(EISDIR)},
+                               std::strerror(EISDIR), nullptr, true},
                     ImageFault{"an empty file",
                                [](const fs::path& path) { test_support::WriteBytes(path, {}); },
                                nullptr, "empty file"},

@@ -295,4 +295,43 @@ TEST_F(TevigrabReports, FilesOfOneNameCountAsTheFolderEnds) {
     EXPECT_EQ(piped.err.find("replaces"), std::string::npos) << piped.err;
 }
 
+// A folder given without -x, which reads folders, says how it would be read; with -x and
+// -q too.
+TEST_F(TevigrabReports, FolderWithoutEachSaysThatEachReadsIt) {
+    fs::create_directory(top / "coll");
+    test_support::WriteBytes(top / "coll" / "one.d88",
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    const FileMap before = Written();
+    const std::string lines = "error: Can't open ../coll: " + Reason(EISDIR, "Access denied.") +
+                              "\nhint: -x reads the images in a folder (TEVIGRAB -x ../coll)\n";
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"-q"}, {"-l"}, {"--disks"}}) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back("../coll");
+        const auto result = Run(arguments);
+        EXPECT_EQ(result.out, kBanner + lines);
+        EXPECT_EQ(result.exitStatus, 2);
+    }
+    EXPECT_EQ(Written(), before);
+}
+
+// The same image given twice would go into its own folder twice: the hint says to give it
+// once, not to give the folder that holds the images.
+TEST_F(TevigrabReports, SameImageGivenTwiceIsToldSo) {
+    test_support::WriteBytes(imagePath,
+                             d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)}));
+    const std::string again = test_support::TargetIsWindows() ? "..\\image.d88" : ".././image.d88";
+    const auto result = Run({"-x", "-q", "../image.d88", again});
+    EXPECT_EQ(
+        result.out,
+        kBanner + "error: " + again +
+            ": its folder image is already used by ../image.d88 in this run\n"
+            "hint: ../image.d88 and " +
+            again +
+            " are the same image: give it once\n"
+            "2 images, 1 volume, 5 files written, 0 unchanged, 0 kept, 0 with warnings, 1 error\n");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(Written(), Stored(FirstDiskFiles("image/")));
+}
+
 }  // namespace

@@ -68,21 +68,20 @@ void FolderClaims::PassTurn(std::size_t image) {
     turnPassed.notify_all();
 }
 
-std::optional<std::string> FolderClaims::Claim(const OutputFolder& folder, std::size_t image,
-                                               const std::string& path) {
+std::optional<FolderClaims::Claimant> FolderClaims::Claim(const OutputFolder& folder,
+                                                          std::size_t image,
+                                                          const std::string& path,
+                                                          const FileIdentity& imageFile) {
     const FileIdentity& identity = folder.Identity();
     const std::pair<std::uint64_t, std::uint64_t> file(identity.volume, identity.file);
     const std::lock_guard<std::mutex> held(lock);
     const auto byFile = identity.known ? claimedFiles.find(file) : claimedFiles.end();
-    if (byFile != claimedFiles.end() && byFile->second.first != image) {
-        return byFile->second.second;
-    }
+    if (byFile != claimedFiles.end() && byFile->second.image != image) return byFile->second;
     const auto byPlace = claimedPlaces.find(folder.Place());
-    if (byPlace != claimedPlaces.end() && byPlace->second.first != image) {
-        return byPlace->second.second;
-    }
-    if (identity.known) claimedFiles.emplace(file, Claimant(image, path));
-    claimedPlaces.emplace(folder.Place(), Claimant(image, path));
+    if (byPlace != claimedPlaces.end() && byPlace->second.image != image) return byPlace->second;
+    const Claimant claimant{image, path, imageFile};
+    if (identity.known) claimedFiles.emplace(file, claimant);
+    claimedPlaces.emplace(folder.Place(), claimant);
     return std::nullopt;
 }
 
@@ -133,11 +132,17 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
     opened = OutputFolder::Open(base, names, true);
     if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
     // Two images in one folder would each replace the other's files.
-    const std::optional<std::string> other = claims.Claim(*opened.folder, image, disk.image);
+    const std::optional<FolderClaims::Claimant> other =
+        claims.Claim(*opened.folder, image, disk.image, disk.imageFile);
     if (!other) return std::nullopt;
-    return records::Refusal{disk.image + ": its folder " + PathInside(base, names) +
-                                " is already used by " + *other + " in this run",
-                            true, KeepApartHint()};
+    // The same image given twice needs no folder of its own, but to be given once.
+    const bool same = other->file.IsSameFile(disk.imageFile);
+    return records::Refusal{
+        disk.image + ": its folder " + PathInside(base, names) + " is already used by " +
+            other->path + " in this run",
+        true,
+        same ? "hint: " + other->path + " and " + disk.image + " are the same image: give it once"
+             : KeepApartHint()};
 }
 
 std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {

@@ -64,19 +64,25 @@ class FolderClaims {
     // The image numbered image has claimed all its folders.
     void PassTurn(std::size_t image);
 
-    // Claims folder for the image numbered image, at path: by its identity and by its
-    // place, either of which tells it from every other folder; the path of another image
-    // that has it already, if one has.
-    std::optional<std::string> Claim(const OutputFolder& folder, std::size_t image,
-                                     const std::string& path);
+    // An image that has claimed a folder: its number, its path, and which file it is.
+    struct Claimant {
+        std::size_t image;
+        std::string path;
+        FileIdentity file;
+    };
+
+    // Claims folder for the image numbered image, at path, the file imageFile: by its
+    // identity and by its place, either of which tells it from every other folder; the other
+    // image that has it already, if one has.
+    std::optional<Claimant> Claim(const OutputFolder& folder, std::size_t image,
+                                  const std::string& path, const FileIdentity& imageFile);
 
   private:
     const FileIdentities images;
     std::mutex lock;
     std::condition_variable turnPassed;
     std::size_t turn = 0;  // the image whose turn it is
-    // By folder's identity, and by its place: the image that has it, and that image's path.
-    using Claimant = std::pair<std::size_t, std::string>;
+    // By folder's identity, and by its place: the image that has it.
     std::map<std::pair<std::uint64_t, std::uint64_t>, Claimant> claimedFiles;
     std::map<std::string, Claimant> claimedPlaces;
 };

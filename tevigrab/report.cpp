@@ -146,6 +146,12 @@ void ReportOutlet::ImageStarts(const std::string&) {
 void ReportOutlet::ImageFailed(const records::ImageFailure& failure) {
     stopReported = true;
     Error(records::FailureText(failure));
+    // With -x a folder given is searched; without, it may have been meant so.
+    if (failure.error.folder && !style.eachImage) {
+        console::AppendText(
+            text, "hint: -x reads the images in a folder (TEVIGRAB -x " + failure.path + ")");
+        text += '\n';
+    }
 }
 
 void ReportOutlet::ImageOpened(const records::Image& image) {
