@@ -1,6 +1,8 @@
 // make_seeds: writes the fuzzers' seeds into a folder: images laid out by the test image
-// writer into DIR/images, small enough (a few tracks) that every run is quick, and KZ2
-// archive directories into DIR/directories.
+// writer into DIR/images, small enough (a few tracks) that every run is quick; some of them
+// compressed with gzip into DIR/gzip; the same after a byte of options and bytes for what
+// stands at the first names into DIR/outputs; and KZ2 archive directories into
+// DIR/directories.
 // Usage: make_seeds DIR
 #include <cstdio>
 #include <exception>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "d88_writer.h"
+#include "gzip_writer.h"
 #include "temp_dir.h"
 #include "tevidos_writer.h"
 
@@ -87,7 +90,7 @@ Disk OddSectors() {
 }
 
 struct Seed {
-    const char* name;
+    std::string name;
     Bytes image;
 };
 
@@ -126,6 +129,41 @@ std::vector<Seed> Seeds() {
     };
 }
 
+// Images compressed with gzip: one member, two, and what may follow the last.
+std::vector<Seed> GzipSeeds() {
+    const Bytes image = d88_writer::ImageBytes({SmallVolume(kFiles)});
+    const Bytes packed = gzip_writer::Gzipped(image);
+    const auto joined = [](Bytes first, const Bytes& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const Bytes half(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2));
+    const Bytes rest(image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2), image.end());
+    return {
+        {"volume.d88.gz", packed},
+        {"two_members.d88.gz", joined(gzip_writer::Gzipped(half), gzip_writer::Gzipped(rest))},
+        {"zeros_after.d88.gz", joined(packed, Bytes(100, 0))},
+        {"bytes_after.d88.gz", joined(packed, {0x1F, 'x', 'y'})},
+        {"empty_member.gz", gzip_writer::Gzipped({})},
+    };
+}
+
+// Images after the options byte (-k is 1, -x 2) and what stands at each of the first six
+// names (0 nothing, 1 other bytes, 2 the same, 3 a folder, 4 a link outside, 5 read-only).
+std::vector<Seed> OutputSeeds() {
+    const std::vector<Bytes> prefixes = {
+        {0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 0}, {1, 5, 4, 3, 2, 1, 1}, {2, 2, 1, 4, 0, 3, 5}};
+    std::vector<Seed> seeds;
+    for (const Seed& image : {Seeds()[0], Seeds()[3], Seeds()[6]}) {
+        for (std::size_t i = 0; i < prefixes.size(); ++i) {
+            Bytes input = prefixes[i];
+            input.insert(input.end(), image.image.begin(), image.image.end());
+            seeds.push_back({std::to_string(i) + "_" + image.name, input});
+        }
+    }
+    return seeds;
+}
+
 // Directories of whole entries in every marker state, and one with a stray tail.
 std::vector<Seed> DirectorySeeds() {
     Bytes markers;
@@ -161,6 +199,8 @@ int main(int argc, char** argv) {
     try {
         const std::filesystem::path folder = argv[1];
         WriteSeeds(folder / "images", Seeds());
+        WriteSeeds(folder / "gzip", GzipSeeds());
+        WriteSeeds(folder / "outputs", OutputSeeds());
         WriteSeeds(folder / "directories", DirectorySeeds());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_seeds: %s\n", error.what());

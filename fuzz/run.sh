@@ -16,6 +16,9 @@ build=$PWD/build/fuzz
 targets=(
   "d88_fuzz images 65536"
   "tevidos_fuzz images 65536"
+  "gzip_fuzz gzip 65536"
+  "records_fuzz images 65536"
+  "output_fuzz outputs 65536"
   "kz2_directory_fuzz directories 5120"
 )
 
