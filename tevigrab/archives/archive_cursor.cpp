@@ -165,7 +165,9 @@ bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, MemoryShare share) {
             if (damaged) return true;
             continue;
         }
-        const std::string text = ControlFreeText(MemberText(member.storedName));
+        // A backslash separates, as Windows archivers write it, shown as every system shows it.
+        std::string text = ControlFreeText(MemberText(member.storedName));
+        std::replace(text.begin(), text.end(), '\\', '/');
         level.lastMember = text;
         std::vector<std::string> names = MemberNames(MemberText(member.storedName));
         if (names.empty() || member.kind == MemberKind::kFolder) continue;
