@@ -528,6 +528,8 @@ std::string WithTemporaryNamesShown(std::string text) {
 const std::string kChangedMeanwhile =
     "error: Can't write B.TXT: another program changed it meanwhile\n";
 const std::string kBNotWritten = "TEVIGRAB: interrupted; B.TXT was not written\n";
+const std::string kAnothersTemporary =
+    "warning: could not remove the temporary file .TEVIGRAB-*: it holds another program's file\n";
 
 class Race : public TevigrabTest, public testing::WithParamInterface<RaceCase> {};
 
@@ -562,15 +564,30 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // B.TXT's new bytes, whole, are taken away before they take its name: B.TXT keeps
         // its old bytes, and the racer's file its name.
-        RaceCase{"temporary file moved away and another put in its place before the exchange",
-                 "renameat2 B.TXT move-temporary",
-                 "\n" + kRacedA + kRacedB + kChangedMeanwhile + kRacedC + kComplete,
-                 1,
-                 {{"A.TXT", kRacedFiles[0].contents},
-                  {"B.TXT", OlderRaced(1)},
-                  {"C.TXT", kRacedFiles[2].contents},
-                  {"moved_away", kRacedFiles[1].contents},
-                  {".TEVIGRAB-*", kRacersFile}}},
+        RaceCase{
+            "temporary file moved away and another put in its place before the exchange",
+            "renameat2 B.TXT move-temporary",
+            "\n" + kRacedA + kRacedB + kChangedMeanwhile + kAnothersTemporary + kRacedC + kComplete,
+            1,
+            {{"A.TXT", kRacedFiles[0].contents},
+             {"B.TXT", OlderRaced(1)},
+             {"C.TXT", kRacedFiles[2].contents},
+             {"moved_away", kRacedFiles[1].contents},
+             {".TEVIGRAB-*", kRacersFile}}},
+        // Anyone who may write the folder saw A.TXT's temporary name, and takes the names it
+        // foretells before B.TXT is replaced: each temporary name is drawn afresh.
+        RaceCase{"temporary names foretold by the first taken in advance",
+                 "fstatat B.TXT take-temporary-names",
+                 "\n" + kRacedA + kRacedB + kRacedC + kComplete, 0,
+                 With(kAllRaced, {{".TEVIGRAB-*", kRacersFile}})},
+        // The name's file is replaced twice by another program, before and after the
+        // exchange: the first of its files, which the exchange pushed out, stays under the
+        // temporary name, and is named.
+        RaceCase{
+            "another file put under the name before the exchange and another after",
+            "renameat2 B.TXT replace-name+again-after",
+            "\n" + kRacedA + kRacedB + kChangedMeanwhile + kAnothersTemporary + kRacedC + kComplete,
+            1, With(kRacersB, {{".TEVIGRAB-*", kRacersFile}})},
         // What the exchange pushes out is not the file B.TXT held when it was looked at: it
         // gets its name back.
         RaceCase{"another file put under the name before the exchange",
@@ -744,12 +761,13 @@ TEST_F(TevigrabFolder, RunTakesItsTurnBeforeItLooksAtTheFirstName) {
 
 // Only a run of the same user, who could make the turn's entry, can make a run wait: a
 // lock on the folder itself, which any reader may take, and an entry of another user's
-// are no turn.
+// are no turn. An entry the run cannot use makes it say that it cannot take turns.
 struct OthersLockCase {
     const char* what;
     bool needsRoot;                     // only root can give the entry to another user
     int (*hold)(const fs::path& work);  // takes the lock; the descriptor that holds it
     FileMap left;                       // beside the files of the run
+    std::string err;                    // on standard error
 };
 
 void PrintTo(const OthersLockCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -769,7 +787,7 @@ TEST_P(OthersLock, MakesNoRunWait) {
     const auto result = RunOn(tevidos_writer::VolumeDisk(kFiles), {}, quick);
     close(held);
     EXPECT_EQ(result.out, kBanner + "\n" + kFirstListing + kComplete);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, GetParam().err);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(Written(), With(FirstDiskFiles(""), GetParam().left));
 }
@@ -787,13 +805,29 @@ int LockOthersEntry(const fs::path& work) {
                                                                                              : -1;
 }
 
+// A link put where the turn's entry goes, as anyone who may write the folder may put one;
+// the descriptor of the folder, which holds nothing.
+int LinkInTheEntrysPlace(const fs::path& work) {
+    fs::create_symlink("elsewhere", work / kTurnEntry);
+    return open(work.c_str(), O_RDONLY | O_DIRECTORY);
+}
+
+const std::string kCannotTakeTurns =
+    "TEVIGRAB: warning: cannot take turns with other runs writing into .: .TEVIGRAB.lock there ";
+
 INSTANTIATE_TEST_SUITE_P(
     Locks, OthersLock,
-    testing::Values(OthersLockCase{"folder locked by a reader", false, LockFolder, {}},
+    testing::Values(OthersLockCase{"folder locked by a reader", false, LockFolder, {}, ""},
                     OthersLockCase{"turn's entry of another user, locked",
                                    true,
                                    LockOthersEntry,
-                                   {{kTurnEntry, {}}}}),
+                                   {{kTurnEntry, {}}},
+                                   kCannotTakeTurns + "is another user's\n"},
+                    OthersLockCase{"link in the turn's entry's place",
+                                   false,
+                                   LinkInTheEntrysPlace,
+                                   {},
+                                   kCannotTakeTurns + "is no plain file\n"}),
     test_support::ByWhat());
 
 // Temporary names the process number alone would give are taken in advance, as anyone

@@ -200,10 +200,11 @@ records::Outcome Folders::Put(const records::File& file) {
             break;
     }
     if (put.left != LeftFile::kNone) {
-        outcome.left = put.left == LeftFile::kTemporary
-                           ? "the temporary file " + put.leftName
-                           : "the unfinished file " + NameAsText(file.name, file.encoding);
-        outcome.leftReason = DescribeSystemError(put.leftError);
+        outcome.left = put.left == LeftFile::kUnfinished
+                           ? "the unfinished file " + NameAsText(file.name, file.encoding)
+                           : "the temporary file " + put.leftName;
+        outcome.leftReason = put.left == LeftFile::kAnothers ? "it holds another program's file"
+                                                             : DescribeSystemError(put.leftError);
     }
     return outcome;
 }

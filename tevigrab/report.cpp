@@ -434,6 +434,14 @@ void WriteWaiting(const std::string& folder) {
     console::WriteText(console::Stream::kError, text + "\n");
 }
 
+void WriteCannotTakeTurns(const std::string& folder, const std::string& why) {
+    std::string text = "TEVIGRAB: warning: cannot take turns with other runs writing into ";
+    console::AppendText(text, folder.empty() ? "." : folder);
+    text += ": ";
+    console::AppendText(text, why);
+    console::WriteText(console::Stream::kError, text + "\n");
+}
+
 std::string Counted(int count, const char* one, const char* several) {
     return std::to_string(count) + " " + (count == 1 ? one : several);
 }

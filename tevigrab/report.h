@@ -126,6 +126,10 @@ void WriteInterrupted(const std::vector<unfinished_file::NotWritten>& notWritten
 // Says on standard error that the run waits for another run writing into folder.
 void WriteWaiting(const std::string& folder);
 
+// Says on standard error that the run cannot take turns with other runs writing into
+// folder, and why.
+void WriteCannotTakeTurns(const std::string& folder, const std::string& why);
+
 // The words "1 image", "2 images".
 std::string Counted(int count, const char* one, const char* several);
 

@@ -330,6 +330,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     };
     hooks.crashed = [output] { output->WriteKeptAfterCrash(); };
     hooks.waiting = report::WriteWaiting;
+    hooks.cannotTakeTurns = report::WriteCannotTakeTurns;
     unfinished_file::Install(std::move(hooks));
     ImagesRun run(options, style, std::move(images), *output);
     run.Run(buffers);

@@ -14,6 +14,13 @@
 //                   to "../secret" put under its name;
 //   swap-for-fifo   what stands at the name is renamed to "moved_away", and a pipe (FIFO)
 //                   that no one writes put under its name;
+//   again-after     with renameat2, the actions before it are done once more just after
+//                   the call has been made (so replace-name+again-after swaps the name's
+//                   file twice around the program's own swap);
+//   take-temporary-names
+//                   the names the program's last temporary name foretells (the same
+//                   characters, every attempt up to 99) are taken with files of the
+//                   racer's, as anyone who may write the folder and saw that name could;
 //   interrupt       SIGINT is sent to the program, and the call waits a second for it to
 //                   end;
 //   signal-N        signal N is sent to the program, as another process sends it, and the
@@ -45,7 +52,8 @@ bool raced = false;
 // What openat made under the name, for a race at its write or fstat; or what open or openat
 // opened under it, for one at its pread.
 int watchedFile = -1;
-int preadsLeft = 0;  // of the watched file, before the one raced at
+int preadsLeft = 0;       // of the watched file, before the one raced at
+bool againAfter = false;  // the actions of the race are to be done after the call too
 
 // Makes a file of the racer's under name in folder.
 void PutRacersFile(int folder, const char* name) {
@@ -71,6 +79,22 @@ bool FindTemporary(int folder, char (&name)[256]) {
     }
     closedir(entries);
     return found;
+}
+
+char seenTemporary[256];  // the last temporary name the program opened
+
+void TakeTemporaryNames(int folder) {
+    char stem[256];
+    strncpy(stem, seenTemporary, sizeof stem);
+    char* const attempt = strrchr(stem, '-');
+    if (attempt == nullptr) _exit(127);  // none seen: the race cannot be played
+    *attempt = '\0';
+    for (int i = 0; i < 100; ++i) {
+        char name[300];
+        snprintf(name, sizeof name, "%s-%d.tmp", stem, i);
+        struct stat status;
+        if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) PutRacersFile(folder, name);
+    }
 }
 
 void MoveTemporary(int folder) {
@@ -127,6 +151,8 @@ bool Act(const char* actions, int folder, const char* name) {
          action = strtok_r(nullptr, "+", &rest)) {
         if (strcmp(action, "move-temporary") == 0) {
             MoveTemporary(folder);
+        } else if (strcmp(action, "take-temporary-names") == 0) {
+            TakeTemporaryNames(folder);
         } else if (strcmp(action, "replace-name") == 0) {
             ReplaceName(folder, name);
         } else if (strcmp(action, "swap-for-link") == 0 || strcmp(action, "swap-for-fifo") == 0) {
@@ -139,6 +165,9 @@ bool Act(const char* actions, int folder, const char* name) {
             raise(SIGSTOP);
         } else if (strcmp(action, "crash") == 0) {
             __builtin_trap();
+        } else if (strcmp(action, "again-after") == 0) {
+            againAfter = true;
+            break;
         } else if (strcmp(action, "fail") == 0) {
             fail = true;
         } else {
@@ -222,6 +251,9 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
     // The race makes files too: only the program's own calls are watched.
     if (!raced && RaceBefore("openat", folder, path)) return -1;
     const int file = Next(nextOpenat, "openat")(folder, path, flags, mode);
+    if (!raced && file >= 0 && fnmatch(".TEVIGRAB-*.tmp", path, 0) == 0) {
+        strncpy(seenTemporary, path, sizeof seenTemporary - 1);
+    }
     Watch(file, folder, path);
     return file;
 }
@@ -302,6 +334,12 @@ extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, cons
     const int renamed =
         Next(nextRenameat2, "renameat2")(oldFolder, oldPath, newFolder, newPath, flags);
     const int error = errno;
+    if (renamed == 0 && againAfter) {
+        Race race;
+        WantedRace(race);
+        Act(race.actions, newFolder, newPath);
+        againAfter = false;  // which the actions, done again, asked for once more
+    }
     if (renamed == 0) RaceBefore("after-renameat2", newFolder, newPath);
     errno = error;
     return renamed;

@@ -288,10 +288,19 @@ class LinuxOutputFolder final : public OutputFolder {
     void RemoveTemporary(const Copy& copy, PutResult& result);
     // Notes in result that the temporary name must stay, for error.
     void LeaveTemporary(PutResult& result, SystemError error) const;
+    // Notes in result what another program left under the temporary name, if anything
+    // stands there now and nothing else is noted: not the program's to remove, and yet no
+    // temporary name stays unnamed.
+    void NameAnothersTemporary(PutResult& result) const;
     // Waits, the first time, until no other run of this user writes into the folder, and
     // then holds the turn until the folder is closed. None where the user may not make the
-    // turn's entry (a folder the user may not write) or another user's stands there.
+    // turn's entry (a folder the user may not write, which takes no file either), nor where
+    // an entry stands there that the run cannot use (another user's, say), which the run
+    // is told of.
     void TakeTurn();
+    // Tells the run why it cannot take turns in the folder: the entry the turn is kept in
+    // is another user's, or no plain file, or else error.
+    void CannotTakeTurns(SystemError error) const;
     // Holds the turn through entry, which is open and locked, if the folder's entry is
     // still that file; else closes it. Only within a step.
     bool HoldTurn(int entry);
@@ -690,8 +699,9 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
                 }
                 writer.Landed();
                 return result;
-            case Holds::kNothing:  // removed by another already
+            case Holds::kNothing:  // moved or removed by another already
                 writer.Landed();
+                NameAnothersTemporary(result);
                 return result;
             case Holds::kUnknown:
                 LeaveTemporary(result, error);
@@ -720,7 +730,10 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
         return result;
     }
     // Not the old file pushed out: whatever it is, it is not the program's.
-    if (atTemporary != Holds::kStanding) return result;
+    if (atTemporary != Holds::kStanding) {
+        NameAnothersTemporary(result);
+        return result;
+    }
     struct stat kept {};
     const bool copyHasAName = copy.file >= 0 && fstat(copy.file, &kept) == 0 && kept.st_nlink > 0;
     if (atName == Holds::kNothing || copyHasAName) {
@@ -731,6 +744,8 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
         if (renameat2(folder, temporary.c_str(), folder, name.c_str(), flags) != 0) {
             LeaveTemporary(result, LastSystemError());
         }
+        // Swapped, the temporary name holds what another program had put under name.
+        NameAnothersTemporary(result);
         return result;
     }
     // Another program moved its file onto name after the swap, which took the copy's last
@@ -776,10 +791,19 @@ void LinuxOutputFolder::RemoveTemporary(const Copy& copy, PutResult& result) {
         LeaveTemporary(result, error);
     }
     writer.Forget(Slot::kTemporary);
+    NameAnothersTemporary(result);
 }
 
 void LinuxOutputFolder::LeaveTemporary(PutResult& result, SystemError error) const {
     result.Leave(LeftFile::kTemporary, temporary, error);
+}
+
+void LinuxOutputFolder::NameAnothersTemporary(PutResult& result) const {
+    struct stat named {};
+    if (result.left == LeftFile::kNone &&
+        fstatat(folder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+        result.Leave(LeftFile::kAnothers, temporary, {});
+    }
 }
 
 void LinuxOutputFolder::TakeTurn() {
@@ -792,10 +816,14 @@ void LinuxOutputFolder::TakeTurn() {
             const Step step(writer);
             entry = openat(folder, kTurnName,
                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kTurnMode);
-            if (entry < 0) return;
+            if (entry < 0) {
+                CannotTakeTurns(LastSystemError());
+                return;
+            }
             struct stat status {};
             if (fstat(entry, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != user) {
                 close(entry);
+                CannotTakeTurns({});
                 return;
             }
             if (flock(entry, LOCK_EX | LOCK_NB) == 0) {
@@ -803,20 +831,42 @@ void LinuxOutputFolder::TakeTurn() {
                 continue;
             }
             if (errno != EWOULDBLOCK) {
+                const SystemError error = LastSystemError();  // a file system without locks
                 close(entry);
-                return;  // a file system without locks
+                CannotTakeTurns(error);
+                return;
             }
         }
         // Outside a step: a run that waits for its turn can still be interrupted.
         if (!waited) unfinished_file::NoteWaiting(folderPath);
         waited = true;
         if (flock(entry, LOCK_EX) != 0) {
+            const SystemError error = LastSystemError();
             close(entry);
+            CannotTakeTurns(error);
             return;
         }
         const Step step(writer);
         if (HoldTurn(entry)) return;
     }
+}
+
+void LinuxOutputFolder::CannotTakeTurns(SystemError error) const {
+    struct stat entry {};
+    if (fstatat(folder, kTurnName, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        // No entry could be made: nor can any file be, which its own line says.
+        if (errno == ENOENT) return;
+        error = LastSystemError();
+    } else if (entry.st_uid != user) {
+        unfinished_file::NoteCannotTakeTurns(folderPath,
+                                             std::string(kTurnName) + " there is another user's");
+        return;
+    } else if (!S_ISREG(entry.st_mode)) {
+        unfinished_file::NoteCannotTakeTurns(folderPath,
+                                             std::string(kTurnName) + " there is no plain file");
+        return;
+    }
+    if (error) unfinished_file::NoteCannotTakeTurns(folderPath, DescribeSystemError(error));
 }
 
 bool LinuxOutputFolder::HoldTurn(int entry) {

@@ -75,8 +75,12 @@ void LeaveTemporary(PutResult& result, const std::wstring& path, SystemError err
 // Removes the temporary file made at path, if the path still reaches it; notes in result
 // when it must stay.
 void RemoveMade(const std::wstring& path, const FileIdentity& made, PutResult& result) {
-    if (SystemError error = unfinished_file::RemoveIfHolds(path, made)) {
+    bool another = false;
+    if (SystemError error = unfinished_file::RemoveIfHolds(path, made, &another)) {
         LeaveTemporary(result, path, error);
+    } else if (another && result.left == LeftFile::kNone) {
+        // A race put another program's file there: not the run's to remove, but named.
+        result.Leave(LeftFile::kAnothers, win32_text::Narrow(LastName(path)), {});
     }
 }
 
@@ -383,7 +387,8 @@ class Win32OutputFolder final : public OutputFolder {
           finalPrefix(std::move(finalPath)),
           writer(folderPath),
           temporaryNames(GetCurrentProcessId()),
-          turns(FolderMutex(folderIdentity)) {
+          turns(FolderMutex(folderIdentity)),
+          turnsError(turns == nullptr && folderIdentity.known ? LastSystemError() : SystemError{}) {
         if (!finalPrefix.empty() && finalPrefix.back() != L'\\') finalPrefix += L'\\';
     }
     ~Win32OutputFolder() override {
@@ -418,13 +423,23 @@ class Win32OutputFolder final : public OutputFolder {
     std::wstring finalPrefix;     // the folder's final path and a backslash; empty if unknown
     Writer writer;
     TemporaryNames temporaryNames;
-    HANDLE turns;            // the folder's mutex; null when there is none
-    bool turnTaken = false;  // the mutex is held
+    HANDLE turns;               // the folder's mutex; null when there is none
+    SystemError turnsError;     // why there is none, when it could not be made
+    bool turnTaken = false;     // the mutex is held
+    bool turnsRefused = false;  // no turn is to be had
 };
 
 void Win32OutputFolder::TakeTurn() {
     // Held for the rest of the volume rather than for each file.
-    if (turnTaken || turns == nullptr) return;
+    if (turnTaken || turnsRefused) return;
+    if (turns == nullptr) {
+        // Another user's mutex of the name, which this one may not open, says so.
+        turnsRefused = true;
+        if (turnsError) {
+            unfinished_file::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
+        }
+        return;
+    }
     DWORD waited = WaitForSingleObject(turns, 0);
     if (waited == WAIT_TIMEOUT) {
         unfinished_file::NoteWaiting(folderPath);
@@ -433,8 +448,11 @@ void Win32OutputFolder::TakeTurn() {
     turnTaken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
     // A mutex that cannot be waited for is no turn to wait for again.
     if (!turnTaken) {
+        turnsError = LastSystemError();
         CloseHandle(turns);
         turns = nullptr;
+        turnsRefused = true;
+        unfinished_file::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
     }
 }
 

@@ -40,6 +40,8 @@ enum class LeftFile {
     kNone,
     kTemporary,   // a temporary file beside the name: new bytes, or the old ones
     kUnfinished,  // a new file under the name itself (as Put was given it), not written whole
+    kAnothers,    // another program's file under a temporary name, where a race put it: not
+                  // the run's to remove
 };
 
 // What came of putting one file into the folder.

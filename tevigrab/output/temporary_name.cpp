@@ -2,18 +2,18 @@
 // bits against everyone else.
 #include "temporary_name.h"
 
-#include <cstdint>
-
 #include "random_bytes.h"
 
 TemporaryNames::TemporaryNames(unsigned long process)
-    : stem(".TEVIGRAB-" + std::to_string(process) + "-") {
-    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";  // 5 bits each
-    std::uint8_t random[8] = {};
-    FillRandom(random, sizeof random);
-    for (const std::uint8_t byte : random) stem += kDigits[byte % 32];
-}
+    : stem(".TEVIGRAB-" + std::to_string(process) + "-") {}
 
-std::string TemporaryNames::Name(unsigned attempt, const char* suffix) const {
-    return stem + "-" + std::to_string(attempt) + suffix;
+std::string TemporaryNames::Name(unsigned attempt, const char* suffix) {
+    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";  // 5 bits each
+    if (used == kPool) {
+        FillRandom(random, sizeof random);
+        used = 0;
+    }
+    std::string name = stem;
+    for (std::size_t i = 0; i < kRandomPerName; ++i) name += kDigits[random[used++] % 32];
+    return name + "-" + std::to_string(attempt) + suffix;
 }

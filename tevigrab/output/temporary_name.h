@@ -1,6 +1,8 @@
 // The names of the temporary files a run keeps beside the files it writes into a folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The temporary names of one output folder: ".TEVIGRAB-", the process number, characters
@@ -10,11 +12,17 @@ class TemporaryNames {
   public:
     explicit TemporaryNames(unsigned long process);
 
-    // The name for attempt (0 first; the next when that one is taken), ending in suffix.
-    // Every file of the folder takes the first free one in turn: the folder finds a name it
-    // has just seen faster than a new one.
-    std::string Name(unsigned attempt, const char* suffix = ".tmp") const;
+    // A name for attempt (0 first; the next when that one is taken), ending in suffix, with
+    // characters drawn afresh for every name: one a name before it showed tells nothing of
+    // the next.
+    std::string Name(unsigned attempt, const char* suffix = ".tmp");
 
   private:
-    std::string stem;  // all but the attempt and the suffix
+    static constexpr std::size_t kRandomPerName = 8;  // characters of 5 bits each
+    static constexpr std::size_t kPool = 32 * kRandomPerName;
+
+    std::string stem;  // ".TEVIGRAB-" and the process number
+    // Drawn from the system's generator for several names at once; used once each.
+    std::uint8_t random[kPool] = {};
+    std::size_t used = kPool;
 };

@@ -23,6 +23,10 @@ void NoteWaiting(const std::string& folder) {
     if (hooks.waiting) hooks.waiting(folder);
 }
 
+void NoteCannotTakeTurns(const std::string& folder, const std::string& why) {
+    if (hooks.cannotTakeTurns) hooks.cannotTakeTurns(folder, why);
+}
+
 void NoteInterrupted(const std::vector<NotWritten>& notWritten) {
     if (hooks.interrupted) hooks.interrupted(notWritten);
 }

@@ -37,6 +37,10 @@ struct Hooks {
     // writes into the same folder, with the folder's path as OutputFolder::Open was given it;
     // once for each wait.
     std::function<void(const std::string& folder)> waiting;
+    // Called on the thread that puts a file when the run cannot take turns with other runs
+    // writing into folder (its path as OutputFolder::Open was given it), with why, in words:
+    // an entry of another user's stands where the turn is kept, say. Once for each folder.
+    std::function<void(const std::string& folder, const std::string& why)> cannotTakeTurns;
 };
 
 // Makes the signals (on Windows the console events: Ctrl+C, Ctrl+Break, closing the

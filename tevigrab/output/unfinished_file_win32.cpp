@@ -148,7 +148,7 @@ PutUnderWay::~PutUnderWay() {
     LeaveCriticalSection(&state->step);
 }
 
-SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file) {
+SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file, bool* another) {
     // The entry itself, a link too, opened only to be removed.
     const HANDLE entry =
         CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
@@ -169,6 +169,8 @@ SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file) {
                                         sizeof disposition)) {
             failure = LastSystemError();
         }
+    } else if (another != nullptr) {
+        *another = true;
     }
     CloseHandle(entry);
     return failure;

@@ -41,7 +41,8 @@ class Writer {
 
 // Removes the entry at path if it is file, through a handle to that very file, so that
 // nothing another program put there meanwhile is removed; the error when that fails, none
-// when it is removed or not there.
-SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file);
+// when it is removed or not there. With another, tells whether another file stands there.
+SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file,
+                          bool* another = nullptr);
 
 }  // namespace unfinished_file

@@ -44,6 +44,10 @@ class PutUnderWay {
 // Tells the command that this thread waits for another run writing into folder.
 void NoteWaiting(const std::string& folder);
 
+// Tells the command that the run cannot take turns with other runs writing into folder,
+// and why.
+void NoteCannotTakeTurns(const std::string& folder, const std::string& why);
+
 // Tells the command that a signal or console event ends the run, and which files under way
 // are not written (see Hooks::interrupted).
 void NoteInterrupted(const std::vector<NotWritten>& notWritten);
