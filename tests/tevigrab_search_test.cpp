@@ -52,7 +52,19 @@ std::string Volume(const std::string& image, const std::string& folder,
     return "\nExtracting " + image + " into " + folder + "\n" + listing + kComplete;
 }
 
-const std::vector<const char*> kJobs = {"1", "4"};
+// One job, and as many as the run takes by default.
+const std::vector<std::vector<std::string>> kJobs = {{"--jobs", "1"}, {}};
+
+std::string JobsTrace(const std::vector<std::string>& jobs) {
+    return jobs.empty() ? "the default jobs" : "--jobs 1";
+}
+
+// The arguments, after the jobs.
+std::vector<std::string> WithJobs(std::vector<std::string> jobs,
+                                  const std::vector<std::string>& arguments) {
+    jobs.insert(jobs.end(), arguments.begin(), arguments.end());
+    return jobs;
+}
 
 // The tree the races play in: coll/b.d88 and coll/sub/a.d88, and beside coll a folder
 // secret whose image the run must never reach.
@@ -87,14 +99,14 @@ class RacedSearch : public TevigrabSearch {
 // A folder swapped for a link to another just after the search looked at it is not
 // entered: the link leads nowhere, as every link to a folder does.
 TEST_F(RacedSearch, FolderSwappedForALinkWhileLookedAtIsNotEntered) {
-    for (const char* jobs : kJobs) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
+    for (const std::vector<std::string>& jobs : kJobs) {
+        SCOPED_TRACE(JobsTrace(jobs));
         fs::remove_all(workDir / "out");
         if (fs::is_symlink(workDir / "coll" / "sub")) {
             fs::remove(workDir / "coll" / "sub");
             fs::rename(workDir / "coll" / "moved_away", workDir / "coll" / "sub");
         }
-        const auto result = Run({"-x", "--jobs", jobs, "-C", "out", "coll"},
+        const auto result = Run(WithJobs(jobs, {"-x", "-C", "out", "coll"}),
                                 Racing("after-fstatat sub swap-for-link"));
         EXPECT_TRUE(fs::is_symlink(workDir / "coll" / "sub")) << "the race was not played";
         EXPECT_EQ(result.out, kBanner + Volume(b, Path({"out", "coll", "b"}), kFirstListing) +
@@ -127,12 +139,12 @@ TEST_F(RacedSearch, FolderSwappedForALinkBeforeItsImageIsOpenedLeadsNowhere) {
 // An image swapped for a pipe after the search saw a file is never waited on: it is no
 // regular file, and the run goes on.
 TEST_F(RacedSearch, ImageSwappedForAPipeNeverStallsTheRun) {
-    for (const char* jobs : kJobs) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
+    for (const std::vector<std::string>& jobs : kJobs) {
+        SCOPED_TRACE(JobsTrace(jobs));
         fs::remove_all(workDir / "out");
         fs::remove(workDir / "coll" / "b.d88");
         test_support::WriteBytes(workDir / "coll" / "b.d88", kOne);
-        const auto result = Run({"-x", "--jobs", jobs, "-C", "out", "coll"},
+        const auto result = Run(WithJobs(jobs, {"-x", "-C", "out", "coll"}),
                                 Racing("after-fstatat b.d88 swap-for-fifo"));
         EXPECT_EQ(result.out, kBanner + "\nerror: Can't open " + b +
                                   ": it is not a regular file\n" +
@@ -177,10 +189,10 @@ TEST_F(TevigrabSearch, LinkToNoFileIsNamedAndPassedOver) {
     fs::create_symlink("gone.d88", workDir / "coll" / "a.d88");
     fs::create_symlink("c.d88", workDir / "coll" / "c.d88");
     fs::create_symlink("gone", workDir / "coll" / "notes.txt");
-    for (const char* jobs : kJobs) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
+    for (const std::vector<std::string>& jobs : kJobs) {
+        SCOPED_TRACE(JobsTrace(jobs));
         fs::remove_all(workDir / "out");
-        const auto result = Run({"-x", "--jobs", jobs, "-C", "out", "coll"});
+        const auto result = Run(WithJobs(jobs, {"-x", "-C", "out", "coll"}));
         EXPECT_EQ(result.out,
                   kBanner + "warning: " + Path({"coll", "a.d88"}) +
                       " is a link that reaches no file: " + Reason(ENOENT, "") + "\n" +
@@ -232,14 +244,12 @@ TEST_F(TevigrabSearch, ImageOfTheRunIsNeverWrittenOver) {
                    holderReport + innerReport({"coll", "B"}),
                    "coll/B"},
          }) {
-        for (const char* jobs : kJobs) {
-            SCOPED_TRACE(std::string(order.what) + ", --jobs " + jobs);
+        for (const std::vector<std::string>& jobs : kJobs) {
+            SCOPED_TRACE(std::string(order.what) + ", " + JobsTrace(jobs));
             fs::remove_all(workDir / "coll" / "B");
             fs::remove_all(workDir / "coll" / "X" / "B");
             fs::remove(workDir / "coll" / "X" / "A.TXT");
-            std::vector<std::string> arguments = {"--jobs", jobs};
-            arguments.insert(arguments.end(), order.arguments.begin(), order.arguments.end());
-            const auto result = Run(arguments);
+            const auto result = Run(WithJobs(jobs, order.arguments));
             EXPECT_EQ(result.out, kBanner + order.out + summary);
             EXPECT_EQ(result.exitStatus, 1);
             EXPECT_EQ(Written(), With(images, With(In(order.innerFolder, kFirstFiles),
@@ -332,10 +342,10 @@ TEST_F(FoldingDisk, NamesThatFoldToOneAreOneFolderForTheClaims) {
     fs::create_directories(workDir / "coll");
     test_support::WriteBytes(workDir / "coll" / "Game.d88", kOne);
     test_support::WriteBytes(workDir / "coll" / "game.d88", kSecret);
-    for (const char* jobs : kJobs) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
+    for (const std::vector<std::string>& jobs : kJobs) {
+        SCOPED_TRACE(JobsTrace(jobs));
         fs::remove_all(top / "disk" / "out");
-        const auto result = Run({"-x", "--jobs", jobs, "-C", "../disk/out", "coll"});
+        const auto result = Run(WithJobs(jobs, {"-x", "-C", "../disk/out", "coll"}));
         EXPECT_EQ(result.out,
                   kBanner + Volume("coll/Game.d88", "../disk/out/coll/Game", kFirstListing) +
                       "\nerror: coll/game.d88: its folder ../disk/out/coll/game is already used "
