@@ -402,4 +402,34 @@ TEST_F(FoldingDisk, NamesThatFoldToOneAreOneFolderForTheTurn) {
     }
 }
 
+// An image is never written over by a name that reaches it in another case, though there
+// the name gives another inode number: not the image being read, nor another of the run.
+TEST_F(FoldingDisk, ImagesAreKnownWhateverCaseReachesThem) {
+    const std::vector<File> files = {{"A", "TXT", Pattern(30, 1)}, {"GAME", "D88", Pattern(20, 2)}};
+    const Bytes holder = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(files)});
+    const std::string listing = Line(1, "A.TXT", 0, 30) + Line(2, "GAME.D88", 30, 20);
+    const fs::path mounted = top / "disk";
+    fs::create_directories(mounted / "coll" / "X");
+    test_support::WriteBytes(mounted / "game.d88", holder);
+    test_support::WriteBytes(mounted / "coll" / "X.d88", holder);
+    test_support::WriteBytes(mounted / "coll" / "X" / "game.d88", kOne);
+
+    const auto read = Run({"-C", "../disk", "../disk/game.d88"});
+    EXPECT_EQ(read.out, kBanner + "\n" + listing +
+                            "error: Can't create GAME.D88: it is the image being read\n" +
+                            kComplete);
+    EXPECT_EQ(read.exitStatus, 1);
+    EXPECT_EQ(test_support::ReadBytes(mounted / "game.d88"), holder);
+
+    const auto run = Run({"-x", "-C", "../disk", "../disk/coll"});
+    EXPECT_EQ(run.out,
+              kBanner + Volume("../disk/coll/X/game.d88", "../disk/coll/X/game", kFirstListing) +
+                  Volume("../disk/coll/X.d88", "../disk/coll/X",
+                         listing + "error: Can't create GAME.D88: it is an image of this run\n") +
+                  "\n2 images, 2 volumes, 6 files written, 0 unchanged, 0 kept, 0 with "
+                  "warnings, 1 error\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(test_support::ReadBytes(mounted / "coll" / "X" / "game.d88"), kOne);
+}
+
 }  // namespace

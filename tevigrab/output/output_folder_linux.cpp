@@ -136,15 +136,53 @@ int OpenToInspect(int folder, const std::string& name) {
     return openat(folder, name.c_str(), kInspectFlags);
 }
 
-// What the folder can tell of the entry that stands at a name, whose status is existing.
+// What the folder open as folder tells of the names in it, for the spelling it holds.
+class HeldSpellings final : public FolderSpellings {
+  public:
+    explicit HeldSpellings(int in) : folder(in) {}
+
+    bool Reaches(const std::string& name) override {
+        struct stat status {};
+        reachedNothing = fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0;
+        return !reachedNothing;
+    }
+    bool Names(std::vector<std::string>& names) override {
+        const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* const entries = listed < 0 ? nullptr : fdopendir(listed);
+        if (entries == nullptr) {
+            if (listed >= 0) close(listed);
+            return false;
+        }
+        errno = 0;
+        for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
+            names.emplace_back(entry->d_name);
+        }
+        const bool whole = errno == 0;
+        closedir(entries);
+        return whole;
+    }
+
+    // True when another spelling was looked at and reached nothing: the folder tells case
+    // apart.
+    bool TellsCaseApart() const { return reachedNothing; }
+
+  private:
+    int folder;
+    bool reachedNothing = false;
+};
+
+// What the folder can tell of the entry that stands at a name, whose status is existing,
+// and which file it is as the spelling the folder holds reaches it, held.
 class StandingEntry final : public TakenNameFacts {
   public:
     StandingEntry(int in, const std::string& entryName, const struct stat& status,
-                  const FileIdentity& theImage, const FileIdentities& runImages,
-                  uid_t effectiveUser, const std::uint8_t* newBytes, std::size_t newCount)
+                  const FileIdentity& held, const FileIdentity& theImage,
+                  const FileIdentities& runImages, uid_t effectiveUser,
+                  const std::uint8_t* newBytes, std::size_t newCount)
         : folder(in),
           name(entryName),
           existing(status),
+          identity(held),
           image(theImage),
           images(runImages),
           user(effectiveUser),
@@ -160,8 +198,8 @@ class StandingEntry final : public TakenNameFacts {
         if (S_ISDIR(existing.st_mode)) return TakenBy::kFolder;
         return S_ISREG(existing.st_mode) ? TakenBy::kFile : TakenBy::kOther;
     }
-    bool IsTheImage() override { return IdentityOf(existing).IsSameFile(image); }
-    bool IsAnImageOfTheRun() override { return images.Holds(IdentityOf(existing)); }
+    bool IsTheImage() override { return identity.IsSameFile(image); }
+    bool IsAnImageOfTheRun() override { return images.Holds(identity); }
     bool HoldsTheBytes() override {
         return static_cast<std::uint64_t>(existing.st_size) == count && Inspected() >= 0 &&
                HoldsExactly(file, bytes, count);
@@ -193,6 +231,7 @@ class StandingEntry final : public TakenNameFacts {
     int folder;
     const std::string& name;
     const struct stat& existing;
+    const FileIdentity& identity;
     const FileIdentity& image;
     const FileIdentities& images;
     uid_t user;
@@ -244,6 +283,10 @@ class LinuxOutputFolder final : public OutputFolder {
     // Writes the bytes into a new file under name; nothing when the name exists already.
     std::optional<PutResult> PutNew(const std::string& name, const std::uint8_t* bytes,
                                     std::size_t count);
+    // Which file name, whose status is existing, is as the spelling the folder holds for
+    // it reaches it: the image is known by the spelling that reached it, and where the
+    // system numbers nodes by path another spelling gives another identity.
+    FileIdentity HeldIdentity(const std::string& name, const struct stat& existing);
     // What to do with what stands at name, whose status is existing.
     PutResult PutOverExisting(const std::string& name, const struct stat& existing,
                               const std::uint8_t* bytes, std::size_t count, WhenExisting when);
@@ -314,9 +357,10 @@ class LinuxOutputFolder final : public OutputFolder {
     TemporaryNames temporaryNames;
     uid_t user;  // the effective user, who owns the files made here
     bool givesDefaultAcl;
-    std::string temporary;      // the temporary file's name, while there is one
-    bool canExchange = true;    // false once the file system has refused to swap names
-    bool lastNameFree = false;  // the last file put here was made under a free name
+    std::string temporary;        // the temporary file's name, while there is one
+    bool canExchange = true;      // false once the file system has refused to swap names
+    bool lastNameFree = false;    // the last file put here was made under a free name
+    bool tellsCaseApart = false;  // known to: no spelling but the one asked for is looked for
     bool turnAsked = false;
     int turn = -1;  // the turn's entry, open and locked, while it is held
     FileIdentity turnEntry;
@@ -394,13 +438,27 @@ std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
     return result;
 }
 
+FileIdentity LinuxOutputFolder::HeldIdentity(const std::string& name, const struct stat& existing) {
+    if (tellsCaseApart) return IdentityOf(existing);
+    HeldSpellings spellings(folder);
+    const std::string stored = StoredSpelling(name, spellings);
+    // Found once for the folder: ext4 pays one look.
+    tellsCaseApart = spellings.TellsCaseApart();
+    struct stat held {};
+    if (stored == name || fstatat(folder, stored.c_str(), &held, AT_SYMLINK_NOFOLLOW) != 0) {
+        return IdentityOf(existing);
+    }
+    return IdentityOf(held);
+}
+
 PutResult LinuxOutputFolder::PutOverExisting(const std::string& name, const struct stat& existing,
                                              const std::uint8_t* bytes, std::size_t count,
                                              WhenExisting when) {
     AccessAcl acl;
     {
-        StandingEntry entry(folder, name, existing, protectedFile, *imagesOfTheRun, user, bytes,
-                            count);
+        const FileIdentity held = HeldIdentity(name, existing);
+        StandingEntry entry(folder, name, existing, held, protectedFile, *imagesOfTheRun, user,
+                            bytes, count);
         if (std::optional<PutResult> decided = DecideTakenName(entry, when)) return *decided;
         acl = entry.Acl();
     }
@@ -910,35 +968,6 @@ SystemError MakeFolders(const std::string& path) {
 bool IsPlainFolderName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
-
-// What the folder open as folder tells of the names in it, for the spelling it holds.
-class HeldSpellings final : public FolderSpellings {
-  public:
-    explicit HeldSpellings(int in) : folder(in) {}
-
-    bool Reaches(const std::string& name) override {
-        struct stat status {};
-        return fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    }
-    bool Names(std::vector<std::string>& names) override {
-        const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* const entries = listed < 0 ? nullptr : fdopendir(listed);
-        if (entries == nullptr) {
-            if (listed >= 0) close(listed);
-            return false;
-        }
-        errno = 0;
-        for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
-            names.emplace_back(entry->d_name);
-        }
-        const bool whole = errno == 0;
-        closedir(entries);
-        return whole;
-    }
-
-  private:
-    int folder;
-};
 
 // The folder name inside the folder open as parent, opened (made first when missing and
 // make is true) and never followed when it is a link, through the spelling parent holds
