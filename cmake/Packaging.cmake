@@ -8,14 +8,16 @@ set(package_name tevitools)
 # The page in the browser, built by the web preset: every package carries it, and it is a
 # release file of its own, named with the version. The package presets name it.
 set(TEVI_PAGE "" CACHE FILEPATH "The page's tevigrab.html, built by the web preset, for the packages")
+# No rule of this build makes the page, so it is looked for at every build, and packing
+# stops with the same words while it is missing.
 if(TEVI_PAGE)
   set(release_page ${PROJECT_BINARY_DIR}/tevigrab-${PROJECT_VERSION}.html)
-  add_custom_command(OUTPUT ${release_page}
-    COMMAND ${CMAKE_COMMAND} -E copy ${TEVI_PAGE} ${release_page}
-    DEPENDS ${TEVI_PAGE}
+  set(page_check ${CMAKE_CURRENT_LIST_DIR}/release_page.cmake)
+  add_custom_target(release_page ALL
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${TEVI_PAGE} -DCOPY=${release_page} -P ${page_check}
     COMMENT "The page as a release file: tevigrab-${PROJECT_VERSION}.html"
     VERBATIM)
-  add_custom_target(release_page ALL DEPENDS ${release_page})
+  install(CODE "set(PAGE \"${TEVI_PAGE}\")\ninclude(\"${page_check}\")")
 endif()
 
 # Folders in the packages get the usual permissions whatever the builder's umask.

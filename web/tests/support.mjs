@@ -14,6 +14,13 @@ export const tevigrab = process.env.TEVIGRAB_PROGRAM || join(repository, 'build/
 const tools = join(repository, 'build/default/bin');
 export const pagePath = process.env.TEVIGRAB_PAGE || join(repository, 'build/web/tevigrab.html');
 
+// The page is held against the native build, and its images are made by that build's
+// writers: when they are missing, the tests say what to build rather than fail one by one.
+const unbuilt = [tevigrab, join(tools, 'mktevi'), join(tools, 'mkimages')].filter((path) => !existsSync(path));
+if (unbuilt.length > 0) {
+  throw new Error(`the page's tests need the native build, and ${unbuilt.join(', ')} ${unbuilt.length === 1 ? 'is' : 'are'} missing: build it first with cmake --workflow --preset default`);
+}
+
 // A fresh folder, removed by the caller's cleanup.
 export function freshFolder(name) {
   return mkdtempSync(join(tmpdir(), `tevigrab-page-${name}-`));
