@@ -164,6 +164,16 @@ struct JobBuffers {
 // done may take a fourth (512 MiB in all).
 constexpr std::size_t kImageMemory = 3 * (ImageFile::kMaxStreamedImage + 1);
 
+// The memory the jobs must still be able to take once another job has started (its
+// thread's stack comes first): what their folders, names and text take, with room to spare.
+constexpr std::size_t kRoomToWork = 64 * 1024 * 1024;
+
+// True when the memory kRoomToWork takes is there; it is given back at once, and on systems
+// that lend memory freely, costs only the mapping.
+bool RoomForAnotherJob() {
+    return std::unique_ptr<char[]>(new (std::nothrow) char[kRoomToWork]) != nullptr;
+}
+
 // What one image gave.
 struct ImageResult {
     ExitStatus status = kExitSuccess;
@@ -186,11 +196,13 @@ class ImagesRun {
           memory(kImageMemory) {}
 
     // Reads images with a job for each of buffers until none is left; fewer jobs when the
-    // system cannot start as many threads (no memory for their stacks, a limit on threads).
+    // system cannot start as many threads (no memory for their stacks, a limit on threads),
+    // or when starting another would leave the jobs too little memory to work in.
     void Run(std::vector<JobBuffers>& buffers) {
         std::vector<std::thread> others;
         others.reserve(buffers.size());
         for (std::size_t job = 1; job < buffers.size(); ++job) {
+            if (!RoomForAnotherJob()) break;
             try {
                 others.emplace_back([this, &buffers, job] { Work(buffers[job], buffers.size()); });
             } catch (const std::system_error&) {
