@@ -1,7 +1,7 @@
 // mkimages: writes the images the page's browser tests open beside the sample, each showing
 // one way an image can be found: damaged and unread sectors, a directory from a damaged
 // sector and one broken off, a truncated image, several disks, Shift_JIS names, a disk
-// without a volume.
+// without a volume, names a .zip cannot hold as they are.
 // Usage: mkimages FOLDER
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +25,7 @@ using tevidos_writer::Pattern;
 constexpr char kUsage[] =
     "usage: mkimages FOLDER\n"
     "  writes damaged.d88, broken-directory.d88, truncated.d88, two-disks.d88,\n"
-    "  shift-jis.d88 and no-volume.d88 into FOLDER\n";
+    "  shift-jis.d88, awkward-names.d88 and no-volume.d88 into FOLDER\n";
 
 // The track and sector number of the DataArea's sector that holds byte offset.
 struct DataSector {
@@ -96,6 +96,16 @@ Disk ShiftJisDisk() {
     return disk;
 }
 
+// Names a .zip must not hold as they are: two records of one name (the later one's bytes
+// are the file), a name with a colon and a backslash.
+Disk AwkwardNamesDisk() {
+    return tevidos_writer::VolumeDisk({
+        {"TWICE", "BIN", Pattern(300, 3)},
+        {"C:A\\B", "TXT", Pattern(400, 4)},
+        {"TWICE", "BIN", Pattern(500, 5)},
+    });
+}
+
 void Write(const std::filesystem::path& folder, const char* name, const std::vector<Disk>& disks) {
     test_support::WriteBytes(folder / name, d88_writer::ImageBytes(disks));
 }
@@ -129,6 +139,7 @@ int main(int argc, char** argv) {
         Write(folder, "two-disks.d88", {first, second});
 
         Write(folder, "shift-jis.d88", {ShiftJisDisk()});
+        Write(folder, "awkward-names.d88", {AwkwardNamesDisk()});
 
         Disk blank = d88_writer::FormattedDisk(154);
         blank.name = "BLANK";

@@ -1,5 +1,6 @@
 // The catalogue as CSV (RFC 4180): one row for each image, disk and file, the columns of the
-// JSON Lines that a spreadsheet needs.
+// JSON Lines that a spreadsheet needs, after a byte-order mark, without which Excel reads
+// the file in the system's code page (Shift_JIS on Japanese Windows) and garbles the names.
 const columns = [
   ['type', (record) => record.type],
   ['image', (record) => (record.type === 'image' ? record.path : record.image)],
@@ -7,7 +8,9 @@ const columns = [
   ['number', (record) => record.number],
   ['name', (record) => record.name],
   ['media', (record) => record.media],
+  ['write_protected', (record) => record.write_protected],
   ['tevi_dos', (record) => record.tevi_dos],
+  ['directory_complete', (record) => record.directory_complete],
   ['size', (record) => record.size],
   ['start', (record) => record.start],
   ['end', (record) => record.end],
@@ -16,19 +19,27 @@ const columns = [
   ['damaged_statuses', (record) => record.damaged_statuses && record.damaged_statuses.join(' ')],
   ['crc32', (record) => record.crc32],
   ['sha1', (record) => record.sha1],
+  ['problem', (record) => record.problem],
   ['error', (record) => record.error],
 ];
 
-// A field quoted where it holds a comma, a quote or a line end.
+// A text a spreadsheet would take for a formula (=, +, -, @ first, or a tab or carriage
+// return that hides one): a quote before it, as OWASP's guidance on CSV injection advises,
+// so that it shows as the text it is.
+function inert(text) {
+  return /^[=+\-@\t\r]/.test(text) ? "'" + text : text;
+}
+
+// A field quoted where it holds a comma, a quote or a line end; texts made inert.
 function field(value) {
   if (value === undefined || value === null) return '';
-  const text = String(value);
+  const text = typeof value === 'string' ? inert(value) : String(value);
   return /[",\r\n]/.test(text) ? '"' + text.replaceAll('"', '""') + '"' : text;
 }
 
-// The CSV text of the records, a header row first, each row ended by CR LF.
+// The CSV text of the records: a byte-order mark, a header row, each row ended by CR LF.
 export function csvOfRecords(records) {
   const rows = [columns.map(([name]) => name).join(',')];
   for (const record of records) rows.push(columns.map(([, value]) => field(value(record))).join(','));
-  return rows.join('\r\n') + '\r\n';
+  return '\uFEFF' + rows.join('\r\n') + '\r\n';
 }

@@ -17,8 +17,15 @@ const picked = new Set(); // file numbers of the chosen disk picked for saving
 let viewed = null; // file number shown in the viewer
 let requests = 0;
 const waiting = new Map(); // request number -> what to do with the answer
+// The reading under way: how many images it has told of, of how many given since the
+// reader last ran out of images.
 let total = 0;
 let done = 0;
+// The File given for each image's path, to tell the very same file given again from
+// another of its name.
+const givenFiles = new Map();
+// What the status says once reading ends, of images given again.
+let notice = '';
 
 function ask(message, answer) {
   const request = ++requests;
@@ -30,8 +37,9 @@ worker.onmessage = (event) => {
   const message = event.data;
   switch (message.type) {
     case 'queued':
-      if (message.reread) done = 0;
-      total = done + message.waiting;
+      // Every image is read again: the count starts afresh.
+      done = 0;
+      total = message.waiting;
       showProgress();
       break;
     case 'image':
@@ -42,13 +50,18 @@ worker.onmessage = (event) => {
       if (chosen && chosen.path === message.path) askForFiles();
       break;
     case 'idle':
-      done = total;
+      done = 0;
+      total = 0;
       showProgress();
       // How the names of every image shown are read, once all are read that way.
       document.body.dataset.names = $('japanese').checked ? 'japanese' : 'stored';
       document.body.dataset.idle = String(Number(document.body.dataset.idle || 0) + 1);
       break;
     case 'files':
+      // Only the answer to the last table asked for is shown: the worker answers several
+      // at once, and an earlier filter's answer may come after a later one's.
+      $('files').dataset.heard = String(Number($('files').dataset.heard || 0) + 1);
+      if (message.request !== tableAsked) break;
       if (message.error) $('status').textContent = `The table could not be read: ${message.error}`;
       if (chosen && chosen.path === message.path && chosen.disk === message.disk) {
         rows = message.files;
@@ -56,6 +69,7 @@ worker.onmessage = (event) => {
         // Which disk the table shows, and how many answers it has had, for the tests.
         const table = $('files');
         table.dataset.shows = `${chosen.path}#${chosen.disk}`;
+        table.dataset.filter = `${message.filter.extension}|${message.filter.pattern}`;
         table.dataset.answers = String(Number(table.dataset.answers || 0) + 1);
       }
       break;
@@ -78,18 +92,80 @@ function showProgress() {
   progress.max = Math.max(total, 1);
   progress.value = done;
   const count = images.size;
-  $('status').textContent = reading
-    ? `Reading image ${done + 1} of ${total}…`
-    : count === 0 ? '' : `${count} ${count === 1 ? 'image' : 'images'} open`;
+  const open = count === 0 ? '' : `${count} ${count === 1 ? 'image' : 'images'} open`;
+  $('status').textContent = reading ? `${done} of ${total} images read…` : [open, notice].filter(Boolean).join(' · ');
   for (const id of ['save-all', 'save-jsonl', 'save-csv']) $(id).disabled = count === 0 || reading;
+  keepToolbarStop();
 }
 
-// Images given: each is read in the order given; one given again under the same path
-// replaces it. They go to the worker a few dozen at a time: handing a File over costs the
-// page's thread about a third of a millisecond, and hundreds at once would hold it up.
-async function open(files) {
-  if (files.length === 0) return;
+// Whether two Files are the very same file: name, size, date and bytes.
+async function sameFile(a, b) {
+  if (a.name !== b.name || a.size !== b.size || a.lastModified !== b.lastModified) return false;
+  try {
+    const [left, right] = (await Promise.all([a.arrayBuffer(), b.arrayBuffer()])).map((bytes) => new Uint8Array(bytes));
+    return left.every((byte, at) => byte === right[at]);
+  } catch {
+    return false; // one that cannot be read is not known to be the same
+  }
+}
+
+// The path with a number n: an image's own name numbered where it stands alone, else the
+// folder it came in (the first part of its path), as "Disk 1 (2).d88" and "Xanadu (2)/…".
+function numbered(path, n) {
+  const slash = path.indexOf('/');
+  if (slash >= 0) return `${path.slice(0, slash)} (${n})${path.slice(slash)}`;
+  // Before the extension, and before the one inside .gz: the .zip's folder is numbered too.
+  let dot = path.lastIndexOf('.');
+  if (dot > 0 && path.toLowerCase().endsWith('.gz')) dot = path.lastIndexOf('.', dot - 1);
+  if (dot <= 0) return `${path} (${n})`;
+  return `${path.slice(0, dot)} (${n})${path.slice(dot)}`;
+}
+
+// The images given, each under a path of its own: the very same file given again under its
+// path is left out (and named in already), one of the same name from elsewhere gets a
+// number. A folder given again from elsewhere is numbered as a whole, so that its images
+// stay together.
+async function ownPaths(files, already) {
+  const kept = [];
+  for (const given of files) {
+    const held = givenFiles.get(given.path);
+    if (held && (await sameFile(held, given.file))) already.push(given.path);
+    else kept.push(given);
+  }
+  const used = new Set(givenFiles.keys());
+  const folderOf = (path) => (path.includes('/') ? path.slice(0, path.indexOf('/')) : null);
+  const clashing = new Set(kept.filter(({ path }) => used.has(path)).map(({ path }) => folderOf(path)).filter(Boolean));
+  const numbers = new Map(); // folder -> the number its images take
+  const numberOf = (folder) => {
+    if (!numbers.has(folder)) {
+      let n = 2;
+      while ([...used].some((path) => path.startsWith(`${folder} (${n})/`))) ++n;
+      numbers.set(folder, n);
+    }
+    return numbers.get(folder);
+  };
+  return kept.map(({ path, file }) => {
+    const folder = folderOf(path);
+    let own = clashing.has(folder) ? numbered(path, numberOf(folder)) : path;
+    for (let n = 2; used.has(own); ++n) own = numbered(path, n);
+    used.add(own);
+    return { path: own, file };
+  });
+}
+
+// Images given: each is read in the order given, under a path of its own. They go to the
+// worker a few dozen at a time: handing a File over costs the page's thread about a third
+// of a millisecond, and hundreds at once would hold it up.
+async function open(given) {
+  if (given.length === 0) return;
   $('drop-hint').hidden = true;
+  const already = [];
+  const files = await ownPaths(given, already);
+  notice = already.length === 0 ? '' : `${already.join(', ')} ${already.length === 1 ? 'is' : 'are'} open already`;
+  for (const { path, file } of files) givenFiles.set(path, file);
+  total += files.length;
+  showProgress();
+  document.body.dataset.given = String(Number(document.body.dataset.given || 0) + 1);
   for (let at = 0; at < files.length; at += 32) {
     if (at > 0) await new Promise((resume) => setTimeout(resume, 0));
     worker.postMessage({ type: 'open', files: files.slice(at, at + 32) });
@@ -350,9 +426,29 @@ function filter() {
   return { extension: $('filter-extension').value.trim(), pattern: $('filter-pattern').value.trim() };
 }
 
+let tableAsked = 0; // the number of the last table asked for
+
+// Why the extension asked for takes no file, as the command refuses it, or ''.
+function extensionFault() {
+  const { extension } = filter();
+  if (!extension.startsWith('.')) return '';
+  const rest = extension.replace(/^\.+/, '');
+  return `${extension}: give the extension without a dot${rest ? ` (${rest})` : ''}`;
+}
+
 function askForFiles() {
   if (!chosen) return;
-  worker.postMessage({ type: 'files', path: chosen.path, disk: chosen.disk, filter: filter() });
+  const fault = extensionFault();
+  $('filter-extension').setAttribute('aria-invalid', fault ? 'true' : 'false');
+  if (fault) {
+    ++tableAsked; // no answer asked for before is shown
+    rows = [];
+    showTable();
+    return;
+  }
+  worker.postMessage({ type: 'files', path: chosen.path, disk: chosen.disk, filter: filter(), request: ++tableAsked });
+  // How many tables were asked for, and how many answers came, for the tests.
+  $('files').dataset.asked = String(Number($('files').dataset.asked || 0) + 1);
 }
 
 for (const id of ['filter-extension', 'filter-pattern']) $(id).addEventListener('input', askForFiles);
@@ -394,6 +490,7 @@ function showTable() {
     line.dataset.number = file.number;
     line.tabIndex = -1;
     line.setAttribute('aria-selected', picked.has(file.number) ? 'true' : 'false');
+    line.setAttribute('aria-keyshortcuts', 'Space Enter S');
     if (file.number === viewed) line.classList.add('shown-in-viewer');
     const pick = document.createElement('input');
     pick.type = 'checkbox';
@@ -426,9 +523,12 @@ function showTable() {
   $('select-all').checked = shown.length > 0 && shown.every((file) => picked.has(file.number));
   $('save-selected').disabled = picked.size === 0;
   $('files').setAttribute('aria-rowcount', String(shown.length + 1));
+  lines.forEach((line, at) => line.setAttribute('aria-rowindex', String(at + 2)));
   const record = chosen && images.get(chosen.path).disks.find((disk) => disk.disk === chosen.disk);
   const filtered = filter().extension !== '' || filter().pattern !== '';
-  $('filter-count').textContent = record && record.tevi_dos && filtered ? `${shown.length} of ${record.files} files` : '';
+  const fault = extensionFault();
+  $('filter-count').classList.toggle('error', fault !== '');
+  $('filter-count').textContent = fault || (record && record.tevi_dos && filtered ? `${shown.length} of ${record.files} files` : '');
 }
 
 for (const header of $('files').tHead.querySelectorAll('th[data-key]')) {
@@ -501,7 +601,8 @@ $('files').tBodies[0].addEventListener('keydown', (event) => {
   const line = event.target.closest('tr');
   if (!line) return;
   const number = Number(line.dataset.number);
-  const next = event.key === 'ArrowDown' ? line.nextElementSibling : event.key === 'ArrowUp' ? line.previousElementSibling : null;
+  const body = line.parentElement;
+  const next = { ArrowDown: line.nextElementSibling, ArrowUp: line.previousElementSibling, Home: body.firstElementChild, End: body.lastElementChild }[event.key];
   if (next) focusRow(Number(next.dataset.number));
   else if (event.key === ' ') togglePick(number);
   else if (event.key === 'Enter') view(number);
@@ -567,11 +668,11 @@ $('save-selected').addEventListener('click', () => {
     saveFile(numbers[0]);
     return;
   }
-  saveZip(new Map([[chosen.path, { [chosen.disk]: numbers }]]), `${stemOf(chosen.path)}.zip`);
+  saveZip(new Map([[chosen.path, { [chosen.disk]: numbers }]]), `${stemOf(chosen.path)} disk${chosen.disk} selected.zip`);
 });
+// Each save has a name of its own: a disk's is not its image's, nor the files picked on it.
 $('save-disk').addEventListener('click', () => {
-  const several = images.get(chosen.path).disks.length > 1;
-  saveZip(new Map([[chosen.path, { [chosen.disk]: 'all' }]]), `${stemOf(chosen.path)}${several ? ' disk' + chosen.disk : ''}.zip`);
+  saveZip(new Map([[chosen.path, { [chosen.disk]: 'all' }]]), `${stemOf(chosen.path)} disk${chosen.disk}.zip`);
 });
 $('save-image').addEventListener('click', () => saveZip(new Map([[chosen.path, null]]), `${stemOf(chosen.path)}.zip`));
 $('save-all').addEventListener('click', () => saveZip(new Map([...images.keys()].map((path) => [path, null])), 'TEVIGRAB.zip'));
@@ -590,3 +691,31 @@ function saveCatalogue(format, name) {
 
 $('save-jsonl').addEventListener('click', () => saveCatalogue('jsonl', 'catalogue.jsonl'));
 $('save-csv').addEventListener('click', () => saveCatalogue('csv', 'catalogue.csv'));
+
+// The toolbar is one stop of the Tab key, at the item last used; the arrow keys, Home and
+// End move along it.
+const toolbar = document.querySelector('[role="toolbar"]');
+const toolbarItems = () => [...toolbar.querySelectorAll('input, button')].filter((item) => !item.disabled);
+
+function toolbarStop(item) {
+  for (const other of toolbar.querySelectorAll('input, button')) other.tabIndex = other === item ? 0 : -1;
+}
+
+// The stop moves to the first item when its own item can no longer be used.
+function keepToolbarStop() {
+  const stop = toolbar.querySelector('[tabindex="0"]');
+  if (!stop || stop.disabled) toolbarStop(toolbarItems()[0]);
+}
+
+keepToolbarStop();
+toolbar.addEventListener('keydown', (event) => {
+  const items = toolbarItems();
+  const at = items.indexOf(event.target);
+  const to = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: items.length - 1 }[event.key];
+  if (at < 0 || to === undefined) return;
+  event.preventDefault();
+  const item = items[(to + items.length) % items.length];
+  toolbarStop(item);
+  item.focus();
+});
+toolbar.addEventListener('focusin', (event) => toolbarStop(event.target));

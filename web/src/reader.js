@@ -6,7 +6,7 @@ import createTevigrabCore from 'tevigrab-core';
 import { sha1 } from '@noble/hashes/legacy.js';
 import CRC32 from 'crc-32';
 import { Gunzip } from 'fflate';
-import { zipPart } from './zip_parts.js';
+import { zipEntryName, zipPart } from './zip_parts.js';
 
 const kLargest = 128 * 1024 * 1024; // as much as TEVIGRAB holds of an image read from a pipe
 
@@ -61,6 +61,23 @@ const checksums = {
   },
 };
 
+// Whether each member of gzip data ends in the CRC-32 and length of what it unpacked to, as
+// zlib checks them: fflate checks neither, and data cut short would pass for whole. bytes end
+// where the last member does; each of members is where a member begins in them and how much
+// was unpacked before it.
+function membersWhole(bytes, members, unpacked) {
+  const bounds = [...members, { offset: bytes.length, size: unpacked.length }];
+  for (let at = 0; at + 1 < bounds.length; ++at) {
+    const end = bounds[at + 1].offset;
+    if (end - bounds[at].offset < 18) return false; // shorter than a header and a trailer
+    const trailer = new DataView(bytes.buffer, bytes.byteOffset + end - 8, 8);
+    const member = unpacked.subarray(bounds[at].size, bounds[at + 1].size);
+    if (trailer.getUint32(0, true) !== CRC32.buf(member) >>> 0) return false;
+    if (trailer.getUint32(4, true) !== member.length % 2 ** 32) return false;
+  }
+  return true;
+}
+
 // Images compressed with gzip, unpacked for the core (see d88/gzip_image_web.cpp): every
 // member, and no more than the core takes; where bytes after the last begin no member, the
 // core is told where they begin, and reads them as zcat does.
@@ -73,10 +90,12 @@ const gzip = {
     const parts = [];
     let size = 0;
     leftAt = -1;
+    const members = [{ offset: 0, size: 0 }];
     const inflating = new Gunzip((part) => {
       parts.push(part);
       size += part.length;
     });
+    inflating.onmember = (offset) => members.push({ offset, size });
     let pushed = 0;
     try {
       for (let at = 0; at < bytes.length && size <= limit; at += 65536) {
@@ -95,6 +114,11 @@ const gzip = {
       if (at >= unpacked.length) break;
       unpacked.set(part.subarray(0, unpacked.length - at), at);
       at += part.length;
+    }
+    const end = leftAt >= 0 ? leftAt : bytes.length;
+    if (size <= limit && !membersWhole(bytes.subarray(0, end), members, unpacked)) {
+      unpacked = null;
+      return -1;
     }
     return unpacked.length;
   },
@@ -164,9 +188,9 @@ function takes(take, disk, number) {
 
 // What take takes of the image at path for the .zip: each volume's part of it, its folder
 // with the files taken (see zip_parts.js), with the folders it claims, the image's first
-// for one of several disks. The files are summed and put
+// for one of several disks, dated time (the image file's date). The files are summed and put
 // into their parts here, where several images are at once.
-function zipVolumes(path, names, take) {
+function zipVolumes(path, names, take, time) {
   const files = new Map(); // "disk number" -> { start, size, crc } in kept
   // The files' bytes go into one buffer for the image: a buffer for each file costs a
   // browser call that several readers at once wait on each other for.
@@ -190,14 +214,18 @@ function zipVolumes(path, names, take) {
   const volumes = [];
   for (const disk of records.filter((record) => record.type === 'disk' && record.tevi_dos)) {
     if (take && !take[disk.disk]) continue;
+    // Two records of one name make one file, as -x writes the later over the earlier.
+    const byName = new Map();
+    for (const record of records.filter((file) => file.type === 'file' && file.disk === disk.disk)) {
+      const file = files.get(`${record.disk} ${record.number}`);
+      if (file) byName.set(record.name, file);
+    }
     const part = zipPart((put) => {
       put(disk.folder + '/', new Uint8Array(0), 0);
-      for (const record of records.filter((file) => file.type === 'file' && file.disk === disk.disk)) {
-        const file = files.get(`${record.disk} ${record.number}`);
-        if (file) put(disk.folder + '/' + record.name, kept.subarray(file.start, file.start + file.size), file.crc);
-      }
-    });
-    volumes.push({ folders: [disk.image_folder, disk.folder].filter(Boolean), part });
+      for (const [name, file] of byName) put(disk.folder + '/' + name, kept.subarray(file.start, file.start + file.size), file.crc);
+    }, time);
+    // The folders as the .zip names them: two the .zip would name alike are one.
+    volumes.push({ folders: [disk.image_folder, disk.folder].filter(Boolean).map(zipEntryName), part });
   }
   return { answer: volumes };
 }
@@ -238,7 +266,7 @@ const work = {
   records: (job) => ({ answer: readImage(job.path, job.names) }),
   files: (job) => ({ answer: readImage(job.path, { ...job.names, files: true, filter: job.filter }) }),
   bytes: (job) => fileBytes(job.path, job.names, job),
-  zip: (job) => zipVolumes(job.path, job.names, job.take),
+  zip: (job) => zipVolumes(job.path, job.names, job.take, job.file && job.file.lastModified),
   catalogue: (job) => catalogueLines(job.path, job.names),
   find: (job) => imagesAmong(job.paths),
 };

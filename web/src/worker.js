@@ -160,27 +160,25 @@ onmessage = async (event) => {
   const message = event.data;
   switch (message.type) {
     case 'open':
-      // An image given again under the same path is read anew.
+      // The page gives each image under a path of its own.
       for (const { path, file } of message.files) {
-        if (!queue.includes(path)) queue.push(path);
+        queue.push(path);
         givenFiles.set(path, file);
-        lastFiles = { key: null, records: [] };
       }
-      postMessage({ type: 'queued', waiting: waiting() });
       readQueue();
       break;
     case 'names':
       names = { japanese: message.japanese };
       queue = [...givenFiles.keys()];
-      postMessage({ type: 'queued', waiting: waiting(), reread: true });
+      postMessage({ type: 'queued', waiting: waiting() });
       readQueue();
       break;
     case 'files':
       try {
         const files = await filesOf(message.path, message.disk, message.filter);
-        postMessage({ type: 'files', path: message.path, disk: message.disk, files });
+        postMessage({ type: 'files', request: message.request, filter: message.filter, path: message.path, disk: message.disk, files });
       } catch (error) {
-        postMessage({ type: 'files', path: message.path, disk: message.disk, files: [], error: error.message });
+        postMessage({ type: 'files', request: message.request, filter: message.filter, path: message.path, disk: message.disk, files: [], error: error.message });
       }
       break;
     default:

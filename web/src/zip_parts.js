@@ -1,6 +1,7 @@
 // The page's .zip in parts: each volume's files made into a part of their own by fflate, in
 // whichever reader walked the image, and the parts joined in the images' order into one
 // .zip. Stored, not compressed: disk files are small, and most of them would hardly shrink.
+import CRC32 from 'crc-32';
 import { Zip, ZipPassThrough } from 'fflate';
 
 const kEndSize = 22; // the end of the central directory record, without a comment
@@ -20,11 +21,46 @@ class SummedEntry extends ZipPassThrough {
   }
 }
 
+const encoder = new TextEncoder();
+
+// A name as an entry of a .zip may hold it, whichever system unpacks it: each part of the
+// path without the backslash and colon that Windows takes for a separator or a drive, and
+// a part that is . or .. alone, as the command writes those, as _ or __.
+export function zipEntryName(name) {
+  const folder = name.endsWith('/');
+  const parts = name.split('/').filter((part) => part !== '');
+  const safe = parts.map((part) => (part === '.' ? '_' : part === '..' ? '__' : part.replace(/[\\:]/g, '_')));
+  return safe.join('/') + (folder ? '/' : '');
+}
+
+// The Unicode path extra field (0x7075) of a name that is not ASCII alone: older extractors,
+// Windows Explorer's among them, take its UTF-8 where they ignore the UTF-8 flag.
+function unicodePathField(name) {
+  if (!/[^\x00-\x7f]/.test(name)) return undefined;
+  const bytes = encoder.encode(name);
+  const field = new Uint8Array(5 + bytes.length);
+  field[0] = 1; // the field's version
+  new DataView(field.buffer).setUint32(1, CRC32.buf(bytes) >>> 0, true);
+  field.set(bytes, 5);
+  return { 0x7075: field };
+}
+
+// The date a .zip can hold nearest to time (ms since 1970): its entries' dates run from
+// 1980 to 2107, and fflate's to 2099.
+function zipDate(time) {
+  const date = new Date(Number.isFinite(time) ? time : Date.now());
+  const earliest = new Date(1980, 0, 1);
+  const latest = new Date(2099, 11, 31, 23, 59, 58);
+  return date < earliest ? earliest : date > latest ? latest : date;
+}
+
 // A part of a .zip, made as if it began a .zip of its own: fill(put) puts each entry with
-// put(name, bytes, crc), a folder when its name ends in '/'. Returns the part: entries, its
-// entries' headers and bytes as a Blob of size bytes, and directory, the central directory
-// records of its count entries.
-export function zipPart(fill) {
+// put(name, bytes, crc), a folder when its name ends in '/', each made safe (zipEntryName)
+// and dated time (ms since 1970). Returns the part: entries, its entries' headers and bytes
+// as a Blob of size bytes, and directory, the central directory records of its count
+// entries.
+export function zipPart(fill, time) {
+  const mtime = zipDate(time);
   const chunks = [];
   let end = null;
   const zip = new Zip((error, chunk, final) => {
@@ -33,8 +69,10 @@ export function zipPart(fill) {
     else chunks.push(chunk);
   });
   fill((name, bytes, crc) => {
-    const entry = new SummedEntry(name, crc);
-    entry.mtime = new Date(1980, 0, 1);
+    const safe = zipEntryName(name);
+    const entry = new SummedEntry(safe, crc);
+    entry.mtime = mtime;
+    entry.extra = unicodePathField(safe);
     // Made on a Unix system, as TEVIGRAB -x names them there: unzip takes the UTF-8 names
     // as they are, and gives the files and folders the usual permissions.
     entry.os = 3;

@@ -41,6 +41,13 @@ function shownRows(table) {
   }));
 }
 
+// The names of the rows the table shows once it answers the filter asked for.
+async function rowsOfFilter(page, extension, pattern) {
+  await page.waitForFunction((wanted) => document.getElementById('files').dataset.filter === wanted, { timeout: 30000 },
+    `${extension}|${pattern}`);
+  return page.$$eval('#files tbody tr', (lines) => lines.map((line) => line.cells[2].textContent));
+}
+
 // The heading TEVIGRAB -x gives a disk's listing.
 function heading(name, disk, disks) {
   return disks > 1 ? `${name} disk ${disk}` : name;
@@ -140,7 +147,8 @@ for (const japanese of [true, false]) {
     test('the CSV holds a row for each record, with the same checksums', async () => {
       const csv = (await download(opened, 'save-csv', 'catalogue.csv')).toString('utf8');
       const native = withoutFolders(runTevigrab(['--json', '-x', '-l', ...option, ...images], folder).out);
-      const rows = csv.trimEnd().split('\r\n');
+      assert.ok(csv.startsWith('\uFEFF'));
+      const rows = csv.slice(1).trimEnd().split('\r\n');
       assert.equal(rows[0].split(',')[0], 'type');
       assert.equal(rows.length, native.length + 1);
       const full = native.find((record) => record.type === 'file' && record.image === 'full.d88' && record.number === 317);
@@ -274,15 +282,13 @@ describe('using the page', () => {
     ];
     await tableOf(opened.page, 'full.d88', 0);
     for (const { extension, pattern, args } of cases) {
-      const answers = await opened.page.$eval('#files', (table) => Number(table.dataset.answers));
       await opened.page.$eval('#filter-extension', (input, value) => { input.value = value; }, extension);
       await opened.page.type('#filter-pattern', ' ');
       await opened.page.$eval('#filter-pattern', (input, value) => {
         input.value = value;
         input.dispatchEvent(new Event('input'));
       }, pattern);
-      await opened.page.waitForFunction((before) => Number(document.getElementById('files').dataset.answers) >= before + 2, {}, answers);
-      const shown = await opened.page.$$eval('#files tbody tr', (lines) => lines.map((line) => line.cells[2].textContent));
+      const shown = await rowsOfFilter(opened.page, extension, pattern);
       const native = listingsOf(runTevigrab(['-x', '-l', ...args, 'full.d88'], folder).out)['full.d88'] || [];
       assert.deepEqual(shown, expectedRows(native).map((row) => row.name), args.join(' '));
     }
@@ -338,7 +344,7 @@ describe('using the page', () => {
       assert.deepEqual(saved, readFileSync(join(out, 'texts', 'JP.TXT')));
       await opened.page.click('#files tbody tr[data-number="1"] input[type="checkbox"]');
       await opened.page.click('#files tbody tr[data-number="2"] input[type="checkbox"]');
-      assert.deepEqual(unzipTree(await download(opened, 'save-selected', 'texts.zip')), treeOf(out));
+      assert.deepEqual(unzipTree(await download(opened, 'save-selected', 'texts disk0 selected.zip')), treeOf(out));
       await opened.page.click('#files tbody tr[data-number="1"] input[type="checkbox"]');
       await opened.page.click('#files tbody tr[data-number="2"] input[type="checkbox"]');
     } finally {

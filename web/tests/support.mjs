@@ -224,3 +224,32 @@ export function listingsOf(out) {
   }
   return listings;
 }
+
+// The entries of a .zip as its central directory records them: name, the DOS date and time
+// as a local Date, and the extra fields by header id.
+export function zipEntries(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+  let end = bytes.length - 22;
+  while (view.getUint32(end, true) !== 0x06054b50) --end;
+  const count = view.getUint16(end + 10, true);
+  const entries = [];
+  for (let at = view.getUint32(end + 16, true), i = 0; i < count; ++i) {
+    const nameLength = view.getUint16(at + 28, true);
+    const extraLength = view.getUint16(at + 30, true);
+    const time = view.getUint16(at + 12, true);
+    const day = view.getUint16(at + 14, true);
+    const extra = new Map();
+    for (let field = at + 46 + nameLength; field < at + 46 + nameLength + extraLength;) {
+      const size = view.getUint16(field + 2, true);
+      extra.set(view.getUint16(field, true), bytes.subarray(field + 4, field + 4 + size));
+      field += 4 + size;
+    }
+    entries.push({
+      name: Buffer.from(bytes.subarray(at + 46, at + 46 + nameLength)).toString('utf8'),
+      date: new Date(1980 + (day >> 9), ((day >> 5) & 15) - 1, day & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2),
+      extra,
+    });
+    at += 46 + nameLength + extraLength + view.getUint16(at + 32, true);
+  }
+  return entries;
+}

@@ -8,7 +8,7 @@ import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import CRC32 from 'crc-32';
 import { ZipJoin, zipPart } from '../src/zip_parts.js';
-import { freshFolder, steadyBytes, unzipTree } from './support.mjs';
+import { freshFolder, steadyBytes, unzipTree, zipEntries } from './support.mjs';
 
 // A part of the named files (name -> bytes) in folder.
 function partOf(folder, files) {
@@ -122,4 +122,35 @@ test('an entry past 4 GiB is placed by a zip64 field in its directory record', a
     ['second/', far],
     ['second/B.BIN', far + secondOffsets.getUint32(46 + 'second/'.length + 42, true)],
   ]);
+});
+
+test('names are safe on every system, marked with their Unicode path, dated as asked', async () => {
+  const made = new Date(2003, 4, 6, 7, 8, 10);
+  const part = zipPart((put) => {
+    for (const name of ['C:evil/', 'C:evil/A.BIN', '../up/', 'a\\b/./x:y.TXT', 'ゲーム集/Disk 1/日本語.TXT']) {
+      put(name, new Uint8Array(0), 0);
+    }
+  }, made.getTime());
+  const zip = new ZipJoin();
+  zip.add(part);
+  const entries = zipEntries(await bytesOf(zip.blob()));
+  assert.deepEqual(entries.map((entry) => entry.name),
+    ['C_evil/', 'C_evil/A.BIN', '__/up/', 'a_b/_/x_y.TXT', 'ゲーム集/Disk 1/日本語.TXT']);
+  for (const { name, date, extra } of entries) {
+    assert.equal(date.getTime(), made.getTime(), name);
+    const field = extra.get(0x7075);
+    if (/^[\x00-\x7f]*$/.test(name)) {
+      assert.equal(field, undefined, name);
+      continue;
+    }
+    const utf8 = Buffer.from(name, 'utf8');
+    assert.equal(field[0], 1);
+    assert.equal(Buffer.from(field.subarray(1, 5)).readUInt32LE(0), CRC32.buf(utf8) >>> 0);
+    assert.equal(Buffer.from(field.subarray(5)).toString('utf8'), name);
+  }
+  // A date a .zip cannot hold is the nearest it can.
+  const early = zipPart((put) => put('A/', new Uint8Array(0), 0), new Date(1970, 0, 1).getTime());
+  const joined = new ZipJoin();
+  joined.add(early);
+  assert.equal(zipEntries(await bytesOf(joined.blob()))[0].date.getTime(), new Date(1980, 0, 1).getTime());
 });

@@ -1,0 +1,319 @@
+// The page as a collection's window, in headless Chromium against the native TEVIGRAB: images
+// of one name from different places all open, the very same file is not opened twice; a
+// gzip image cut short is refused as the command refuses it; the table shows the answer to
+// the last filter typed; the .zip's names and dates; the CSV's cells; the progress; the
+// roles and keys of the table and the toolbar.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import {
+  download, freshFolder, idleCount, listingsOf, makeFixtures, makeVolume, openPage, pickImages, runTevigrab, tableOf,
+  treeOf, unzipTree, waitUntilRead, zipEntries,
+} from './support.mjs';
+
+const folder = freshFolder('collection');
+const images = makeFixtures(folder);
+const [sample, full, twoDisks, damaged, brokenDirectory, truncated] = images;
+const awkward = join(folder, 'awkward-names.d88');
+after(() => rmSync(folder, { recursive: true, force: true }));
+
+// The paths of the images the tree shows.
+function shownPaths(page) {
+  return page.$$eval('#tree [role="treeitem"][data-path]:not([data-disk])', (items) => items.map((item) => item.dataset.path));
+}
+
+// Gives the page a folder through its folder picker and waits until its count images are read.
+async function pickFolder(page, path, count) {
+  const idle = await idleCount(page);
+  await (await page.$('#pick-folder')).uploadFile(path);
+  await waitUntilRead(page, count, idle);
+}
+
+// What TEVIGRAB -x writes for the arguments, run in a fresh folder: its tree.
+function extracted(args, cwd) {
+  const out = freshFolder('native');
+  try {
+    runTevigrab(['-x', ...args.map((arg) => join(cwd, arg))], out);
+    return treeOf(out);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
+// The tree with the first part of each path renamed.
+function renamedTop(tree, from, to) {
+  return Object.fromEntries(Object.entries(tree).map(([path, bytes]) => [path.startsWith(`${from}/`) ? to + path.slice(from.length) : path, bytes]));
+}
+
+describe('images of one name', () => {
+  let opened;
+  const place = freshFolder('places');
+  before(async () => {
+    mkdirSync(join(place, 'Xanadu'));
+    mkdirSync(join(place, 'ゲーム集'));
+    copyFileSync(sample, join(place, 'Xanadu', 'Disk 1.d88'));
+    copyFileSync(twoDisks, join(place, 'ゲーム集', 'Disk 1.d88'));
+    opened = await openPage();
+  });
+  after(async () => {
+    await opened.close();
+    rmSync(place, { recursive: true, force: true });
+  });
+
+  test('two Disk 1.d88 of two folders both open, and both go into the .zip', async () => {
+    await pickFolder(opened.page, join(place, 'Xanadu'), 1);
+    await pickFolder(opened.page, join(place, 'ゲーム集'), 2);
+    assert.deepEqual(await shownPaths(opened.page), ['Xanadu/Disk 1.d88', 'ゲーム集/Disk 1.d88']);
+    assert.match(await opened.page.$eval('#status', (status) => status.textContent), /^2 images open$/);
+    const unpacked = unzipTree(await download(opened, 'save-all', 'TEVIGRAB.zip'));
+    assert.deepEqual(unpacked, extracted(['Xanadu', 'ゲーム集'], place));
+    assert.ok('ゲーム集/Disk 1/disk1/SECOND.DOC' in unpacked);
+  });
+
+  test('picked without their folders, they are told apart by a number', async () => {
+    const given = [join(place, 'Xanadu', 'Disk 1.d88'), join(place, 'ゲーム集', 'Disk 1.d88')];
+    const idle = await idleCount(opened.page);
+    await (await opened.page.$('#pick-files')).uploadFile(...given);
+    await waitUntilRead(opened.page, 4, idle);
+    assert.deepEqual((await shownPaths(opened.page)).slice(2), ['Disk 1.d88', 'Disk 1 (2).d88']);
+    const fresh = await openPage();
+    try {
+      const idleFresh = await idleCount(fresh.page);
+      await (await fresh.page.$('#pick-files')).uploadFile(...given);
+      await waitUntilRead(fresh.page, 2, idleFresh);
+      const unpacked = unzipTree(await download(fresh, 'save-all', 'TEVIGRAB.zip'));
+      assert.deepEqual(unpacked, {
+        ...extracted(['Xanadu/Disk 1.d88'], place),
+        ...renamedTop(extracted(['ゲーム集/Disk 1.d88'], place), 'Disk 1', 'Disk 1 (2)'),
+      });
+    } finally {
+      await fresh.close();
+    }
+  });
+
+  test('the very same file given again is open already, and the page says so', async () => {
+    const given = await opened.page.evaluate(() => Number(document.body.dataset.given || 0));
+    await (await opened.page.$('#pick-files')).uploadFile(join(place, 'Xanadu', 'Disk 1.d88'));
+    await opened.page.waitForFunction((before) => Number(document.body.dataset.given) > before, {}, given);
+    assert.equal(await opened.page.$eval('#status', (status) => status.textContent), '4 images open · Disk 1.d88 is open already');
+    assert.equal((await shownPaths(opened.page)).length, 4);
+    // Another file of that name and size, dated otherwise, is another image.
+    const other = freshFolder('other');
+    try {
+      copyFileSync(join(place, 'Xanadu', 'Disk 1.d88'), join(other, 'Disk 1.d88'));
+      utimesSync(join(other, 'Disk 1.d88'), new Date(2001, 1, 3), new Date(2001, 1, 3));
+      await pickImages(opened.page, [join(other, 'Disk 1.d88')]).catch(() => {});
+      const idle = await idleCount(opened.page);
+      await opened.page.waitForFunction(() => document.querySelectorAll('#tree [data-path="Disk 1 (3).d88"]').length > 0, {}, idle);
+      assert.deepEqual((await shownPaths(opened.page)).slice(2), ['Disk 1.d88', 'Disk 1 (2).d88', 'Disk 1 (3).d88']);
+    } finally {
+      rmSync(other, { recursive: true, force: true });
+    }
+    assert.deepEqual(opened.errors, []);
+  });
+});
+
+describe('the page reads and saves as the command does', () => {
+  let opened;
+  const cut = freshFolder('cut');
+  const hostile = ['..\\evil.d88', 'C:evil.d88', 'a\\b.d88'];
+  const made = new Date(2004, 5, 7, 8, 9, 10);
+  before(async () => {
+    const packed = gzipSync(readFileSync(sample));
+    writeFileSync(join(cut, 'no-trailer.d88.gz'), packed.subarray(0, packed.length - 8));
+    writeFileSync(join(cut, 'half.d88.gz'), packed.subarray(0, packed.length >> 1));
+    // A wrong CRC-32: the bytes unpack whole, but not to what was packed.
+    const wrong = Buffer.from(packed);
+    wrong[wrong.length - 8] ^= 1;
+    writeFileSync(join(cut, 'wrong-crc.d88.gz'), wrong);
+    for (const name of hostile) copyFileSync(sample, join(cut, name));
+    copyFileSync(awkward, join(cut, 'awkward-names.d88'));
+    makeVolume(cut, 'formulas.d88', { '=1+1.CSV': 'a', '+SUM.BAS': 'b', '-NEG.BIN': 'c', '@AT.TXT': 'd', 'PLAIN.TXT': 'e' });
+    for (const name of [...hostile, 'awkward-names.d88']) utimesSync(join(cut, name), made, made);
+    opened = await openPage();
+  });
+  after(async () => {
+    await opened.close();
+    rmSync(cut, { recursive: true, force: true });
+  });
+
+  test('a gzip image cut short, or whose CRC-32 is wrong, is refused with the command\'s reason', async () => {
+    const names = ['no-trailer.d88.gz', 'half.d88.gz', 'wrong-crc.d88.gz'];
+    await pickImages(opened.page, names.map((name) => join(cut, name)));
+    const native = runTevigrab(['-x', '-l', ...names], cut);
+    for (const name of names) {
+      const reason = `Can't open ${name}: its gzip data is damaged or cut short`;
+      assert.ok((native.out + native.err).includes(`error: ${reason}`), name);
+      const words = await opened.page.$eval(`#tree > [data-path="${name}"]`, (item) => item.textContent);
+      assert.ok(words.includes(reason), words);
+    }
+    const catalogue = (await download(opened, 'save-jsonl', 'catalogue.jsonl')).toString('utf8');
+    const lines = (text) => text.trim().split('\n').map((line) => JSON.parse(line)).map((record) => ({ ...record, path: basename(record.path) }));
+    assert.deepEqual(lines(catalogue), lines(runTevigrab(['--json', '-x', '-l', ...names], cut).out));
+  });
+
+  test('the .zip names one name twice and hostile image paths as -x writes them, safe for Windows', async () => {
+    const given = [...hostile, 'awkward-names.d88'];
+    const fresh = await openPage();
+    try {
+      await pickImages(fresh.page, given.map((name) => join(cut, name)));
+      const zip = await download(fresh, 'save-all', 'TEVIGRAB.zip');
+      // -x on Linux keeps \ and : in a folder's name; in a .zip they would be a path.
+      const native = Object.fromEntries(Object.entries(extracted(given, cut)).map(([path, bytes]) => [path.replace(/[\\:]/g, '_'), bytes]));
+      assert.deepEqual(unzipTree(zip), native);
+      assert.ok('awkward-names/TWICE.BIN' in native);
+      const entries = zipEntries(zip);
+      assert.equal(new Set(entries.map((entry) => entry.name)).size, entries.length, 'one entry for each name');
+      for (const { name, date } of entries) {
+        assert.ok(name.split('/').every((part) => !/[\\:]/.test(part) && part !== '.' && part !== '..'), name);
+        assert.equal(date.getTime(), made.getTime(), `${name} is dated as its image`);
+      }
+    } finally {
+      await fresh.close();
+    }
+  });
+
+  test('the CSV: formulas neutralised, every image\'s problem, protection and directory, a byte-order mark', async () => {
+    await pickImages(opened.page, [join(cut, 'formulas.d88'), twoDisks, brokenDirectory, truncated]);
+    const bytes = await download(opened, 'save-csv', 'catalogue.csv');
+    assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+    const [header, ...rows] = parseCsv(bytes.toString('utf8').slice(1));
+    const records = rows.map((row) => Object.fromEntries(header.map((name, at) => [name, row[at]])));
+    const names = records.filter((record) => record.image === 'formulas.d88' && record.type === 'file').map((record) => record.name);
+    assert.deepEqual(names, ["'=1+1.CSV", "'+SUM.BAS", "'-NEG.BIN", "'@AT.TXT", 'PLAIN.TXT']);
+    const native = runTevigrab(['--json', '-x', '-l', ...[twoDisks, brokenDirectory, truncated].map((path) => basename(path))], folder)
+      .out.trim().split('\n').map((line) => JSON.parse(line));
+    const problem = native.find((record) => record.type === 'image' && record.problem);
+    assert.equal(records.find((record) => record.type === 'image' && record.image === basename(problem.path)).problem, problem.problem);
+    const disk = (image, number) => records.find((record) => record.type === 'disk' && record.image === image && record.disk === number);
+    assert.equal(disk('broken-directory.d88', '0').directory_complete, 'false');
+    assert.equal(disk('two-disks.d88', '0').directory_complete, 'true');
+    assert.equal(disk('two-disks.d88', '1').write_protected, 'true');
+    assert.equal(disk('two-disks.d88', '0').write_protected, 'false');
+  });
+
+  test('an extension given with a dot is explained, as the command refuses it', async () => {
+    await tableOf(opened.page, 'formulas.d88', 0);
+    await opened.page.type('#filter-extension', '.TXT');
+    await opened.page.waitForFunction(() => document.getElementById('filter-count').textContent.includes('without a dot'));
+    const native = runTevigrab(['-x', '-e', '.TXT', 'formulas.d88'], cut);
+    assert.match(native.out + native.err, /error: \.TXT: give the extension without a dot/);
+    assert.equal(await opened.page.$eval('#filter-count', (count) => count.textContent), '.TXT: give the extension without a dot (TXT)');
+    assert.equal(await opened.page.$eval('#filter-extension', (box) => box.getAttribute('aria-invalid')), 'true');
+    assert.equal(await opened.page.$$eval('#files tbody tr', (rows) => rows.length), 0);
+    await opened.page.$eval('#filter-extension', (box) => { box.value = ''; box.dispatchEvent(new Event('input')); });
+  });
+
+  test('each save has a name of its own', async () => {
+    await tableOf(opened.page, 'two-disks.d88', 1);
+    await download(opened, 'save-disk', 'two-disks disk1.zip');
+    await download(opened, 'save-image', 'two-disks.zip');
+  });
+});
+
+// The rows of CSV text (RFC 4180), each a list of its fields.
+function parseCsv(text) {
+  const rows = [];
+  let row = [];
+  let field = '';
+  let quoted = false;
+  for (let at = 0; at < text.length; ++at) {
+    const c = text[at];
+    if (quoted) {
+      if (c === '"' && text[at + 1] === '"') field += text[++at];
+      else if (c === '"') quoted = false;
+      else field += c;
+    } else if (c === '"') {
+      quoted = true;
+    } else if (c === ',') {
+      row.push(field);
+      field = '';
+    } else if (c === '\r' && text[at + 1] === '\n') {
+      row.push(field);
+      rows.push(row);
+      row = [];
+      field = '';
+      ++at;
+    } else {
+      field += c;
+    }
+  }
+  return rows;
+}
+
+describe('the table, the progress and the keys', () => {
+  let opened;
+  before(async () => {
+    opened = await openPage();
+  });
+  after(() => opened.close());
+
+  test('quick typing in the filter ends with the rows of the last pattern, every time', async () => {
+    await pickImages(opened.page, [full]);
+    await tableOf(opened.page, 'full.d88', 0);
+    const native = Object.values(listingsOf(runTevigrab(['-x', '-l', '-m', 'F31*', 'full.d88'], folder).out))[0]
+      .map((line) => line.split(' ')[1]);
+    assert.equal(native.length, 7);
+    for (let round = 0; round < 10; ++round) {
+      await opened.page.type('#filter-pattern', 'F31*');
+      // Every answer asked for has come, the stale ones too.
+      await opened.page.waitForFunction(() => {
+        const table = document.getElementById('files');
+        return table.dataset.asked === table.dataset.heard && table.dataset.filter === '|F31*';
+      }, { timeout: 30000 });
+      const shown = await opened.page.$$eval('#files tbody tr', (lines) => lines.map((line) => line.cells[2].textContent));
+      assert.deepEqual(shown, native, `round ${round}`);
+      await opened.page.$eval('#filter-pattern', (box) => { box.value = ''; box.dispatchEvent(new Event('input')); });
+    }
+  });
+
+  test('the progress counts the images read, and only grows', async () => {
+    const many = freshFolder('many');
+    try {
+      const root = join(many, 'many');
+      mkdirSync(root);
+      for (let i = 0; i < 60; ++i) copyFileSync(images[i % 2], join(root, `${String(i).padStart(2, '0')}.d88`));
+      await opened.page.evaluate(() => {
+        window.statusSeen = [];
+        new MutationObserver(() => window.statusSeen.push(document.getElementById('status').textContent))
+          .observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+      });
+      await pickFolder(opened.page, root, 61);
+      const seen = await opened.page.evaluate(() => window.statusSeen);
+      const counts = seen.map((words) => /^(\d+) of (\d+) images read/.exec(words)).filter(Boolean).map((match) => [Number(match[1]), Number(match[2])]);
+      assert.ok(counts.length > 0, seen.join('\n'));
+      for (let at = 1; at < counts.length; ++at) assert.ok(counts[at][0] >= counts[at - 1][0], `${counts[at - 1]} then ${counts[at]}`);
+      assert.ok(counts.every(([, of]) => of === 60), seen.join('\n'));
+      assert.equal(seen.at(-1), '61 images open');
+    } finally {
+      rmSync(many, { recursive: true, force: true });
+    }
+  });
+
+  test('the table is a grid of selectable rows, the toolbar moves with the arrow keys, the keys are shown', async () => {
+    await tableOf(opened.page, 'full.d88', 0);
+    const grid = await opened.page.$eval('#files', (table) => [table.getAttribute('role'), table.getAttribute('aria-multiselectable')]);
+    assert.deepEqual(grid, ['grid', 'true']);
+    const computed = await opened.page.evaluate(async () => {
+      const row = document.querySelector('#files tbody tr');
+      return [row.getAttribute('aria-selected'), row.getAttribute('aria-keyshortcuts')];
+    });
+    assert.deepEqual(computed, ['false', 'Space Enter S']);
+    assert.match(await opened.page.$eval('#table-keys', (keys) => keys.offsetParent !== null && keys.textContent), /Space select.*Enter view.*S save/);
+    await opened.page.focus('#pick-files');
+    const focused = () => opened.page.evaluate(() => document.activeElement.id);
+    await opened.page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), 'pick-folder');
+    await opened.page.keyboard.press('End');
+    assert.equal(await focused(), 'save-csv');
+    await opened.page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), 'pick-files');
+    await opened.page.keyboard.press('ArrowLeft');
+    assert.equal(await focused(), 'save-csv');
+    const stops = await opened.page.$$eval('[role="toolbar"] input, [role="toolbar"] button', (items) => items.filter((item) => item.tabIndex === 0).map((item) => item.id));
+    assert.deepEqual(stops, ['save-csv']);
+    assert.deepEqual(opened.errors, []);
+  });
+});
