@@ -345,6 +345,8 @@ function choose(path, disk) {
   $('save-image').disabled = false;
   $('viewer-title').textContent = 'No file chosen';
   $('hex').textContent = '';
+  // The table takes the height there is until a file is chosen.
+  $('viewer').hidden = true;
   delete $('files').dataset.shows;
   rows = [];
   showTable();
@@ -619,6 +621,8 @@ function view(number) {
   focusRow(number);
   $('viewer-title').textContent = `${file.name} — ${file.size} bytes`;
   $('hex').textContent = 'Reading…';
+  $('viewer').hidden = false;
+  focusRow(number);
   const { path, disk } = chosen;
   ask({ type: 'bytes', path, disk, number }, (answer) => {
     if (!chosen || chosen.path !== path || chosen.disk !== disk || viewed !== number) return;

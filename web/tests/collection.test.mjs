@@ -317,3 +317,57 @@ describe('the table, the progress and the keys', () => {
     assert.deepEqual(opened.errors, []);
   });
 });
+
+describe('the layout', () => {
+  let opened;
+  before(async () => {
+    opened = await openPage();
+  });
+  after(() => opened.close());
+
+  // What the window shows: whether anything scrolls sideways, where the first Save button
+  // ends, and how many rows the table shows whole.
+  const measure = (page) => page.evaluate(() => {
+    const root = document.documentElement;
+    const frame = document.querySelector('.table-frame');
+    const box = frame.getBoundingClientRect();
+    const head = document.querySelector('#files thead').getBoundingClientRect();
+    const rows = [...document.querySelectorAll('#files tbody tr')].filter((row) => {
+      const at = row.getBoundingClientRect();
+      return at.top >= head.bottom - 1 && at.bottom <= box.bottom + 1;
+    });
+    const save = document.querySelector('#files tbody td.save button');
+    return {
+      sideways: root.scrollWidth > root.clientWidth || frame.scrollWidth > frame.clientWidth,
+      downwards: root.scrollHeight > root.clientHeight,
+      saveRight: save ? save.getBoundingClientRect().right : null,
+      width: window.innerWidth,
+      rows: rows.length,
+    };
+  });
+
+  test('the window from 800x600 to 4K: nothing scrolls sideways, the Save column shows, the table takes the height', async () => {
+    const sizes = [[800, 600, 6], [1366, 768, 10], [1920, 1080, 20], [3840, 2160, 40]];
+    for (const [width, height] of sizes) {
+      await opened.page.setViewport({ width, height });
+      const empty = await measure(opened.page);
+      assert.deepEqual([empty.sideways, empty.downwards], [false, false], `${width}x${height}, empty`);
+    }
+    await pickImages(opened.page, images);
+    for (const [width, height, rows] of sizes) {
+      await opened.page.setViewport({ width, height });
+      await tableOf(opened.page, 'full.d88', 0);
+      const shown = await measure(opened.page);
+      assert.equal(shown.sideways, false, `${width}x${height}`);
+      assert.equal(shown.downwards, false, `${width}x${height}`);
+      assert.ok(shown.saveRight <= shown.width, `${width}x${height}: the Save button ends at ${shown.saveRight}`);
+      assert.ok(shown.rows >= rows, `${width}x${height}: ${shown.rows} rows`);
+      // A file chosen shares the height with its bytes; the table still shows rows.
+      await opened.page.click('#files tbody tr[data-number="1"] td.name');
+      await opened.page.waitForFunction(() => document.getElementById('hex').textContent.startsWith('00000000'));
+      const viewing = await measure(opened.page);
+      assert.equal(viewing.sideways, false, `${width}x${height}, viewing`);
+      assert.ok(viewing.rows >= 3, `${width}x${height}, viewing: ${viewing.rows} rows`);
+    }
+  });
+});
