@@ -167,6 +167,20 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ArchiveKind,
                                          KindCase{"tar.gz", "tar.gz", "Games.tar.gz", "tar"}),
                          test_support::ByWhat());
 
+// The archive is the image's file: a file of the disk named as it is never written over it.
+TEST_F(TevigrabArchive, ArchiveIsNeverWrittenOver) {
+    const Bytes named = d88_writer::ImageBytes(
+        {tevidos_writer::VolumeDisk({{"G", "ZIP", tevidos_writer::Pattern(6, 1)}})});
+    MakeArchive("zip", workDir / "G.ZIP", {{"g.d88", named}});
+    const Bytes archive = test_support::ReadBytes(workDir / "G.ZIP");
+    const auto result = Run({"G.ZIP"});
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "G.ZIP", 0, 6) +
+                              "error: Can't create G.ZIP: it is an image of this run\n" +
+                              kComplete);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Written(), (FileMap{{"G.ZIP", archive}}));
+}
+
 // The one-image modes: an archive of one image stands for it, one of several or none says so.
 TEST_F(TevigrabArchive, ArchiveOfOneImageStandsForIt) {
     MakeArchive("zip", workDir / "game.zip", {{"notes.txt", kText}, {"Game/Disk.d88", kOne}});

@@ -41,9 +41,11 @@ Found WithoutImages(const std::string& path) {
     return folder;
 }
 
-// Puts the images of the archive at path, whose place in the tree is tree, into found.
+// Puts the images of the archive at path, whose place in the tree is tree, into found;
+// the archive file, identity, is protected as their image file.
 void AddArchive(const Options& options, const std::string& path,
-                const std::vector<std::string>& tree, RunImagesFound& found) {
+                const std::vector<std::string>& tree, const FileIdentity& identity,
+                RunImagesFound& found) {
     const std::shared_ptr<archives::ArchiveImages> listed = archives::ArchiveImages::List(path);
     found.archives += listed->ArchivesOpened();
     const std::size_t count = listed->ImageCount();
@@ -61,6 +63,7 @@ void AddArchive(const Options& options, const std::string& path,
         image.inArchive = listed;
         image.item = item;
         image.archiveFile = path;
+        image.identity = identity;
         found.images.push_back(std::move(image));
     }
 }
@@ -72,7 +75,7 @@ RunImagesFound ImagesOf(const Options& options) {
     for (const std::string& operand : options.images) {
         const bool folder = operand != "-" && IsFolder(operand);
         if (!folder && operand != "-" && archives::IsArchiveName(operand)) {
-            AddArchive(options, operand, {}, found);
+            AddArchive(options, operand, {}, IdentityOfFile(operand), found);
         } else if (!options.each || !folder) {
             Found image;
             image.path = operand;
@@ -83,7 +86,7 @@ RunImagesFound ImagesOf(const Options& options) {
             if (inFolder.empty()) found.images.push_back(WithoutImages(operand));
             for (const Found& image : inFolder) {
                 if (image.archive) {
-                    AddArchive(options, image.path, image.tree, found);
+                    AddArchive(options, image.path, image.tree, image.identity, found);
                 } else {
                     found.images.push_back(image);
                 }
