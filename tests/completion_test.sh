@@ -21,14 +21,14 @@ cd "$scratch/folder" || exit 1
 with_scratch_home() {
   env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$scratch/home" "$@"
 }
-touch disk.d88 OLD.D77 copy.88d 'two words.d88' notes.txt readme ./-odd.d88 image.d88.txt
+touch disk.d88 OLD.D77 copy.88d 'two words.d88' notes.txt readme ./-odd.d88 image.d88.txt Set.ZIP
 mkdir sub other
 touch sub/inner.D88 sub/x.txt
 
 # bash: each case gives the words as bash hands them over (it splits --disk=1 into --disk, =
 # and 1), the word under the cursor last or marked with a leading ^, then the replies in any
 # order, then whether they are file names (bash then quotes them and marks folders).
-images="-odd.d88 OLD.D77 copy.88d disk.d88 other sub 'two words.d88'"
+images="-odd.d88 OLD.D77 Set.ZIP copy.88d disk.d88 other sub 'two words.d88'"
 all_options="-l --list -d --disk -C --directory -e --extension -m --match -k --keep-old-files"
 all_options+=" -O --to-stdout -x --each -t --test -q --quiet --jobs -j --sjis --json --disks"
 all_options+=" -c --create -r --append --delete --rename -V --label --ignore-protection"
@@ -129,7 +129,7 @@ set +u
 
 # fish: each case is the line up to the cursor, then fish's replies in the order fish shows
 # them (the images first, then folders, then every other file).
-fish_images="copy.88d disk.d88 OLD.D77 'two words.d88' -odd.d88 other/ sub/"
+fish_images="copy.88d disk.d88 OLD.D77 Set.ZIP 'two words.d88' -odd.d88 other/ sub/"
 fish_images+=" image.d88.txt notes.txt readme"
 fish_cases=$(cat <<EOF
 TEVIGRAB --dis|--disk --disks
@@ -176,7 +176,7 @@ fi
 # zsh: each case is the line up to the cursor, then the matches zsh's completion adds (as
 # zsh quotes them) in any order. An interactive zsh on a pseudo-terminal completes each line
 # with Tab; compadd, wrapped, writes down what it adds, and ^X ends the line.
-zsh_images="-odd.d88 OLD.D77 copy.88d disk.d88 other sub 'two\\ words.d88'"
+zsh_images="-odd.d88 OLD.D77 Set.ZIP copy.88d disk.d88 other sub 'two\\ words.d88'"
 zsh_cases=$(cat <<EOF
 tevigrab --dis|--disk --disks
 TEVIGRAB --dis|--disk --disks

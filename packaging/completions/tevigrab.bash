@@ -3,8 +3,8 @@
 # options) and needs nothing from the bash-completion package.
 
 # Prints the files that may be a D88 image under the typed path, one a line: the images
-# (.d88, .d77, .88d, letters in any case) and the folders they may lie in; every file when
-# none of those matches.
+# (.d88, .d77, .88d, letters in any case), the archives they may come in, and the folders
+# they may lie in; every file when none of those matches.
 _tevigrab_images() {
     local path home_path
     local -a images=() files=()
@@ -15,7 +15,8 @@ _tevigrab_images() {
             images+=("$path")
         else
             case ${path,,} in
-                *.d88 | *.d77 | *.88d) images+=("$path") ;;
+                *.d88 | *.d77 | *.88d | *.zip | *.7z | *.lzh | *.lha | *.rar | *.cab | *.tar | \
+                    *.tgz | *.tar.gz | *.tbz2 | *.tar.bz2 | *.txz | *.tar.xz) images+=("$path") ;;
             esac
         fi
     done < <(compgen -f -- "$1")

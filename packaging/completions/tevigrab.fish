@@ -21,13 +21,13 @@ function __tevigrab_wants_image
     and set -q _flag_each
 end
 
-# The images first (their extensions in any case), then the folders they may lie in, then
-# every other file.
+# The images and the archives they come in first (their extensions in any case), then the
+# folders they may lie in, then every other file.
 function __tevigrab_images
     set -l paths (complete -C"__fish_command_without_completions "(commandline -ct))
-    string match -rei -- '\.(?:d88|d77|88d)$' $paths
+    string match -rei -- '\.(?:d88|d77|88d|zip|7z|lzh|lha|rar|cab|tar|tgz|tar\.gz|tbz2|tar\.bz2|txz|tar\.xz)$' $paths
     string match -re -- '/$' $paths
-    string match -rvi -- '\.(?:d88|d77|88d)$|/$' $paths
+    string match -rvi -- '\.(?:d88|d77|88d|zip|7z|lzh|lha|rar|cab|tar|tgz|tar\.gz|tbz2|tar\.bz2|txz|tar\.xz)$|/$' $paths
 end
 
 set -l tevigrab -c tevigrab -c TEVIGRAB
