@@ -598,6 +598,24 @@ TEST_F(TevigrabWriting, ReplacedByAnotherProgramTheImageIsLeftToIt) {
               kBanner + "error: Can't write disk.d88: another program changed it meanwhile\n");
 }
 
+TEST_F(TevigrabWriting, WrittenInPlaceByAnotherProgramTheImageKeepsItsWrite) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "played through the Linux C library";
+    Bytes before = ImageOf(DiskOf(kBusy));
+    PutImage(before);
+    PutFile("new.bin", kNew);
+    test_support::RunOptions options;
+    // Between the last look and the exchange: the bytes read are no longer the image's.
+    options.environment = RaceEnvironment("renameat2 disk.d88 overwrite-name");
+    const auto result = Run({"-r", kImage, "new.bin"}, options);
+    EXPECT_EQ(result.out,
+              kBanner + "error: Can't write disk.d88: another program changed it meanwhile\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string racers = "the racer's file\n";
+    std::copy(racers.begin(), racers.end(), before.begin());
+    EXPECT_EQ(Image(), before);
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+}
+
 TEST_F(TevigrabWriting, TwoRunsAddingAtOnceLoseNoChange) {
     PutImage(ImageOf(DiskOf(kBusy)));
     PutFile("one", Pattern(2000, 1));

@@ -10,6 +10,7 @@
 //   move-temporary  the program's temporary file is renamed to "moved_away", and a file of
 //                   the racer's, holding kRacersBytes, is put under its name;
 //   replace-name    a file of the racer's is renamed over the name;
+//   overwrite-name  the file at the name is written in place: kRacersBytes at its start;
 //   swap-for-link   what stands at the name is renamed to "moved_away", and a symbolic link
 //                   to "../secret" put under its name;
 //   swap-for-fifo   what stands at the name is renamed to "moved_away", and a pipe (FIFO)
@@ -116,6 +117,12 @@ void ReplaceName(int folder, const char* name) {
     if (renameat(folder, "racer.new", folder, name) != 0) _exit(123);
 }
 
+void OverwriteName(int folder, const char* name) {
+    const int file = openat(folder, name, O_WRONLY | O_CLOEXEC);
+    if (file < 0 || pwrite(file, kRacersBytes, sizeof kRacersBytes - 1, 0) < 0) _exit(118);
+    close(file);
+}
+
 // Puts something of the racer's where name was, which it moves away first: a link to
 // ../secret, or a pipe.
 void Swap(int folder, const char* name, bool link) {
@@ -155,6 +162,8 @@ bool Act(const char* actions, int folder, const char* name) {
             TakeTemporaryNames(folder);
         } else if (strcmp(action, "replace-name") == 0) {
             ReplaceName(folder, name);
+        } else if (strcmp(action, "overwrite-name") == 0) {
+            OverwriteName(folder, name);
         } else if (strcmp(action, "swap-for-link") == 0 || strcmp(action, "swap-for-fifo") == 0) {
             Swap(folder, name, strcmp(action, "swap-for-link") == 0);
         } else if (strcmp(action, "interrupt") == 0) {

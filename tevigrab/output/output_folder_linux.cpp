@@ -361,6 +361,7 @@ class LinuxOutputFolder final : public OutputFolder {
     bool canExchange = true;      // false once the file system has refused to swap names
     bool lastNameFree = false;    // the last file put here was made under a free name
     bool tellsCaseApart = false;  // known to: no spelling but the one asked for is looked for
+    const ReadFile* rewritten = nullptr;  // during a rewrite's exchange: the file it replaces
     bool turnAsked = false;
     int turn = -1;  // the turn's entry, open and locked, while it is held
     FileIdentity turnEntry;
@@ -612,7 +613,10 @@ PutResult LinuxOutputFolder::RewriteInPlace(const std::string& name, const ReadF
         !HoldsExactlyAt(name, old->bytes, old->count)) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
-    return MoveIntoPlace(name, standing, copy);
+    rewritten = old;
+    const PutResult result = MoveIntoPlace(name, standing, copy);
+    rewritten = nullptr;
+    return result;
 }
 
 bool LinuxOutputFolder::HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes,
@@ -752,6 +756,12 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
     if (atName == Holds::kCopy) {
         switch (atTemporary) {
             case Holds::kStanding:
+                // A rewrite replaces only the very bytes it read: a file another program
+                // wrote in place meanwhile gets its name back.
+                if (rewritten != nullptr &&
+                    !HoldsExactlyAt(temporary, rewritten->bytes, rewritten->count)) {
+                    break;
+                }
                 if (unlinkat(folder, temporary.c_str(), 0) != 0) {
                     LeaveTemporary(result, LastSystemError());
                 }
