@@ -61,10 +61,10 @@ bool D88::Open(const char* path, MemoryShare memory, const ImageFile::FoundPlace
     return true;
 }
 
-void D88::Open(std::vector<std::uint8_t> bytes) {
+void D88::Open(const std::vector<std::uint8_t>& bytes) {
     Close();
     openError = {};
-    file = ImageFile::Hold(std::move(bytes));
+    file = ImageFile::Hold(bytes);
     IndexDisks();
 }
 

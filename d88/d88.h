@@ -54,7 +54,7 @@ class D88 {
 
     // Closes any image and indexes the disks of the image whose bytes are handed over, as
     // Open with a path indexes a file's. Selects no disk.
-    void Open(std::vector<std::uint8_t> bytes);
+    void Open(const std::vector<std::uint8_t>& bytes);
 
     // Indexes the disks of the image whose bytes were unpacked from an archive, as Open with
     // a path does, gzip unpacked too; false when they do not unpack (see OpenError).

@@ -103,7 +103,7 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memo
     return error;
 }
 
-std::unique_ptr<ImageFile> ImageFile::Hold(std::vector<std::uint8_t> bytes) {
+std::unique_ptr<ImageFile> ImageFile::Hold(const std::vector<std::uint8_t>& bytes) {
     Source source;
     // One copy, for the tests and fuzzers that hand their bytes over; no memory for it
     // leaves an empty image.

@@ -58,7 +58,7 @@ class ImageFile {
                        bool unpack = true);
 
     // An image whose bytes the caller hands over: read from memory, with no file behind it.
-    static std::unique_ptr<ImageFile> Hold(std::vector<std::uint8_t> bytes);
+    static std::unique_ptr<ImageFile> Hold(const std::vector<std::uint8_t>& bytes);
 
     // An image whose bytes were unpacked from an archive: read from memory, and itself
     // unpacked when compressed with gzip, into memory from the share.

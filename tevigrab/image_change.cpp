@@ -83,13 +83,13 @@ std::optional<std::string> ReadVolume(D88& disk, Areas& areas, tevidos::Director
 }
 
 // True when readBack is the planned image exactly, and its disk, read as every run reads
-// it, holds the planned volume: its areas, its directory and every file's bytes.
-bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan) {
+// it, holds the planned volume: its areas (read into areas), its directory and every file's
+// bytes.
+bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan, Areas& areas) {
     if (readBack != plan.image) return false;
     D88 disk;
     disk.Open(readBack);
     if (!disk.SelectDisk(plan.disk)) return false;
-    Areas areas;
     tevidos::Directory directory;
     if (ReadVolume(disk, areas, directory)) return false;
     if (areas.system != plan.areas.system || areas.data != plan.areas.data) return false;
@@ -323,11 +323,11 @@ class ImageChangeRun {
             WriteLines();
             return std::nullopt;
         }
-        const OutputFolder::ReadFile old{identity, oldImage.data(), oldImage.size()};
+        const OutputFolder::ReadFile read{identity, oldImage.data(), oldImage.size()};
         const PutResult put = folder->Rewrite(
-            name, options.change == ImageChange::kCreate ? nullptr : &old, plan.image.data(),
+            name, options.change == ImageChange::kCreate ? nullptr : &read, plan.image.data(),
             plan.image.size(), [this](const std::vector<std::uint8_t>& readBack) {
-                return ReadsBackAsPlanned(readBack, plan);
+                return ReadsBackAsPlanned(readBack, plan, old);
             });
         if (put.outcome != PutOutcome::kWritten) {
             const char* verb =
@@ -355,9 +355,9 @@ class ImageChangeRun {
         disk.Open(oldImage);
         disk.SelectDisk(0);
         disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
-        const Areas old;  // a new disk's sectors hold zeros
+        // A new disk's sectors hold zeros, as old does.
         tevidos::StartVolume(plan.areas.system.data());
-        return Compose(disk, old, tevidos::Directory{});
+        return Compose(disk, tevidos::Directory{});
     }
 
     // The image with the change made to the volume of its chosen disk.
@@ -389,8 +389,9 @@ class ImageChangeRun {
             return Failure{"Can't read " + path};
         }
         plan.disk = options.disk.value_or(0);
-        // The bytes just read are the ones changed and compared: the file is read once.
-        disk.Open(oldImage);
+        // The volume is read through the file, as every run reads it. Should another program
+        // change the image in between, the bytes read first no longer match it when the new
+        // image replaces it, and it is left alone.
         if (!disk.SelectDisk(plan.disk)) {
             return Failure{path + " has no disk " + std::to_string(plan.disk) + " (it holds " +
                            report::Counted(disk.DiskCount(), "disk", "disks") + ")"};
@@ -400,18 +401,16 @@ class ImageChangeRun {
             return Failure{"Can't write " + path + ": " + which +
                            " is write-protected; --ignore-protection writes it all the same"};
         }
-        Areas old;
         tevidos::Directory directory;
         if (const std::optional<std::string> problem = ReadVolume(disk, old, directory)) {
             return Failure{"Can't write " + path + ": " + which + ": " + *problem};
         }
         plan.areas = old;
-        return Compose(disk, old, directory);
+        return Compose(disk, directory);
     }
 
-    // Changes the volume of disk, whose areas were old, and lays the plan out.
-    std::optional<Failure> Compose(D88& disk, const Areas& old,
-                                   const tevidos::Directory& directory) {
+    // Changes the volume of disk, whose areas are old, and lays the plan out.
+    std::optional<Failure> Compose(D88& disk, const tevidos::Directory& directory) {
         plan.volume = tevidos::Volume::Of(old.system.data(), old.data.data(), directory);
         change.emplace(options, plan.volume);
         if (std::optional<Failure> refused = change->Make(directory)) return refused;
@@ -444,6 +443,9 @@ class ImageChangeRun {
     std::unique_ptr<OutputFolder> folder;
     FileIdentity identity;
     std::vector<std::uint8_t> oldImage;
+    // The volume's areas as the image held them; once the plan is laid out, those of the
+    // new image read back.
+    Areas old;
     Plan plan;
     std::optional<VolumeChange> change;
 };

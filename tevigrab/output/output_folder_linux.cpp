@@ -606,11 +606,13 @@ PutResult LinuxOutputFolder::RewriteInPlace(const std::string& name, const ReadF
         writer.Landed();
         return PutResult::Written();
     }
-    // Another program may have written the file in place since it was read.
+    // Another program may have written the file in place since it was read: where the
+    // names are exchanged, the file pushed out is compared after the exchange (see
+    // AfterExchange), which leaves no moment between the comparison and the exchange; a
+    // rename compares it just before (see MoveIntoPlace).
     struct stat now {};
     if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !IdentityOf(now).IsSameFile(old->identity) ||
-        !HoldsExactlyAt(name, old->bytes, old->count)) {
+        !IdentityOf(now).IsSameFile(old->identity)) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
     rewritten = old;
@@ -716,6 +718,10 @@ PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct
     struct stat named {};
     const bool gone = fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0;
     if (gone ? errno != ENOENT : !IdentityOf(named).IsSameFile(IdentityOf(standing))) {
+        return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+    }
+    // A rewrite replaces only the very bytes it read.
+    if (rewritten != nullptr && !HoldsExactlyAt(name, rewritten->bytes, rewritten->count)) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
     // Where the name has gone meanwhile, nothing another program puts there is replaced;
