@@ -87,7 +87,7 @@ TEST_F(TevigrabCommandLine, HelpNamesEveryOptionAndTheStatuses) {
                 "                         number for --disk, its name, its media (2D, 2DD, 2HD, "
                 "1D,\n"
                 "                         1DD or the byte in hex), write-protected yes or no,\n"
-                "                         TEVI-DOS volume yes or no\n"
+                "                         TEVI-DOS volume yes or no, and its free bytes\n"
                 "  -c, --create           make a new image of one 2HD disk with an empty TEVI-DOS\n"
                 "                         volume and the files given after it\n"
                 "  -r, --append           add the files given after the image after its last\n"
@@ -243,8 +243,9 @@ struct OptionCase {
 
 void PrintTo(const OptionCase& testCase, std::ostream* os) { *os << testCase.what; }
 
-const std::string kBothDisks = kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
-                               "   1 TEVI-DOS         2HD   no        yes\n";
+const std::string kBothDisks = kDiskHeader +
+                               "   0 TEVI-DOS         2HD   no        yes      1338289\n" +
+                               "   1 TEVI-DOS         2HD   no        yes      1409748\n";
 
 class TevigrabOptions : public TevigrabTest, public testing::WithParamInterface<OptionCase> {};
 

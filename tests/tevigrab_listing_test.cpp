@@ -270,20 +270,21 @@ TEST_F(TevigrabListing, DisksListsEachDiskOfTheImage) {
         imagePath, d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles), noSystem, odd,
                                            singleSided, unknown, katakana}));
     const std::string firstRows = kDiskHeader +
-                                  "   0 TEVI-DOS         2HD   no        yes\n"
+                                  "   0 TEVI-DOS         2HD   no        yes      1338289\n"
                                   "   1 NO SYSTEM        2D    yes       no\n"
                                   "   2 _[7mODD          1D    no        no\n"
                                   "   3 SINGLE           1DD   no        no\n"
                                   "   4 UNKNOWN          50h   no        no\n";
 
     const auto stored = Run({"--disks", imagePath.string()});
-    EXPECT_EQ(stored.out, kBanner + "\n" + firstRows +
-                              "   5 \xB9\xDE\xB0\xD1 2           2DD   yes       yes\n");
+    EXPECT_EQ(stored.out,
+              kBanner + "\n" + firstRows +
+                  "   5 \xB9\xDE\xB0\xD1 2           2DD   yes       yes      1409748\n");
     EXPECT_EQ(stored.err, "");
     EXPECT_EQ(stored.exitStatus, 0);
     const auto decoded = Run({"--disks", "-j", imagePath.string()});
-    EXPECT_EQ(decoded.out,
-              kBanner + "\n" + firstRows + "   5 ｹﾞｰﾑ 2           2DD   yes       yes\n");
+    EXPECT_EQ(decoded.out, kBanner + "\n" + firstRows +
+                               "   5 ｹﾞｰﾑ 2           2DD   yes       yes      1409748\n");
     EXPECT_EQ(decoded.exitStatus, 0);
     EXPECT_TRUE(Written().empty());
 }
@@ -302,10 +303,10 @@ TEST_F(TevigrabListing, DisksOfSeveralImagesAreHeadedByTheirPaths) {
     }
     const auto lists = [](const std::string& one, const std::string& two) {
         return kBanner + "\n" + one + "\n" + kDiskHeader +
-               "   0 TEVI-DOS         2HD   no        yes\n"
+               "   0 TEVI-DOS         2HD   no        yes      1338289\n"
                "\n" +
                two + "\n" + kDiskHeader +
-               "   0 TEVI-DOS         2HD   no        yes\n"
+               "   0 TEVI-DOS         2HD   no        yes      1338289\n"
                "   1                  2HD   no        no\n";
     };
     const std::string summary = "\n2 images, 3 disks, 2 volumes, 0 errors\n";

@@ -375,8 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"disks",
                  kTwoDisks,
                  {"--disks", "-"},
-                 "\n" + kDiskHeader + "   0 TEVI-DOS         2HD   no        yes\n" +
-                     "   1 TEVI-DOS         2HD   no        yes\n",
+                 "\n" + kDiskHeader + "   0 TEVI-DOS         2HD   no        yes      1338289\n" +
+                     "   1 TEVI-DOS         2HD   no        yes      1409748\n",
                  0,
                  {}},
         PipeCase{"damaged image",

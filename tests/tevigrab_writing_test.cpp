@@ -294,6 +294,10 @@ TEST_F(TevigrabWriting, CreateThenAddThenExtractGivesTheSameBytes) {
     const auto added = Run({"--append", kImage, "later.txt"});
     EXPECT_EQ(added.out,
               kBanner + "added later.txt (1500)\n4 of 317 records, 1408255 bytes free\n");
+    // --disks shows the room left, as the change said.
+    EXPECT_EQ(
+        Run({"--disks", kImage}).out,
+        kBanner + "\n" + kDiskHeader + "   0 MY DATA          2HD   no        yes      1408255\n");
     const auto extracted = Run({"-C", "out", kImage});
     EXPECT_EQ(extracted.exitStatus, 0);
     FileMap written = Written();

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kDiskNameColumns = D88::kDiskNameLength;
 
-constexpr char kDiskListHeader[] = "disk name             media protected TEVI-DOS";
+constexpr char kDiskListHeader[] = "disk name             media protected TEVI-DOS free";
 
 // The statuses as the warnings show them: two upper-case hexadecimal digits each.
 std::string StatusList(const std::vector<std::uint8_t>& statuses) {
@@ -199,10 +199,13 @@ void ReportOutlet::DiskListed(const records::Disk& disk) {
     text += number;
     AppendPadded(text, style.stream, disk.name, disk.encoding, kDiskNameColumns);
     char columns[64];
-    std::snprintf(columns, sizeof columns, " %-5s %-9s %s\n",
+    std::snprintf(columns, sizeof columns, " %-5s %-9s %s",
                   records::MediaName(disk.mediaType).c_str(), YesNo(disk.writeProtected),
                   YesNo(disk.HoldsVolume()));
     text += columns;
+    // The bytes a file added may have, for a volume whose directory ends.
+    if (disk.HoldsVolume() && disk.freeBytes) text += "      " + std::to_string(*disk.freeBytes);
+    text += '\n';
 }
 
 void ReportOutlet::DiskWithoutVolume(const records::Disk& disk) {

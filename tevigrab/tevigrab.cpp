@@ -73,7 +73,7 @@ void PrintHelp() {
         "      --disks            list the disks of the image instead, one line each: its\n"
         "                         number for --disk, its name, its media (2D, 2DD, 2HD, 1D,\n"
         "                         1DD or the byte in hex), write-protected yes or no,\n"
-        "                         TEVI-DOS volume yes or no\n"
+        "                         TEVI-DOS volume yes or no, and its free bytes\n"
         "  -c, --create           make a new image of one 2HD disk with an empty TEVI-DOS\n"
         "                         volume and the files given after it\n"
         "  -r, --append           add the files given after the image after its last\n"

@@ -84,7 +84,7 @@ FileMap FirstDiskFiles(const std::string& folder);
 // A second disk beside kFiles's, its listing; the header of the --disks listing.
 inline const std::vector<File> kSecondDisk = {{"SECOND", "DAT", Pattern(300, 7)}};
 inline const std::string kSecondListing = Line(1, "SECOND.DAT", 0, 300);
-inline const std::string kDiskHeader = "disk name             media protected TEVI-DOS\n";
+inline const std::string kDiskHeader = "disk name             media protected TEVI-DOS free\n";
 
 // The disk without the track.
 Disk WithoutTrack(Disk disk, int track);

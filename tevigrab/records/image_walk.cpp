@@ -66,6 +66,18 @@ std::vector<int> LastOfTheirNames(const std::vector<const tevidos::DirEntry*>& t
     return lasts;
 }
 
+// The bytes of the data area after the last file of the directory of systemArea, when it
+// was walked to its end marker.
+std::optional<std::uint64_t> FreeBytes(const std::uint8_t* systemArea,
+                                       const tevidos::Directory& directory) {
+    const bool ended =
+        directory.complete && directory.bytesUsed > tevidos::kDirectoryOffset &&
+        systemArea[directory.bytesUsed - tevidos::kRecordSize] == tevidos::kEndMarker;
+    if (!ended) return std::nullopt;
+    const std::uint64_t used = directory.entries.empty() ? 0 : directory.entries.back().End();
+    return used < tevidos::kDataAreaSize ? tevidos::kDataAreaSize - used : 0;
+}
+
 }  // namespace
 
 // One disk the walk will read: what it is, and where its volume's files go.
@@ -253,6 +265,8 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
         disk.readError = NewReadError(image);
         return disk;
     }
+    disk.freeBytes =
+        FreeBytes(buffers.system, tevidos::ReadDirectory(buffers.system, systemRead.coverage));
     if (directory == nullptr) return disk;
     tevidos::Directory read = tevidos::ReadDirectory(buffers.system, systemRead.coverage);
     tevidos::DecodeNames(read, options.encoding);

@@ -82,6 +82,9 @@ struct Disk {
     bool directoryComplete = true;
     std::size_t entries = 0;
     tevidos::Damage directoryDamage;
+    // For a volume whose directory reaches its end marker: the bytes of the data area after
+    // its last file, as many as a file added may have.
+    std::optional<std::uint64_t> freeBytes;
 
     bool HoldsVolume() const { return !noVolume.has_value(); }
 };
