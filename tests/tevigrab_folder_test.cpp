@@ -610,20 +610,22 @@ INSTANTIATE_TEST_SUITE_P(
         RaceCase{"another file moved onto the name just after the exchange",
                  "after-renameat2 B.TXT replace-name",
                  "\n" + kRacedA + kRacedB + kChangedMeanwhile + kRacedC + kComplete, 1, kRacersB},
-        // A file just made whose identity cannot be told goes at once, before it holds a
-        // byte: no later step could tell it from another's.
-        RaceCase{"new file that cannot be told apart once made",
-                 "fstat B.TXT fail",
-                 "\n" + kRacedA + kRacedB + "error: Can't create B.TXT: Input/output error\n" +
-                     kRacedC + kComplete,
-                 1,
-                 {{"A.TXT", kRacedFiles[0].contents}, {"C.TXT", kRacedFiles[2].contents}},
-                 false},
-        RaceCase{"new file that cannot be told apart once made, and an interrupt",
-                 "fstat B.TXT fail+interrupt",
+        // A new file is asked which it is only when it must be removed: one whose identity
+        // cannot be told then stays, since it could be another's, and is named.
+        RaceCase{
+            "new file that cannot be told apart when its write fails",
+            "write B.TXT fail+fail-fstat",
+            "\n" + kRacedA + kRacedB + "error: Can't write B.TXT: Input/output error\n" +
+                "warning: could not remove the unfinished file B.TXT: Input/output error\n" +
+                kRacedC + kComplete,
+            1,
+            {{"A.TXT", kRacedFiles[0].contents}, {"B.TXT", {}}, {"C.TXT", kRacedFiles[2].contents}},
+            false},
+        RaceCase{"new file that cannot be told apart when an interrupt comes",
+                 "write B.TXT fail-fstat+interrupt",
                  "\n" + kRacedA + kRacedB,
                  128 + SIGINT,
-                 {{"A.TXT", kRacedFiles[0].contents}},
+                 {{"A.TXT", kRacedFiles[0].contents}, {"B.TXT", {}}},
                  false,
                  kBNotWritten},
         RaceCase{"temporary file that cannot be told apart once made",

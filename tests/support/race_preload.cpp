@@ -30,7 +30,9 @@
 //   stop            the program stops itself (SIGSTOP) until it is told to go on;
 //   crash           the program crashes at that very moment (an illegal instruction: the
 //                   system raises SIGILL);
-//   fail            the call fails with EIO without being made.
+//   fail            the call fails with EIO without being made;
+//   fail-fstat      the next fstat of the file the call is about (of write: the file openat
+//                   made) fails with EIO.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -53,8 +55,9 @@ bool raced = false;
 // What openat made under the name, for a race at its write or fstat; or what open or openat
 // opened under it, for one at its pread.
 int watchedFile = -1;
-int preadsLeft = 0;       // of the watched file, before the one raced at
-bool againAfter = false;  // the actions of the race are to be done after the call too
+int preadsLeft = 0;             // of the watched file, before the one raced at
+bool againAfter = false;        // the actions of the race are to be done after the call too
+bool failWatchedFstat = false;  // the next fstat of the watched file is to fail
 
 // Makes a file of the racer's under name in folder.
 void PutRacersFile(int folder, const char* name) {
@@ -179,6 +182,8 @@ bool Act(const char* actions, int folder, const char* name) {
             break;
         } else if (strcmp(action, "fail") == 0) {
             fail = true;
+        } else if (strcmp(action, "fail-fstat") == 0) {
+            failWatchedFstat = true;
         } else {
             _exit(125);
         }
@@ -314,6 +319,11 @@ extern "C" ssize_t write(int file, const void* bytes, size_t count) {
 }
 
 extern "C" int fstat(int file, struct stat* status) {
+    if (failWatchedFstat && file >= 0 && file == watchedFile) {
+        failWatchedFstat = false;
+        errno = EIO;
+        return -1;
+    }
     if (!raced && file >= 0 && file == watchedFile &&
         RaceBefore("fstat", watchedFolder, watchedName)) {
         return -1;
@@ -322,6 +332,11 @@ extern "C" int fstat(int file, struct stat* status) {
 }
 
 extern "C" int fstat64(int file, struct stat64* status) {
+    if (failWatchedFstat && file >= 0 && file == watchedFile) {
+        failWatchedFstat = false;
+        errno = EIO;
+        return -1;
+    }
     if (!raced && file >= 0 && file == watchedFile &&
         RaceBefore("fstat", watchedFolder, watchedName)) {
         return -1;

@@ -4,8 +4,10 @@
 // user into the same folder take turns, so that each sees what the other left.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -48,6 +50,7 @@ constexpr mode_t kTurnMode = 0600;
 using unfinished_file::PutUnderWay;
 using unfinished_file::Slot;
 using unfinished_file::Step;
+using unfinished_file::StepKind;
 
 // Writes count bytes to file; the error of the write that failed, or none.
 SystemError WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {
@@ -125,6 +128,26 @@ bool GivesDefaultAcl(int folder) {
     const std::string path = "/proc/self/fd/" + std::to_string(folder);
     return getxattr(path.c_str(), kDefaultAcl, nullptr, 0) >= 0 ||
            (errno != ENODATA && errno != ENOTSUP);
+}
+
+// True unless the folder open as folder is on a local file system whose close never
+// reports a failed write: network and FUSE file systems may report one only there, when
+// the file has no descriptor left to tell which it is.
+bool CloseMayFail(int folder) {
+    struct statfs system {};
+    if (fstatfs(folder, &system) != 0) return true;
+    switch (static_cast<unsigned long>(system.f_type)) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case RAMFS_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:  // over a local file system, as containers have it
+            return false;
+        default:
+            return true;
+    }
 }
 
 // Opens the file name in folder for the comparison. Reading it leaves its access time as
@@ -252,7 +275,8 @@ class LinuxOutputFolder final : public OutputFolder {
           writer(descriptor, folderPath),
           temporaryNames(static_cast<unsigned long>(getpid())),
           user(geteuid()),
-          givesDefaultAcl(GivesDefaultAcl(descriptor)) {}
+          givesDefaultAcl(GivesDefaultAcl(descriptor)),
+          closeMayFail(CloseMayFail(descriptor)) {}
     ~LinuxOutputFolder() override {
         GiveTurnUp();
         close(folder);
@@ -287,6 +311,10 @@ class LinuxOutputFolder final : public OutputFolder {
     // it reaches it: the image is known by the spelling that reached it, and where the
     // system numbers nodes by path another spelling gives another identity.
     FileIdentity HeldIdentity(const std::string& name, const struct stat& existing);
+    // Takes which file the new file open as file under name is into made, and records it
+    // as unfinished; where it cannot be told, removes it at once and says what became of
+    // the put. Only within the step that made it.
+    std::optional<PutResult> TellMade(const std::string& name, int file, FileIdentity& made);
     // What to do with what stands at name, whose status is existing.
     PutResult PutOverExisting(const std::string& name, const struct stat& existing,
                               const std::uint8_t* bytes, std::size_t count, WhenExisting when);
@@ -357,6 +385,9 @@ class LinuxOutputFolder final : public OutputFolder {
     TemporaryNames temporaryNames;
     uid_t user;  // the effective user, who owns the files made here
     bool givesDefaultAcl;
+    // A new file's identity is taken as soon as it is made, not only when it must be
+    // removed, since its close may fail, after which no descriptor tells which it is.
+    bool closeMayFail;
     std::string temporary;        // the temporary file's name, while there is one
     bool canExchange = true;      // false once the file system has refused to swap names
     bool lastNameFree = false;    // the last file put here was made under a free name
@@ -406,27 +437,37 @@ std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
             if (errno == EEXIST) return std::nullopt;
             return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
         }
-        struct stat status {};
-        if (fstat(file, &status) != 0) {
-            PutResult result = PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
-            close(file);
-            // Which file it is cannot be told, so no later step could tell it from another
-            // program's: it goes at once, empty, in the step that made the name.
-            if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
-                result.Leave(LeftFile::kUnfinished, name, LastSystemError());
-            }
-            return result;
+        // Which file it is is asked of it only when it must be removed, unless its close
+        // may fail: one call less for each file, where every file is new.
+        if (!closeMayFail) {
+            writer.RecordOpen(Slot::kNewFile, name.c_str(), file);
+        } else if (std::optional<PutResult> untold = TellMade(name, file, made)) {
+            return *untold;
         }
-        made = IdentityOf(status);
-        writer.Record(Slot::kNewFile, name.c_str(), made);
     }
     SystemError failure = WriteAll(file, bytes, count);
-    const Step step(writer);
+    const Step step(writer, StepKind::kLanding);
+    struct stat status {};
+    SystemError untold;
+    if (failure && !made.known) {
+        if (fstat(file, &status) == 0) {
+            made = IdentityOf(status);
+        } else {
+            untold = LastSystemError();
+        }
+    }
     // The close is checked too: some file systems report a failed write only there.
-    if (close(file) != 0 && !failure) failure = LastSystemError();
+    if (close(file) != 0 && !failure) {
+        failure = LastSystemError();
+        // Not expected here: the file stays, named, rather than go unseen.
+        if (!made.known) untold = failure;
+    }
+    writer.Forget(Slot::kNewFile);
     PutResult result =
         failure ? PutResult::Failed(PutOutcome::kCannotWrite, failure) : PutResult::Written();
-    if (failure) {
+    if (untold) {
+        result.Leave(LeftFile::kUnfinished, name, untold);
+    } else if (failure) {
         // Another program may have put a file of its own under the name meanwhile: only the
         // file made here goes.
         if (SystemError error = RemoveIfHolds(name.c_str(), made)) {
@@ -435,7 +476,6 @@ std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
     } else {
         writer.Landed();
     }
-    writer.Forget(Slot::kNewFile);
     return result;
 }
 
@@ -450,6 +490,24 @@ FileIdentity LinuxOutputFolder::HeldIdentity(const std::string& name, const stru
         return IdentityOf(existing);
     }
     return IdentityOf(held);
+}
+
+std::optional<PutResult> LinuxOutputFolder::TellMade(const std::string& name, int file,
+                                                     FileIdentity& made) {
+    struct stat status {};
+    if (fstat(file, &status) != 0) {
+        PutResult result = PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
+        close(file);
+        // Which file it is cannot be told, so no later step could tell it from another
+        // program's: it goes at once, empty, in the step that made the name.
+        if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+            result.Leave(LeftFile::kUnfinished, name, LastSystemError());
+        }
+        return result;
+    }
+    made = IdentityOf(status);
+    writer.Record(Slot::kNewFile, name.c_str(), made);
+    return std::nullopt;
 }
 
 PutResult LinuxOutputFolder::PutOverExisting(const std::string& name, const struct stat& existing,
@@ -492,7 +550,7 @@ PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat&
     PutResult result = failure ? PutResult::Failed(failedAs, failure) : PutResult::Written();
     {
         // From the swap to the removal of what it pushed out, in one step.
-        const Step step(writer);
+        const Step step(writer, StepKind::kLanding);
         if (!failure) result = MoveIntoPlace(name, standing, copy);
         if (copy.named) RemoveTemporary(copy, result);
     }

@@ -39,6 +39,7 @@ struct RecordedFile {
     std::atomic<bool> recorded{false};
     char name[NAME_MAX + 1] = {};
     FileIdentity file;
+    int descriptor = -1;  // the file open, which tells its identity, when file is not known
 };
 
 // One writer's files. Never freed: the end of the run may read it at any moment; a later
@@ -104,9 +105,15 @@ void RemoveRecorded(const WriterState& writer) {
     const int folder = writer.folder.load();
     for (const RecordedFile& file : writer.files) {
         if (!file.recorded.load()) continue;
-        struct stat named {};
-        if (fstatat(folder, file.name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            IdentityOf(named).IsSameFile(file.file)) {
+        FileIdentity made = file.file;
+        struct stat status {};
+        // A file whose identity cannot be told even now stays: it could be another's.
+        if (file.descriptor >= 0) {
+            if (fstat(file.descriptor, &status) != 0) continue;
+            made = IdentityOf(status);
+        }
+        if (fstatat(folder, file.name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IdentityOf(status).IsSameFile(made)) {
             unlinkat(folder, file.name, 0);
         }
     }
@@ -225,6 +232,17 @@ void HoldOffTheEndAtExit() {
     registry.lock();
 }
 
+// Records name, and the file it holds or the descriptor that tells which, in recorded.
+void Fill(RecordedFile& recorded, const char* name, const FileIdentity& file, int descriptor) {
+    // A crash may come amid this: the record counts only once it is whole.
+    recorded.recorded.store(false);
+    std::strncpy(recorded.name, name, NAME_MAX);
+    recorded.name[NAME_MAX] = '\0';
+    recorded.file = file;
+    recorded.descriptor = descriptor;
+    recorded.recorded.store(true);
+}
+
 }  // namespace
 
 void InstallForThisSystem() {
@@ -283,32 +301,34 @@ Writer::~Writer() {
 }
 
 void Writer::Record(Slot slot, const char* name, const FileIdentity& file) {
-    RecordedFile& recorded = state->files[static_cast<int>(slot)];
-    // A crash may come amid this: the record counts only once it is whole.
-    recorded.recorded.store(false);
-    std::strncpy(recorded.name, name, NAME_MAX);
-    recorded.name[NAME_MAX] = '\0';
-    recorded.file = file;
-    recorded.recorded.store(true);
+    Fill(state->files[static_cast<int>(slot)], name, file, -1);
+}
+
+void Writer::RecordOpen(Slot slot, const char* name, int descriptor) {
+    Fill(state->files[static_cast<int>(slot)], name, {}, descriptor);
 }
 
 void Writer::Forget(Slot slot) { state->files[static_cast<int>(slot)].recorded.store(false); }
 
 void Writer::Landed() { state->landed = true; }
 
-Step::Step(Writer& writer) : state(writer.state) {
+Step::Step(Writer& writer, StepKind kind) : state(writer.state) {
     // Once the run is ending, no step begins: the ender may be waiting for this one's lock.
-    if (RunIsEnding()) WaitForTheEnd();
+    // A signal still pending counts before a file lands; the other steps look only for one
+    // noted, which costs no call: the landing step comes before anything they did stays.
+    if (kind == StepKind::kLanding ? RunIsEnding() : endingSignal.load() != 0) WaitForTheEnd();
     state->step.lock();
 }
 
 Step::~Step() {
     state->step.unlock();
     // A signal that came amid the step ends the run here, before anything else is done.
-    if (RunIsEnding()) WaitForTheEnd();
+    if (endingSignal.load() != 0) WaitForTheEnd();
 }
 
 PutUnderWay::PutUnderWay(Writer& writer, const std::string& name) : state(writer.state) {
+    // A signal sent since the last file landed ends the run before this one begins.
+    if (RunIsEnding()) WaitForTheEnd();
     const std::lock_guard<std::mutex> stepping(state->step);
     state->underWay = name;
     state->landed = false;

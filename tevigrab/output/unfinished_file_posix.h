@@ -35,6 +35,12 @@ class Writer {
     // within a Step.
     void Record(Slot slot, const char* name, const FileIdentity& file);
 
+    // Records name, where the program made the file open as descriptor, as the file in slot
+    // to remove, as Record does; which file it is is asked of the descriptor only when it
+    // is to be removed. Only within a Step, and only while the descriptor stays open: it is
+    // forgotten in the step that closes it.
+    void RecordOpen(Slot slot, const char* name, int descriptor);
+
     // Forgets the file recorded in slot: it is whole, in its place or gone. Only within a
     // Step.
     void Forget(Slot slot);

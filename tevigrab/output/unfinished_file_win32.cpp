@@ -124,7 +124,9 @@ void Writer::Forget() { state->recorded = false; }
 
 void Writer::Landed() { state->landed = true; }
 
-Step::Step(Writer& writer) : state(writer.state) {
+// Windows marks the end of the run the moment the console event comes: every kind of step
+// looks alike.
+Step::Step(Writer& writer, StepKind) : state(writer.state) {
     // Once the run is ending, no step begins: the handler may be waiting for this one's lock.
     if (ending.load()) WaitForTheEnd();
     EnterCriticalSection(&state->step);
@@ -136,6 +138,7 @@ Step::~Step() {
 }
 
 PutUnderWay::PutUnderWay(Writer& writer, const std::string& name) : state(writer.state) {
+    if (ending.load()) WaitForTheEnd();
     EnterCriticalSection(&state->step);
     state->underWay = name;
     state->landed = false;

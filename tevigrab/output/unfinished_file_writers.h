@@ -13,13 +13,21 @@ namespace unfinished_file {
 class Writer;        // one output folder's unfinished files, as each system keeps them
 struct WriterState;  // what the end of the run reads of one writer
 
+// What a step does to the file under way.
+enum class StepKind {
+    kMaking,   // makes or records a file that the end of the run would still remove
+    kLanding,  // puts the file under way in its place (or removes it), after which it stays
+};
+
 // Holds the end of the run back while it lives, so that a step which makes, moves or
 // removes a file and records so is never cut in two: a signal (or console event) that
 // arrives meanwhile ends the run when the step is over, and the writer begins no other.
-// Steps do not nest.
+// A landing step begins only once no signal has been sent, however long the thread that
+// ends the run has not run since: a file under way when one was sent is removed, not put in
+// place. Steps do not nest.
 class Step {
   public:
-    explicit Step(Writer& writer);
+    explicit Step(Writer& writer, StepKind kind = StepKind::kMaking);
     ~Step();
     Step(const Step&) = delete;
     Step& operator=(const Step&) = delete;
@@ -29,7 +37,8 @@ class Step {
 };
 
 // While it lives, name (as the command gave it) is the file the writer is putting in
-// place: the interrupt hook names it as not written unless it has landed.
+// place: the interrupt hook names it as not written unless it has landed. None begins once
+// a signal has been sent.
 class PutUnderWay {
   public:
     PutUnderWay(Writer& writer, const std::string& name);
