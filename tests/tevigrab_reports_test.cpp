@@ -334,4 +334,23 @@ TEST_F(TevigrabReports, SameImageGivenTwiceIsToldSo) {
     EXPECT_EQ(Written(), Stored(FirstDiskFiles("image/")));
 }
 
+// A stored name holding C2h 9Bh, which a UTF-8 terminal takes for the control sequence
+// introducer: the listing and the problem lines show it as "__"; the file keeps the disk's
+// bytes, where C2h is the katakana TSU and 9Bh the first byte of a Japanese character.
+TEST_F(TevigrabReports, C1ControlInAStoredNameNeverReachesTheTerminal) {
+    if (test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "Windows reads stored names in its code page, where 9Bh is a character";
+    }
+    const std::string stored =
+        "\xC2\x9B"
+        "7m";
+    const auto result = RunOn(tevidos_writer::VolumeDisk({{stored, "", Pattern(5, 1)}}), {"-k"});
+    EXPECT_EQ(result.out, kBanner + "\n" + Line(1, "__7m.", 0, 5) + kComplete);
+    EXPECT_EQ(Written(), (FileMap{{stored + ".", Pattern(5, 1)}}));
+    test_support::WriteBytes(workDir / (stored + "."), Pattern(2, 2));
+    const auto kept = Run({"-k", "-q", imagePath.string()});
+    EXPECT_EQ(kept.out,
+              kBanner + "warning: " + imagePath.string() + ": __7m. exists, kept as it is\n");
+}
+
 }  // namespace
