@@ -24,9 +24,24 @@ void AppendText(std::string& made, std::string_view text);
 void AppendName(std::string& made, Stream stream, const std::string& name, NameEncoding encoding);
 
 // Writes text made for stream (lines ending in "\n") to it now, whole, with the line ends
-// this system's text has. Only write calls, so that a signal handler may call it. False when
-// it failed; a stream that has failed once takes nothing more.
+// this system's text has, the status line taken away first. Only write calls, so that a
+// signal handler may call it. False when it failed; a stream that has failed once takes
+// nothing more.
 bool WriteText(Stream stream, std::string_view text);
+
+// The status line: one line on standard error, when it is a terminal, that shows how far a
+// run has come, drawn over itself and taken away before any other text reaches either
+// stream. Only one thread draws it.
+//
+// Whether standard error is a terminal (a console window on Windows) that can show it; from
+// then on every text written takes its turn with the line. Called before the first line.
+bool StatusShown();
+// Draws line (UTF-8, one line) in place of the status line drawn before, cut to what the
+// terminal's width holds.
+void ShowStatus(std::string_view line);
+// Takes the status line away, if one is shown, for good: the run is ending, and no line is
+// drawn after it.
+void EndStatus();
 
 // Writes bytes to standard output as they are; the system's error when they did not all go.
 SystemError WriteBytes(std::string_view bytes);
@@ -45,5 +60,11 @@ StreamResult ResultOf(Stream stream);
 // Shift_JIS bytes left undecoded shows as something else; false where the system reads
 // stored names in its own code page (Windows).
 bool NamesAreBytes();
+
+// The system's part: writes text as WriteText does, with nothing taken away first; whether
+// the stream is a terminal (a console window), and how many columns it shows (0 unknown).
+bool WriteStreamText(Stream stream, std::string_view text);
+bool IsTerminal(Stream stream);
+std::size_t TerminalColumns(Stream stream);
 
 }  // namespace console

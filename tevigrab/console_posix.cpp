@@ -1,5 +1,6 @@
 // The standard streams on POSIX systems: names are bytes, text is UTF-8 as it stands, and
 // every write is a write call.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,7 +43,15 @@ void AppendName(std::string& made, Stream, const std::string& name, NameEncoding
     made += ControlFreeText(name);
 }
 
-bool WriteText(Stream stream, std::string_view text) { return WriteAll(stream, text); }
+bool WriteStreamText(Stream stream, std::string_view text) { return WriteAll(stream, text); }
+
+bool IsTerminal(Stream stream) { return isatty(DescriptorOf(stream)) == 1; }
+
+std::size_t TerminalColumns(Stream stream) {
+    winsize size{};
+    if (ioctl(DescriptorOf(stream), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
 
 SystemError WriteBytes(std::string_view bytes) {
     return WriteAll(Stream::kOutput, bytes) ? SystemError{} : ResultOf(Stream::kOutput).error;

@@ -63,7 +63,7 @@ void AppendName(std::string& made, Stream stream, const std::string& name, NameE
     }
 }
 
-bool WriteText(Stream stream, std::string_view text) {
+bool WriteStreamText(Stream stream, std::string_view text) {
     if (results[static_cast<int>(stream)].failed) return false;
     if (IsConsole(stream)) {
         const std::wstring wide = win32_text::Widen(std::string(text));
@@ -95,5 +95,13 @@ SystemError WriteBytes(std::string_view bytes) {
 StreamResult ResultOf(Stream stream) { return results[static_cast<int>(stream)]; }
 
 bool NamesAreBytes() { return false; }
+
+bool IsTerminal(Stream stream) { return IsConsole(stream); }
+
+std::size_t TerminalColumns(Stream stream) {
+    CONSOLE_SCREEN_BUFFER_INFO information{};
+    if (!GetConsoleScreenBufferInfo(HandleOf(stream), &information)) return 0;
+    return static_cast<std::size_t>(information.srWindow.Right - information.srWindow.Left + 1);
+}
 
 }  // namespace console

@@ -12,12 +12,14 @@
 
 #include "archive_names.h"
 #include "catalogue.h"
+#include "console.h"
 #include "destinations.h"
 #include "image_file.h"
 #include "image_search.h"
 #include "image_walk.h"
 #include "memory_budget.h"
 #include "ordered_output.h"
+#include "progress.h"
 #include "tevidos.h"
 #include "unfinished_file.h"
 #include "work_buffer.h"
@@ -188,7 +190,7 @@ struct ImageResult {
 class ImagesRun {
   public:
     ImagesRun(const Options& asked, const report::Style& shown, std::vector<Found> found,
-              OrderedOutput& text)
+              OrderedOutput& text, Progress& told)
         : options(asked),
           style(shown),
           walkOptions(WalkOptionsOf(asked)),
@@ -196,7 +198,8 @@ class ImagesRun {
           results(images.size()),
           output(text),
           claims(IdentitiesOf(images)),
-          memory(kImageMemory) {}
+          memory(kImageMemory),
+          progress(told) {}
 
     // Reads images with a job for each of buffers until none is left; fewer jobs when the
     // system cannot start as many threads (no memory for their stacks, a limit on threads),
@@ -227,6 +230,7 @@ class ImagesRun {
             results[image] = Read(image, buffers);
             output.Finish(image);
             memory.Finished(image);
+            progress.Done();
         }
     }
 
@@ -240,7 +244,8 @@ class ImagesRun {
         const auto handOver = [&] { output.Add(number, reportText, catalogueText, notes); };
         report::ReportOutlet report(style, reportText, notes, handOver);
         catalogue::CatalogueOutlet catalogue(catalogueText);
-        std::vector<records::Outlet*> outlets = {&report};
+        ProgressOutlet progressed(progress);
+        std::vector<records::Outlet*> outlets = {&report, &progressed};
         if (options.catalogue) outlets.push_back(&catalogue);
         records::Outlets all(outlets);
         const std::unique_ptr<records::Destination> destination =
@@ -279,6 +284,7 @@ class ImagesRun {
     OrderedOutput& output;
     FolderClaims claims;
     MemoryBudget memory;  // for the images held in memory
+    Progress& progress;
     std::atomic<std::size_t> next{0};
 };
 
@@ -340,22 +346,30 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     unfinished_file::Hooks hooks;
     hooks.interrupted = [output, encoding = options.nameEncoding](
                             const std::vector<unfinished_file::NotWritten>& notWritten) {
+        console::EndStatus();
         output->WriteAllKept();
         report::WriteInterrupted(notWritten, encoding);
     };
-    hooks.crashed = [output] { output->WriteKeptAfterCrash(); };
+    hooks.crashed = [output] {
+        console::EndStatus();
+        output->WriteKeptAfterCrash();
+    };
     hooks.waiting = report::WriteWaiting;
     hooks.cannotTakeTurns = report::WriteCannotTakeTurns;
     unfinished_file::Install(std::move(hooks));
-    ImagesRun run(options, style, std::move(images), *output);
-    run.Run(buffers);
-
     report::Counts counts;
     counts.archives = static_cast<int>(found.archives);
     ExitStatus status = kExitSuccess;
-    for (const ImageResult& result : run.Results()) {
-        counts += result.counts;
-        status = std::max(status, result.status);
+    {
+        // The line is gone before the summary.
+        Progress progress(options.each && !options.quiet && !options.toStandardOutput);
+        progress.Found(images.size());
+        ImagesRun run(options, style, std::move(images), *output, progress);
+        run.Run(buffers);
+        for (const ImageResult& result : run.Results()) {
+            counts += result.counts;
+            status = std::max(status, result.status);
+        }
     }
     if (options.test && counts.warnings > 0) status = std::max(status, kExitIncomplete);
     if (options.each || (options.test && !options.listDisks)) {

@@ -233,6 +233,7 @@ struct RunningProcess::State {
     std::chrono::steady_clock::time_point deadline;
     std::optional<MessageBoxDismisser> boxes;
     std::optional<PseudoTerminal> terminal;
+    std::string shown;  // what the terminal has shown so far
     pid_t id = -1;
     std::optional<int> status;  // the wait status, once the process has ended
 };
@@ -256,7 +257,8 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
         } else {
             Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
         }
-        if (options.terminal == Terminal::kInputAndOutput) {
+        if (options.terminal == Terminal::kInputAndOutput ||
+            options.terminal == Terminal::kAllStreams) {
             if (dup2(terminal->ProgramSide(), STDOUT_FILENO) < 0) _exit(127);
         } else if (options.outputToClosedPipe) {
             int ends[2];
@@ -267,7 +269,11 @@ RunningProcess Start(std::vector<std::string> command, const std::vector<std::st
         } else {
             Redirect(state->outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         }
-        Redirect(state->errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        if (options.terminal == Terminal::kAllStreams) {
+            if (dup2(terminal->ProgramSide(), STDERR_FILENO) < 0) _exit(127);
+        } else {
+            Redirect(state->errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        }
         if (terminal) {
             close(terminal->RunnerSide());
             state->terminal->CloseProgramSide();
@@ -353,6 +359,18 @@ void RunningProcess::Resume() {
     if (!state->status) kill(state->id, SIGCONT);
 }
 
+bool RunningProcess::WaitUntilShown(const std::string& text) {
+    while (state->shown.find(text) == std::string::npos) {
+        if (state->status || state->Ended(WNOHANG)) return false;
+        if (std::chrono::steady_clock::now() > state->deadline) {
+            throw std::runtime_error(state->name + " did not show " + text + " in time");
+        }
+        if (state->terminal) state->terminal->Read(state->shown);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void RunningProcess::Signal(int number) {
     if (!state->status) kill(state->id, number);
 }
@@ -361,7 +379,7 @@ ProcessResult RunningProcess::Finish() {
     const RunOptions& options = state->options;
     const std::optional<PseudoTerminal>& terminal = state->terminal;
     ProcessResult result;
-    std::string shown;  // on the terminal
+    std::string& shown = state->shown;  // on the terminal
     std::optional<std::chrono::steady_clock::time_point> promptShown;
     while (!state->status && !state->Ended(WNOHANG)) {
         const auto now = std::chrono::steady_clock::now();
@@ -387,12 +405,14 @@ ProcessResult RunningProcess::Finish() {
     if (terminal) terminal->Read(shown);
     const int status = *state->status;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (options.terminal == Terminal::kInputAndOutput) {
+    result.shown = shown;
+    if (options.terminal == Terminal::kInputAndOutput ||
+        options.terminal == Terminal::kAllStreams) {
         result.out = TerminalText(WithoutCarriageReturns(shown));
     } else if (options.outputPath.empty() && !options.outputToClosedPipe) {
         result.out = ReadText(state->outPath);
     }
-    result.err = ReadText(state->errPath);
+    if (options.terminal != Terminal::kAllStreams) result.err = ReadText(state->errPath);
     if (state->boxes) result.messageBoxes = state->boxes->Transcript(result.err);
     return result;
 }

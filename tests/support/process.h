@@ -18,6 +18,9 @@ struct ProcessResult {
     std::string messageBoxes;
     // Return was typed on the terminal (RunOptions::enterAfter) while the program still ran.
     bool waitedForEnter = false;
+    // With a terminal: every byte it showed, as the program wrote it (a line end as the
+    // terminal makes it, "\r\n").
+    std::string shown;
 };
 
 // The text a program wrote into file, each line ending in a line feed alone, as Windows'
@@ -29,6 +32,7 @@ enum class Terminal {
     kNone,            // standard input is empty, standard output a file
     kInput,           // standard input is the terminal, standard output still a file
     kInputAndOutput,  // both are the terminal: ProcessResult::out is what it showed
+    kAllStreams,      // standard error too: ProcessResult::out is what it showed of all three
 };
 
 // Limits and surroundings of a run beyond its arguments.
@@ -99,6 +103,10 @@ class RunningProcess {
 
     // Lets a paused or stopped process go on.
     void Resume();
+
+    // Waits until the terminal of the process (RunOptions::terminal) has shown text: true
+    // then, false when the process ends first. Throws when it runs past the time limit.
+    bool WaitUntilShown(const std::string& text);
 
     // Sends the signal number to the process.
     void Signal(int number);
