@@ -1,5 +1,6 @@
-// Image file access on POSIX systems: open without waiting, refusing folders, 64-bit pread,
-// the device and inode; a pipe or a terminal read whole with read.
+// Image file access on POSIX systems: open without waiting (see open_for_reading_posix.h),
+// refusing folders, 64-bit pread, the device and inode; a pipe or a terminal read whole
+// with read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -8,10 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <string>
 
 #include "file_identity_posix.h"
 #include "image_file.h"
+#include "open_for_reading_posix.h"
 
 namespace {
 
@@ -29,94 +30,39 @@ SystemError ReadWhole(int descriptor, MemoryImage& bytes, std::size_t limit) {
     }
 }
 
-// Never waiting: a pipe or a device put where a file was cannot stall the run. Reading a
-// regular file never waits either way.
-constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-
-// Opens the image found at place: each folder below the one searched relative to the one
-// above it and never through a link, the image relative to its folder (through a link,
-// which the search followed to a file); -1 with errno set when it cannot be.
-int OpenFound(const ImageFile::FoundPlace& place) {
-    const char* const searched = place.folder.empty() ? "." : place.folder.c_str();
-    int folder = open(searched, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (std::size_t name = 0; folder >= 0 && name + 1 < place.names.size(); ++name) {
-        const int inside = openat(folder, place.names[name].c_str(),
-                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        close(folder);
-        errno = error;
-        folder = inside;
-    }
-    if (folder < 0) return -1;
-    const int image = openat(folder, place.names.back().c_str(), kOpenFlags);
-    const int error = errno;
-    close(folder);
-    errno = error;
-    return image;
-}
-
-// Makes the reads of descriptor, opened without waiting, wait for their bytes.
-void ReadsWait(int descriptor) {
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-// A pipe the user named, opened without waiting, opened again through its descriptor so
-// that it waits for a writer, as it would have had it been opened so at once.
-int WaitingForWriter(int descriptor) {
-    const int waiting =
-        open(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (waiting < 0) {
-        // Without /proc it reads what a writer there gives already.
-        ReadsWait(descriptor);
-        return descriptor;
-    }
-    close(descriptor);
-    return waiting;
-}
-
 }  // namespace
 
 ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
                                         const FoundPlace& place) {
     Source source(memory);
-    const bool standardInput = std::strcmp(path, "-") == 0 && place.names.empty();
-    int descriptor = standardInput         ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                     : place.names.empty() ? open(path, kOpenFlags)
-                                           : OpenFound(place);
-    struct stat status {};
-    if (descriptor < 0 || fstat(descriptor, &status) != 0) {
-        source.error.error = LastSystemError();
-        if (descriptor >= 0) close(descriptor);
+    OpenedForReading opened;
+    if (std::strcmp(path, "-") == 0 && place.names.empty()) {
+        opened.descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (opened.descriptor < 0 || fstat(opened.descriptor, &opened.status) != 0) {
+            opened.error = LastSystemError();
+        } else if (S_ISDIR(opened.status.st_mode)) {
+            opened.error = {EISDIR};
+        }
+        if (opened.error && opened.descriptor >= 0) close(opened.descriptor);
+    } else {
+        opened = OpenForReading(path, place);
+    }
+    if (opened.error || opened.notRegularFile) {
+        source.error.error = opened.error;
+        source.error.notRegularFile = opened.notRegularFile;
+        // A folder opens for reading, but holds no image.
+        source.error.folder = opened.error.code == EISDIR;
         return source;
     }
-    // A folder opens for reading here, but holds no image.
-    if (S_ISDIR(status.st_mode)) {
-        close(descriptor);
-        source.error.error = {EISDIR};
-        source.error.folder = true;
-        return source;
-    }
-    // The search found a file there: anything else was put in its place since.
-    if (!place.names.empty() && !S_ISREG(status.st_mode)) {
-        close(descriptor);
-        source.error.notRegularFile = true;
-        return source;
-    }
-    if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) {
-        source.handle = descriptor;
-        source.identity = IdentityOf(status);
+    if (S_ISREG(opened.status.st_mode) || S_ISBLK(opened.status.st_mode)) {
+        source.handle = opened.descriptor;
+        source.identity = IdentityOf(opened.status);
         source.opened = true;
         return source;
     }
     // A pipe, a terminal or a socket gives its bytes once, in order: they are all kept.
-    if (S_ISFIFO(status.st_mode) && !standardInput) {
-        descriptor = WaitingForWriter(descriptor);
-    } else if (!standardInput) {
-        ReadsWait(descriptor);
-    }
-    source.error.error = ReadWhole(descriptor, source.bytes, kMaxStreamedImage);
-    close(descriptor);
+    source.error.error = ReadWhole(opened.descriptor, source.bytes, kMaxStreamedImage);
+    close(opened.descriptor);
     source.opened = !source.error.error;
     return source;
 }

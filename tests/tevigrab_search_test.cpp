@@ -29,6 +29,18 @@ const Bytes kOne = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kFiles)});
 const std::vector<File> kSecretFiles = {{"SECRET", "TXT", Pattern(40, 5)}};
 const Bytes kSecret = d88_writer::ImageBytes({tevidos_writer::VolumeDisk(kSecretFiles)});
 
+// Makes a zip archive at path whose one member, name, holds bytes.
+void WriteZip(const fs::path& path, const std::string& name, const Bytes& bytes) {
+    const test_support::TempDir sources;
+    test_support::WriteBytes(sources / "member", bytes);
+    const auto made = test_support::Run(
+        {"python3", "-c",
+         "import sys, zipfile\n"
+         "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[3], sys.argv[2])"},
+        {path.string(), name, (sources / "member").string()}, sources.Path());
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+}
+
 // A path inside folders, written as the program under test writes paths.
 std::string Path(const std::vector<std::string>& names) {
     std::string path;
@@ -151,6 +163,25 @@ TEST_F(RacedSearch, ImageSwappedForAPipeNeverStallsTheRun) {
                                   Volume(a, Path({"out", "coll", "sub", "a"}), kFirstListing) +
                                   "\n2 images, 1 volume, 5 files written, 0 unchanged, 0 kept, 0 "
                                   "with warnings, 1 error\n");
+        EXPECT_EQ(result.exitStatus, 2);
+    }
+}
+
+// So is an archive swapped for a pipe: it is read as images are.
+TEST_F(RacedSearch, ArchiveSwappedForAPipeNeverStallsTheRun) {
+    WriteZip(workDir / "coll" / "c.zip", "Disk.d88", kOne);
+    for (const std::vector<std::string>& jobs : kJobs) {
+        SCOPED_TRACE(JobsTrace(jobs));
+        fs::remove_all(workDir / "out");
+        fs::remove(workDir / "coll" / "c.zip");
+        fs::remove(workDir / "coll" / "moved_away");
+        WriteZip(workDir / "coll" / "c.zip", "Disk.d88", kOne);
+        const auto result = Run(WithJobs(jobs, {"-x", "-q", "-C", "out", "coll"}),
+                                Racing("after-fstatat c.zip swap-for-fifo"));
+        EXPECT_EQ(result.out, kBanner + "error: Can't open " + Path({"coll", "c.zip"}) +
+                                  ": it is not a regular file\n" +
+                                  "2 images, 2 volumes, 10 files written, 0 unchanged, 0 kept, "
+                                  "0 with warnings, 1 error\n");
         EXPECT_EQ(result.exitStatus, 2);
     }
 }

@@ -43,12 +43,12 @@ Found WithoutImages(const std::string& path) {
     return folder;
 }
 
-// Puts the images of the archive at path, whose place in the tree is tree, into found;
-// the archive file, identity, is protected as their image file.
-void AddArchive(const Options& options, const std::string& path,
-                const std::vector<std::string>& tree, const FileIdentity& identity,
-                RunImagesFound& found) {
-    const std::shared_ptr<archives::ArchiveImages> listed = archives::ArchiveImages::List(path);
+// Puts the images of the archive that archive stands for (its path, its place in the tree
+// and, found in a folder, where it lies) into found.
+void AddArchive(const Options& options, const Found& archive, RunImagesFound& found) {
+    const std::string& path = archive.path;
+    const std::shared_ptr<archives::ArchiveImages> listed =
+        archives::ArchiveImages::List(path, archive.place);
     found.archives += listed->ArchivesOpened();
     const std::size_t count = listed->ImageCount();
     if (!options.each && count != 1 && found.archiveWithoutOne.empty()) {
@@ -60,12 +60,13 @@ void AddArchive(const Options& options, const std::string& path,
         const archives::ArchiveItem& inside = listed->Items()[item];
         Found image;
         image.path = archives::ItemPath(inside);
-        image.tree = tree;
+        image.tree = archive.tree;
         image.tree.insert(image.tree.end(), inside.folders.begin(), inside.folders.end());
         image.inArchive = listed;
         image.item = item;
         image.archiveFile = path;
-        image.identity = identity;
+        // The archive, which is read again as its images are taken, is never written over.
+        image.identity = archive.identity;
         found.images.push_back(std::move(image));
     }
 }
@@ -76,19 +77,22 @@ RunImagesFound ImagesOf(const Options& options) {
     RunImagesFound found;
     for (const std::string& operand : options.images) {
         const bool folder = operand != "-" && IsFolder(operand);
-        if (!folder && operand != "-" && archives::IsArchiveName(operand)) {
-            AddArchive(options, operand, {}, IdentityOfFile(operand), found);
-        } else if (!options.each || !folder) {
+        if (!options.each || !folder) {
             Found image;
             image.path = operand;
             if (operand != "-") image.identity = IdentityOfFile(operand);
-            found.images.push_back(std::move(image));
+            if (operand != "-" && !folder && archives::IsArchiveName(operand)) {
+                AddArchive(options, image, found);
+            } else {
+                found.images.push_back(std::move(image));
+            }
         } else {
             const std::vector<Found> inFolder = FindImages(operand);
             if (inFolder.empty()) found.images.push_back(WithoutImages(operand));
             for (const Found& image : inFolder) {
-                if (image.archive) {
-                    AddArchive(options, image.path, image.tree, image.identity, found);
+                // A link that reaches no file is named as one, whatever its name.
+                if (image.archive && !image.brokenLink) {
+                    AddArchive(options, image, found);
                 } else {
                     found.images.push_back(image);
                 }

@@ -64,6 +64,7 @@ std::string OpenText(const ArchiveOpenError& error) {
                "first";
     }
     if (error.unknownFormat) return "not an archive TEVIGRAB reads, or damaged";
+    if (error.notRegularFile) return "it is not a regular file";
     return DescribeSystemError(error.error);
 }
 
@@ -99,10 +100,11 @@ std::string ItemPath(const ArchiveItem& item) {
     return JoinedWithColons(names);
 }
 
-ArchiveCursor::ArchiveCursor(const std::string& given) : path(given) {
+ArchiveCursor::ArchiveCursor(const std::string& given, const ImageFile::FoundPlace& place)
+    : path(given) {
     ArchiveOpenError error;
     auto level = std::make_unique<Level>();
-    level->reader = ArchiveReader::OpenFile(path, error);
+    level->reader = ArchiveReader::OpenFile(path, place, error);
     if (!level->reader) {
         // Named as an image that cannot be opened is, or before why it is no archive read.
         openProblem = error.unknownFormat || !error.formatReadElsewhere.empty()

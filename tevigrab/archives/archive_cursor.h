@@ -35,10 +35,11 @@ struct ArchiveItem {
 // How the report names an item: its archives and its member, each after the other's ": ".
 std::string ItemPath(const ArchiveItem& item);
 
-// A walk through the archive file at a path and every archive inside it.
+// A walk through the archive file at a path, or the one a search of folders found at
+// place (see ImageFile::FoundPlace), and every archive inside it.
 class ArchiveCursor {
   public:
-    explicit ArchiveCursor(const std::string& path);
+    explicit ArchiveCursor(const std::string& path, const ImageFile::FoundPlace& place = {});
     ~ArchiveCursor();
     ArchiveCursor(const ArchiveCursor&) = delete;
     ArchiveCursor& operator=(const ArchiveCursor&) = delete;

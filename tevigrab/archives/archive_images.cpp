@@ -5,9 +5,10 @@
 
 namespace archives {
 
-std::shared_ptr<ArchiveImages> ArchiveImages::List(const std::string& path) {
-    std::shared_ptr<ArchiveImages> images(new ArchiveImages(path));
-    ArchiveCursor cursor(path);
+std::shared_ptr<ArchiveImages> ArchiveImages::List(const std::string& path,
+                                                   const ImageFile::FoundPlace& place) {
+    std::shared_ptr<ArchiveImages> images(new ArchiveImages(path, place));
+    ArchiveCursor cursor(path, place);
     for (ArchiveItem item; cursor.Next(item, false);) images->items.push_back(std::move(item));
     images->archivesOpened = cursor.ArchivesOpened();
     return images;
@@ -23,7 +24,7 @@ ArchiveItem ArchiveImages::Take(std::size_t item, MemoryShare share) {
     taken.wait(held, [&] { return next == item; });
     // One walk through the archive for all its items: unpacking is done in order, and
     // the other jobs read the images they were given meanwhile.
-    if (!cursor) cursor = std::make_unique<ArchiveCursor>(path);
+    if (!cursor) cursor = std::make_unique<ArchiveCursor>(path, place);
     ArchiveItem got;
     const ArchiveItem& listed = items[item];
     if (!cursor->Next(got, true, share) || ItemPath(got) != ItemPath(listed)) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "image_file.h"
 #include "memory_image.h"
 #include "system_error.h"
 
@@ -49,12 +50,16 @@ struct ArchiveOpenError {
     // one that another build of TEVIGRAB reads.
     bool unknownFormat = false;
     std::string formatReadElsewhere;
+    bool notRegularFile = false;  // found in a folder, it is no regular file (any more)
 };
 
 class ArchiveReader {
   public:
-    // Opens the archive file at path (UTF-8); null with the reason in error.
+    // Opens the archive file at path (UTF-8), or the one a search of folders found at
+    // place, as images are opened (see ImageFile::FoundPlace); null with the reason in
+    // error.
     static std::unique_ptr<ArchiveReader> OpenFile(const std::string& path,
+                                                   const ImageFile::FoundPlace& place,
                                                    ArchiveOpenError& error);
     // Opens the archive held in bytes, which outlive the reader; null with the reason.
     static std::unique_ptr<ArchiveReader> OpenBytes(const MemoryImage& bytes,

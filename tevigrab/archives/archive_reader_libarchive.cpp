@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "archive_reader.h"
+#include "open_for_reading_posix.h"
 
 namespace archives {
 namespace {
@@ -96,18 +97,16 @@ ArchiveReader::ArchiveReader(std::unique_ptr<State> opened) : state(std::move(op
 ArchiveReader::~ArchiveReader() = default;
 
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
+                                                       const ImageFile::FoundPlace& place,
                                                        ArchiveOpenError& error) {
     auto state = std::make_unique<State>();
-    state->descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (state->descriptor < 0 || fstat(state->descriptor, &status) != 0) {
-        error.error = LastSystemError();
+    const OpenedForReading opened = OpenForReading(path.c_str(), place);
+    if (opened.error || opened.notRegularFile) {
+        error.error = opened.error;
+        error.notRegularFile = opened.notRegularFile;
         return nullptr;
     }
-    if (S_ISDIR(status.st_mode)) {
-        error.error = {EISDIR};
-        return nullptr;
-    }
+    state->descriptor = opened.descriptor;
     state->reading = NewReading();
     if (state->reading == nullptr) {
         error.error = {ENOMEM};

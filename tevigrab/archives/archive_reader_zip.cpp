@@ -144,10 +144,12 @@ bool ArchiveReader::State::Open(ArchiveOpenError& error) {
 }
 
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
+                                                       const ImageFile::FoundPlace& place,
                                                        ArchiveOpenError& error) {
-    ImageFile::Opened file = ImageFile::Open(path.c_str());
+    ImageFile::Opened file = ImageFile::Open(path.c_str(), {}, place);
     if (!file.file) {
         error.error = file.error.error;
+        error.notRegularFile = file.error.notRegularFile;
         return nullptr;
     }
     auto state = std::make_unique<State>();
