@@ -1,14 +1,16 @@
-// Image file access on Windows: any Unicode path through CreateFileW, taken literally, reads
-// at 64-bit offsets, the volume serial number and file index; a pipe or the console read
-// whole.
+// Image file access on Windows: any Unicode path through CreateFileW, taken literally, or
+// an image a search found opened by handles where it was found; reads at 64-bit offsets,
+// the volume serial number and file index; a pipe or the console read whole.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "file_identity_win32.h"
+#include "folder_handle_win32.h"
 #include "image_file.h"
 #include "paths_win32.h"
+#include "win32_text.h"
 
 namespace {
 
@@ -32,15 +34,65 @@ SystemError ReadWhole(HANDLE file, MemoryImage& bytes, std::size_t limit) {
     }
 }
 
+// The folder name inside folder, opened as the search opened it, and only while folder
+// lists it as a plain folder that is the very one opened: asked after it was opened, so
+// that a link put in its place, even one taken away again, shows; the system's error
+// (a path not found, for something else in its place) when it cannot be.
+folder_handle::Opened OpenFoundFolder(HANDLE folder, const std::string& name) {
+    const std::wstring wide = win32_text::Widen(name);
+    folder_handle::Opened inside = folder_handle::OpenFolderInside(folder, wide);
+    if (inside.handle == INVALID_HANDLE_VALUE) {
+        if (!inside.error) inside.error = {ERROR_PATH_NOT_FOUND};
+        return inside;
+    }
+    folder_handle::Entry listed;
+    const FileIdentity opened = folder_handle::IdentityOfHandle(inside.handle);
+    if (!folder_handle::EntryOf(folder, wide, listed) ||
+        !folder_handle::IsPlainFolder(listed.attributes) ||
+        (listed.identity.known && !listed.identity.IsSameFile(opened))) {
+        CloseHandle(inside.handle);
+        return {INVALID_HANDLE_VALUE, {ERROR_PATH_NOT_FOUND}};
+    }
+    return inside;
+}
+
+// Opens the image found at place: each folder below the one searched inside the one above
+// it (OpenFoundFolder), the image inside its folder, a link to a file followed as the
+// search followed it; the system's error when it cannot be.
+HANDLE OpenFound(const ImageFile::FoundPlace& place, SystemError& error) {
+    folder_handle::Opened folder =
+        folder_handle::OpenFolder(place.folder.empty() ? "." : place.folder);
+    for (std::size_t name = 0;
+         folder.handle != INVALID_HANDLE_VALUE && name + 1 < place.names.size(); ++name) {
+        const folder_handle::Opened inside = OpenFoundFolder(folder.handle, place.names[name]);
+        CloseHandle(folder.handle);
+        folder = inside;
+    }
+    if (folder.handle == INVALID_HANDLE_VALUE) {
+        error = folder.error;
+        return INVALID_HANDLE_VALUE;
+    }
+    const folder_handle::Opened image =
+        folder_handle::OpenFileInside(folder.handle, win32_text::Widen(place.names.back()), true);
+    CloseHandle(folder.handle);
+    error = image.error;
+    return image.handle;
+}
+
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, const FoundPlace&) {
+ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
+                                        const FoundPlace& place) {
     Source source(memory);
     HANDLE file = INVALID_HANDLE_VALUE;
-    if (std::strcmp(path, "-") == 0) {
+    if (!place.names.empty()) {
+        file = OpenFound(place, source.error.error);
+        if (file == INVALID_HANDLE_VALUE) return source;
+    } else if (std::strcmp(path, "-") == 0) {
         if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE),
                              GetCurrentProcess(), &file, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-            file = INVALID_HANDLE_VALUE;
+            source.error.error = LastSystemError();
+            return source;
         }
     } else {
         // Taken literally, so that an image named like a device (AUX.d88) is the file.
@@ -52,9 +104,8 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, co
         source.error.error = LastSystemError();
         // A folder does not open as a file ("Access is denied").
         const DWORD attributes = GetFileAttributesW(LiteralPath(path).c_str());
-        source.error.folder = std::strcmp(path, "-") != 0 &&
-                              attributes != INVALID_FILE_ATTRIBUTES &&
-                              (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        source.error.folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         return source;
     }
     if (GetFileType(file) == FILE_TYPE_DISK) {
@@ -63,6 +114,12 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, co
             source.identity = IdentityOf(information);
         source.handle = reinterpret_cast<std::intptr_t>(file);
         source.opened = true;
+        return source;
+    }
+    // The search found a file there: anything else was put in its place since.
+    if (!place.names.empty()) {
+        ::CloseHandle(file);
+        source.error.notRegularFile = true;
         return source;
     }
     // A pipe or the console gives its bytes once, in order: they are all kept.

@@ -90,16 +90,11 @@ class RacedSearch : public TevigrabSearch {
         test_support::WriteBytes(workDir / "secret" / "a.d88", kSecret);
     }
 
-    void SetUp() override {
-        if (test_support::TargetIsWindows()) {
-            GTEST_SKIP() << "the race is played through the C library of the Linux build";
-        }
-    }
-
-    // The run's options, playing race.
-    static test_support::RunOptions Racing(const std::string& race) {
+    // The run's options, playing race natively, or underWine for the Windows build at the
+    // call wine makes for it (see race_preload.cpp).
+    static test_support::RunOptions Racing(const std::string& race, const std::string& underWine) {
         test_support::RunOptions options;
-        options.environment = RaceEnvironment(race);
+        options.environment = RaceEnvironment(test_support::TargetIsWindows() ? underWine : race);
         options.timeoutSeconds = 20;
         return options;
     }
@@ -118,8 +113,9 @@ TEST_F(RacedSearch, FolderSwappedForALinkWhileLookedAtIsNotEntered) {
             fs::remove(workDir / "coll" / "sub");
             fs::rename(workDir / "coll" / "moved_away", workDir / "coll" / "sub");
         }
-        const auto result = Run(WithJobs(jobs, {"-x", "-C", "out", "coll"}),
-                                Racing("after-fstatat sub swap-for-link"));
+        const auto result =
+            Run(WithJobs(jobs, {"-x", "-C", "out", "coll"}),
+                Racing("after-fstatat sub swap-for-link", "after-lstat sub swap-for-link"));
         EXPECT_TRUE(fs::is_symlink(workDir / "coll" / "sub")) << "the race was not played";
         EXPECT_EQ(result.out, kBanner + Volume(b, Path({"out", "coll", "b"}), kFirstListing) +
                                   "\n1 image, 1 volume, 5 files written, 0 unchanged, 0 kept, 0 "
@@ -133,15 +129,17 @@ TEST_F(RacedSearch, FolderSwappedForALinkWhileLookedAtIsNotEntered) {
 // not reached through the link.
 TEST_F(RacedSearch, FolderSwappedForALinkBeforeItsImageIsOpenedLeadsNowhere) {
     // One job, held at the first file of b.d88, which comes first: a.d88 is not opened yet.
-    auto running = test_support::Start(Program(), {"-x", "--jobs", "1", "-C", "out", "coll"},
-                                       workDir, Racing("openat DATA.BIN stop"));
+    auto running =
+        test_support::Start(Program(), {"-x", "--jobs", "1", "-C", "out", "coll"}, workDir,
+                            Racing("openat DATA.BIN stop", "stat */DATA.BIN stop"));
     ASSERT_TRUE(running.WaitUntilStopped());
     fs::rename(workDir / "coll" / "sub", workDir / "coll" / "moved_away");
     fs::create_directory_symlink("../secret", workDir / "coll" / "sub");
     running.Resume();
     const auto result = running.Finish();
     EXPECT_EQ(result.out, kBanner + Volume(b, Path({"out", "coll", "b"}), kFirstListing) +
-                              "\nerror: Can't open " + a + ": " + Reason(ENOTDIR, "") +
+                              "\nerror: Can't open " + a + ": " +
+                              Reason(ENOTDIR, "Path not found.") +
                               "\n\n2 images, 1 volume, 5 files written, 0 unchanged, 0 kept, 0 "
                               "with warnings, 1 error\n");
     EXPECT_EQ(result.exitStatus, 2);
@@ -156,8 +154,9 @@ TEST_F(RacedSearch, ImageSwappedForAPipeNeverStallsTheRun) {
         fs::remove_all(workDir / "out");
         fs::remove(workDir / "coll" / "b.d88");
         test_support::WriteBytes(workDir / "coll" / "b.d88", kOne);
-        const auto result = Run(WithJobs(jobs, {"-x", "-C", "out", "coll"}),
-                                Racing("after-fstatat b.d88 swap-for-fifo"));
+        const auto result =
+            Run(WithJobs(jobs, {"-x", "-C", "out", "coll"}),
+                Racing("after-fstatat b.d88 swap-for-fifo", "after-lstat b.d88 swap-for-fifo"));
         EXPECT_EQ(result.out, kBanner + "\nerror: Can't open " + b +
                                   ": it is not a regular file\n" +
                                   Volume(a, Path({"out", "coll", "sub", "a"}), kFirstListing) +

@@ -1,10 +1,16 @@
-// Folders searched on Windows with FindFirstFileW, every path taken literally; a junction
-// or any other reparse point that is a folder is never entered.
+// Folders searched on Windows by handles: each folder opened inside the one above it,
+// never through a junction or other reparse point (see folder_handle_win32.h), and only
+// when it is the very folder the listing showed, so that a folder swapped for a link
+// meanwhile leads nowhere else; its entries read through its handle. A reparse point that
+// is a folder is never entered; one that is a file is followed to tell whether it reaches
+// one.
 #include <windows.h>
 
+#include <map>
+
 #include "file_identity_win32.h"
+#include "folder_handle_win32.h"
 #include "image_search.h"
-#include "paths.h"
 #include "paths_win32.h"
 #include "system_error.h"
 #include "win32_text.h"
@@ -13,63 +19,79 @@ namespace {
 
 class Win32SearchedFolder final : public SearchedFolder {
   public:
-    explicit Win32SearchedFolder(std::string folderPath) : path(std::move(folderPath)) {}
+    explicit Win32SearchedFolder(HANDLE opened) : handle(opened) {}
+    ~Win32SearchedFolder() override { CloseHandle(handle); }
+    Win32SearchedFolder(const Win32SearchedFolder&) = delete;
+    Win32SearchedFolder& operator=(const Win32SearchedFolder&) = delete;
 
     bool Read(std::vector<FolderEntry>& entries, std::string& error) override;
     std::unique_ptr<SearchedFolder> OpenInside(const std::string& name,
                                                std::string& error) override;
 
   private:
-    std::string path;
+    // What a file entry is: a file, or a link that reaches one or none.
+    FolderEntry FileEntry(const folder_handle::Entry& listed) const;
+
+    HANDLE handle;
+    // The folders the listing showed, by name, with their identities.
+    std::map<std::string, FileIdentity> folders;
 };
 
 bool Win32SearchedFolder::Read(std::vector<FolderEntry>& entries, std::string& error) {
-    // Taken literally, so that the paths of its entries are too (c3\AUX.d88 is a file).
-    std::wstring pattern = LiteralPath(path);
-    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
-    pattern += L'*';
-    WIN32_FIND_DATAW entry{};
-    const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) {
-        const SystemError failure = LastSystemError();
-        // An empty folder has not even "." to find on some file systems.
-        if (failure.code == ERROR_FILE_NOT_FOUND) return true;
+    std::vector<folder_handle::Entry> listed;
+    SystemError failure;
+    if (!folder_handle::ReadEntries(handle, listed, failure)) {
         error = DescribeSystemError(failure);
         return false;
     }
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        if (folder && link) continue;
-        const std::string narrow = win32_text::Narrow(name);
+    for (const folder_handle::Entry& entry : listed) {
+        const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder && !folder_handle::IsPlainFolder(entry.attributes)) continue;
         if (folder) {
-            entries.push_back({narrow, FolderEntry::kFolder, {}, {}});
+            const std::string name = win32_text::Narrow(entry.name);
+            folders[name] = entry.identity;
+            entries.push_back({name, FolderEntry::kFolder, {}, {}});
         } else {
-            entries.push_back(
-                {narrow, FolderEntry::kFile, IdentityOfFile(PathInside(path, {narrow})), {}});
+            entries.push_back(FileEntry(entry));
         }
-    } while (FindNextFileW(search, &entry));
-    const SystemError failure = LastSystemError();
-    FindClose(search);
-    if (failure.code != ERROR_NO_MORE_FILES) {
-        error = DescribeSystemError(failure);
-        return false;
     }
     return true;
 }
 
+FolderEntry Win32SearchedFolder::FileEntry(const folder_handle::Entry& listed) const {
+    FolderEntry entry{win32_text::Narrow(listed.name), FolderEntry::kFile, listed.identity, {}};
+    const bool link = (listed.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!link && listed.identity.known) return entry;
+    // The file itself tells, where the listing numbers none; through a link, the file it
+    // reaches.
+    const folder_handle::Opened file = folder_handle::OpenFileInside(handle, listed.name, false);
+    if (file.handle != INVALID_HANDLE_VALUE) {
+        entry.identity = folder_handle::IdentityOfHandle(file.handle);
+        CloseHandle(file.handle);
+    } else if (link) {
+        entry.kind = FolderEntry::kBrokenLink;
+        entry.error = DescribeSystemError(file.error);
+    }
+    return entry;
+}
+
 std::unique_ptr<SearchedFolder> Win32SearchedFolder::OpenInside(const std::string& name,
-                                                                std::string&) {
-    const std::string inside = PathInside(path, {name});
-    const DWORD attributes = GetFileAttributesW(LiteralPath(inside).c_str());
-    // A junction put where the folder was is passed over, as junctions are.
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+                                                                std::string& error) {
+    const folder_handle::Opened inside =
+        folder_handle::OpenFolderInside(handle, win32_text::Widen(name));
+    if (inside.handle == INVALID_HANDLE_VALUE) {
+        if (inside.error) error = DescribeSystemError(inside.error);
         return nullptr;
     }
-    return std::make_unique<Win32SearchedFolder>(inside);
+    // Another folder than the listing showed: one reached through a link put in its place,
+    // which wine follows.
+    const auto listed = folders.find(name);
+    if (listed != folders.end() && listed->second.known &&
+        !listed->second.IsSameFile(folder_handle::IdentityOfHandle(inside.handle))) {
+        CloseHandle(inside.handle);
+        return nullptr;
+    }
+    return std::make_unique<Win32SearchedFolder>(inside.handle);
 }
 
 }  // namespace
@@ -80,18 +102,20 @@ bool IsFolder(const std::string& path) {
 }
 
 FileIdentity IdentityOfFile(const std::string& path) {
-    // Taken literally: a name such as AUX.d88 is the file, never the device.
     const HANDLE file = CreateFileW(LiteralPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool told = GetFileInformationByHandle(file, &information) != 0;
+    const FileIdentity identity = folder_handle::IdentityOfHandle(file);
     CloseHandle(file);
-    return told ? IdentityOf(information) : FileIdentity{};
+    return identity;
 }
 
-std::unique_ptr<SearchedFolder> SearchedFolder::Open(const std::string& path, std::string&) {
-    // Read as the search comes to it: a folder that cannot be read says so there.
-    return std::make_unique<Win32SearchedFolder>(path);
+std::unique_ptr<SearchedFolder> SearchedFolder::Open(const std::string& path, std::string& error) {
+    const folder_handle::Opened folder = folder_handle::OpenFolder(path);
+    if (folder.handle != INVALID_HANDLE_VALUE) {
+        return std::make_unique<Win32SearchedFolder>(folder.handle);
+    }
+    error = DescribeSystemError(folder.error);
+    return nullptr;
 }

@@ -393,3 +393,25 @@ extern "C" int fstatat64(int folder, const char* path, struct stat64* status, in
     if (!raced && looked == 0) RaceBefore("after-fstatat", folder, path);
     return looked;
 }
+
+// Wine's file system calls: a folder's entries looked at with lstat, each name of a path
+// with stat. CALL lstat, after-lstat or stat plays the race there, for the Windows build
+// under wine (a pattern such as "*/DATA.BIN" matches the whole paths stat is given).
+namespace {
+
+int (*nextLstat)(const char*, struct stat*) = nullptr;
+int (*nextStat)(const char*, struct stat*) = nullptr;
+
+}  // namespace
+
+extern "C" int lstat(const char* path, struct stat* status) {
+    if (!raced && RaceBefore("lstat", AT_FDCWD, path)) return -1;
+    const int looked = Next(nextLstat, "lstat")(path, status);
+    if (!raced && looked == 0) RaceBefore("after-lstat", AT_FDCWD, path);
+    return looked;
+}
+
+extern "C" int stat(const char* path, struct stat* status) {
+    if (!raced && RaceBefore("stat", AT_FDCWD, path)) return -1;
+    return Next(nextStat, "stat")(path, status);
+}
