@@ -175,8 +175,9 @@ TEST_F(RacedSearch, ArchiveSwappedForAPipeNeverStallsTheRun) {
         fs::remove(workDir / "coll" / "c.zip");
         fs::remove(workDir / "coll" / "moved_away");
         WriteZip(workDir / "coll" / "c.zip", "Disk.d88", kOne);
-        const auto result = Run(WithJobs(jobs, {"-x", "-q", "-C", "out", "coll"}),
-                                Racing("after-fstatat c.zip swap-for-fifo"));
+        const auto result =
+            Run(WithJobs(jobs, {"-x", "-q", "-C", "out", "coll"}),
+                Racing("after-fstatat c.zip swap-for-fifo", "after-lstat c.zip swap-for-fifo"));
         EXPECT_EQ(result.out, kBanner + "error: Can't open " + Path({"coll", "c.zip"}) +
                                   ": it is not a regular file\n" +
                                   "2 images, 2 volumes, 10 files written, 0 unchanged, 0 kept, "
