@@ -5,7 +5,9 @@
 # which is what the disk would hold had the power gone then. The copy is mounted (its
 # journal replayed) and every name checked: it must hold its old bytes, its new bytes, or
 # nothing (a file system that allocates late may not have written new bytes yet), never
-# another file's bytes. Temporary files left behind are counted.
+# another file's bytes. Temporary files left behind are counted. Then an image changed in
+# place of itself (--append) on such a disk: after the cut it must be the old image or the
+# new one exactly, and the new one after a run that ended well.
 # Run by hand as root (it mounts file systems); not part of the test suite.
 # Usage: tests/power_cut_check.sh [build folder, default build/default] [seconds ...]
 #        (the delays before the cut, default 2 5 10 20 40)
@@ -107,6 +109,47 @@ print(f"{kinds['new']} new, {kinds['old']} old, {kinds['empty']} empty, {tempora
 PY
 )
   echo "cut $delay s after the run (status $status): $result"
+  [[ $result == *WRONG* ]] && failures=$((failures + 1))
+  umount "$point"
+  mounted=("${mounted[@]/$point}")
+  rm -f "$disk" "$disk.cut"
+done
+
+# An image changed in place of itself: the old image is written and synced, TEVIGRAB adds a
+# file to it, and some seconds later the power goes. The image must be the old one or the
+# new one exactly, never empty or half; after a run that ended with status 0, which flushes
+# the new image and its folder before it ends, the new one.
+head -c 10240 /dev/urandom > "$work/added.bin"
+cp "$work/new.d88" "$work/changed.d88"
+"$tevigrab" -r "$work/changed.d88" "$work/added.bin" >/dev/null
+for delay in "${delays[@]}"; do
+  disk=$work/image-$delay.img
+  point=$work/image-mnt-$delay
+  truncate -s 64M "$disk"
+  mkfs.ext4 -q -F "$disk"
+  mkdir "$point"
+  mount -o loop "$disk" "$point"
+  mounted+=("$point")
+  cp "$work/new.d88" "$point/disk.d88"
+  sync
+  status=0
+  "$tevigrab" -r "$point/disk.d88" "$work/added.bin" >/dev/null || status=$?
+  sleep "$delay"
+  cp --sparse=always "$disk" "$disk.cut"
+  umount "$point"
+  mounted=("${mounted[@]/$point}")
+  mount -o loop "$disk.cut" "$point"
+  mounted+=("$point")
+  left=$(find "$point" -name '.TEVIGRAB-*' | wc -l)
+  if cmp -s "$point/disk.d88" "$work/changed.d88"; then
+    result="the new image"
+  elif cmp -s "$point/disk.d88" "$work/new.d88"; then
+    result="the old image"
+    ((status == 0)) && result="WRONG: the old image after a run that ended with status 0"
+  else
+    result="WRONG: neither the old image nor the new one"
+  fi
+  echo "image cut $delay s after the run (status $status): $result, $left temporary files"
   [[ $result == *WRONG* ]] && failures=$((failures + 1))
   umount "$point"
   mounted=("${mounted[@]/$point}")
