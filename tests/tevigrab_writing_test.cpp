@@ -579,6 +579,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "error: Can't write disk.d88: "},
         FaultCase{"the exchange fails", "renameat2 disk.d88 fail", 1, false,
                   "error: Can't write disk.d88: "},
+        FaultCase{"interrupted while reading the image", "openat disk.d88 interrupt", 130, false,
+                  ""},
+        FaultCase{"interrupted at the last look", "fstatat disk.d88 interrupt", 130, false, ""},
+        FaultCase{"interrupted while removing the old image", "unlinkat .TEVIGRAB-*.tmp interrupt",
+                  130, true, ""},
         FaultCase{"interrupted while making it", "openat .TEVIGRAB-*.tmp interrupt", 130, false,
                   ""},
         FaultCase{"interrupted while writing", "write .TEVIGRAB-*.tmp interrupt", 130, false, ""},
@@ -588,6 +593,26 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         FaultCase{"crashing while writing", "write .TEVIGRAB-*.tmp crash", 132, false, ""}),
     test_support::ByWhat());
+
+TEST_F(TevigrabWriting, AnOldImageThatCannotBeRemovedIsNamed) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "played through the Linux C library";
+    const Bytes before = ImageOf(DiskOf(kBusy));
+    PutImage(before);
+    PutFile("new.bin", kNew);
+    test_support::RunOptions options;
+    options.environment = RaceEnvironment("unlinkat .TEVIGRAB-*.tmp fail");
+    const auto result = Run({"-r", kImage, "new.bin"}, options);
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::vector<std::string> left = LeftOver();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(result.out, kBanner + "added new.bin (10240)\n" +
+                              Records({kAlpha, kBeta, kGamma, {"new", "bin", kNew}}) +
+                              "warning: could not remove the old image, left as " + left[0] + ": " +
+                              Reason(EIO, "") + "\n");
+    EXPECT_EQ(test_support::ReadBytes(workDir / left[0]), before);
+    EXPECT_EQ(Image(),
+              ImageOf(DiskOf(Changed(kBusy, {kAlpha, kBeta, kGamma, {"new", "bin", kNew}}))));
+}
 
 TEST_F(TevigrabWriting, ReplacedByAnotherProgramTheImageIsLeftToIt) {
     if (test_support::TargetIsWindows()) GTEST_SKIP() << "played through the Linux C library";
@@ -650,5 +675,55 @@ TEST_F(TevigrabWriting, TwoRunsAddingAtOnceLoseNoChange) {
     }
     EXPECT_EQ(LeftOver(), std::vector<std::string>{});
 }
+
+}  // namespace
+
+namespace {
+
+// A command line of a change that is wrong, and what is said of it.
+struct WrongCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string error;  // after "error: "
+};
+
+void PrintTo(const WrongCase& test, std::ostream* os) { *os << test.what; }
+
+class WrongChange : public TevigrabWriting, public testing::WithParamInterface<WrongCase> {};
+
+TEST_P(WrongChange, IsRefusedWithTheReason) {
+    const auto result = Run(GetParam().arguments);
+    EXPECT_EQ(result.out, kBanner + "error: " + GetParam().error + "\n" + kUsageAfterError);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(Written().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, WrongChange,
+    testing::Values(WrongCase{"append without files",
+                              {"-r", "disk.d88"},
+                              "--append needs the files to add after the image"},
+                    WrongCase{"delete without names",
+                              {"--delete", "disk.d88"},
+                              "--delete needs the names of the files to delete (or -e, -m)"},
+                    WrongCase{"rename without the new name",
+                              {"--rename", "disk.d88", "A.BIN"},
+                              "--rename needs the image, the file's name and its new name"},
+                    WrongCase{"two changes",
+                              {"-c", "--delete", "disk.d88", "A"},
+                              "--create and --delete cannot go together: one change at a time"},
+                    WrongCase{"a change with -x",
+                              {"-x", "-r", "disk.d88", "a"},
+                              "-x and --append cannot go together: --append writes the image"},
+                    WrongCase{"a disk name without --create",
+                              {"-V", "NAME", "-r", "disk.d88", "a"},
+                              "-V names the disk --create makes, not with --append"},
+                    WrongCase{"a pattern with --append",
+                              {"-m", "*", "-r", "disk.d88", "a"},
+                              "-e and -m choose files to delete, not with --append"},
+                    WrongCase{"create on another disk",
+                              {"-c", "-d", "1", "disk.d88"},
+                              "--create makes one disk, disk 0"}),
+    test_support::ByWhat());
 
 }  // namespace

@@ -295,7 +295,7 @@ class ImageChangeRun {
             report::WriteError(style, failure->text);
             return failure->status;
         }
-        return kExitSuccess;
+        return status;
     }
 
   private:
@@ -341,6 +341,14 @@ class ImageChangeRun {
         }
         if (options.change == ImageChange::kCreate) report::WriteLine(style, "created " + path);
         WriteLines();
+        if (put.left != LeftFile::kNone) {
+            // The new image is in place; the old one stays beside it, and says so.
+            report::WriteLine(style,
+                              "warning: could not remove the old image, left as " + put.leftName +
+                                  ": " + DescribeSystemError(put.leftError),
+                              true);
+            status = kExitIncomplete;
+        }
         return std::nullopt;
     }
 
@@ -440,6 +448,7 @@ class ImageChangeRun {
     const Options& options;
     const report::Style& style;
     const std::string path;
+    ExitStatus status = kExitSuccess;  // of a change made
     std::unique_ptr<OutputFolder> folder;
     FileIdentity identity;
     std::vector<std::uint8_t> oldImage;
