@@ -96,10 +96,13 @@ Disk ShiftJisDisk() {
     return disk;
 }
 
-// Names a .zip must not hold as they are: two records of one name (the later one's bytes
-// are the file), a name with a colon and a backslash.
+// Names a .zip must not hold as they are: records whose names come out as . and .., two
+// records of one name (the later one's bytes are the file), a name with a colon and a
+// backslash.
 Disk AwkwardNamesDisk() {
     return tevidos_writer::VolumeDisk({
+        {"", "", Pattern(100, 1)},   // .
+        {".", "", Pattern(200, 2)},  // ..
         {"TWICE", "BIN", Pattern(300, 3)},
         {"C:A\\B", "TXT", Pattern(400, 4)},
         {"TWICE", "BIN", Pattern(500, 5)},

@@ -154,7 +154,7 @@ describe('the page reads and saves as the command does', () => {
     assert.deepEqual(lines(catalogue), lines(runTevigrab(['--json', '-x', '-l', ...names], cut).out));
   });
 
-  test('the .zip names one name twice and hostile image paths as -x writes them, safe for Windows', async () => {
+  test('the .zip names . and .., one name twice and hostile image paths as -x writes them, safe for Windows', async () => {
     const given = [...hostile, 'awkward-names.d88'];
     const fresh = await openPage();
     try {
@@ -163,7 +163,7 @@ describe('the page reads and saves as the command does', () => {
       // -x on Linux keeps \ and : in a folder's name; in a .zip they would be a path.
       const native = Object.fromEntries(Object.entries(extracted(given, cut)).map(([path, bytes]) => [path.replace(/[\\:]/g, '_'), bytes]));
       assert.deepEqual(unzipTree(zip), native);
-      assert.ok('awkward-names/TWICE.BIN' in native);
+      assert.ok('awkward-names/_' in native && 'awkward-names/__' in native && 'awkward-names/TWICE.BIN' in native);
       const entries = zipEntries(zip);
       assert.equal(new Set(entries.map((entry) => entry.name)).size, entries.length, 'one entry for each name');
       for (const { name, date } of entries) {
