@@ -18,6 +18,12 @@ struct Damage {
 // status the image gives each, in order.
 class AreaCoverage {
   public:
+    // What one sector of the area gave.
+    struct SectorRead {
+        std::size_t delivered;  // bytes, up to the sector's size
+        std::uint8_t status;
+    };
+
     explicit AreaCoverage(std::size_t bytesPerSector) : sectorSize(bytesPerSector) {}
 
     // An area of length bytes whose every byte was read from sectors without error.
@@ -35,12 +41,10 @@ class AreaCoverage {
     // sectors. Bytes not delivered are never counted here, only as not read.
     Damage DamageIn(std::uint64_t begin, std::uint64_t end) const;
 
-  private:
-    struct SectorRead {
-        std::size_t delivered;
-        std::uint8_t status;
-    };
+    // Every sector of the area, in the order read.
+    const std::vector<SectorRead>& Sectors() const { return sectors; }
 
+  private:
     // Calls visit(read, count) for the record of every sector that delivered count > 0
     // bytes of [begin, end).
     template <typename Visit>

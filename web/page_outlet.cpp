@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "image_names.h"
 #include "json_line.h"
+#include "tevidos.h"
 
 namespace {
 
@@ -14,6 +15,30 @@ namespace {
 std::string ZipFolderOf(const records::Disk& disk, bool several) {
     const std::string tree = disk.image.substr(0, NameStart(disk.image));
     return PathInside(tree, VolumeFolderNames({}, disk.image, disk.index, several));
+}
+
+// What each sector of an area gave, in the order read: a letter for each (o whole, d from a
+// sector the image marks as damaged, s short, m missing), its status and its bytes.
+struct SectorsRead {
+    std::string letters;
+    std::vector<std::uint8_t> statuses;
+    std::vector<std::size_t> delivered;
+};
+
+void AddSectors(SectorsRead& sectors, const tevidos::AreaCoverage& read) {
+    for (const tevidos::AreaCoverage::SectorRead& sector : read.Sectors()) {
+        char letter = 'o';
+        if (sector.delivered == 0) {
+            letter = 'm';
+        } else if (D88::IsDamaged(sector.status)) {
+            letter = 'd';
+        } else if (sector.delivered < tevidos::kSectorSize) {
+            letter = 's';
+        }
+        sectors.letters.push_back(letter);
+        sectors.statuses.push_back(sector.status);
+        sectors.delivered.push_back(sector.delivered);
+    }
 }
 
 // What the tree shows of every disk: its header's name, media and protection.
@@ -83,9 +108,31 @@ void PageOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) 
     line.Number("files", static_cast<std::uint64_t>(disk.entries));
     line.Bool("directory_complete", disk.directoryComplete);
     line.Numbers("directory_damaged_statuses", disk.directoryDamage.statuses);
+    // The map of the disk and the marks of the hex view, for its table: the SystemArea's
+    // sectors, then the DataArea's, as the walk read them.
+    if (!files || !disk.dataRead) return;
+    SectorsRead sectors;
+    AddSectors(sectors, disk.systemRead);
+    line.Number("system_sectors", static_cast<std::uint64_t>(sectors.letters.size()));
+    AddSectors(sectors, *disk.dataRead);
+    line.String("sectors", sectors.letters);
+    line.Numbers("sector_statuses", sectors.statuses);
+    line.Counts("sector_bytes", sectors.delivered);
+}
+
+void PageOutlet::VolumeEnds(const records::Disk& disk, const records::VolumeEnd&) {
+    JsonLine line(lines);
+    line.String("type", "volume_end");
+    line.Number("disk", static_cast<std::int64_t>(disk.index));
+    line.Number("damaged_files", damagedFiles);
+    line.Number("unread_files", unreadFiles);
+    damagedFiles = 0;
+    unreadFiles = 0;
 }
 
 void PageOutlet::FileDone(const records::File& file, const records::Outcome&) {
+    if (file.damage.damaged.bytes > 0) ++damagedFiles;
+    if (file.damage.unread > 0) ++unreadFiles;
     if (fileBytes) fileBytes(file.disk.index, file.entry.number, file.bytes, file.count);
     if (!files) return;
     JsonLine line(lines);

@@ -11,7 +11,9 @@
 
 // Appends a line of JSON to lines for every image and disk the walk tells of (a volume's with
 // the folder of the .zip its files go into, and for one of several disks the image's folder
-// around it), and with files for every file too; with bytes set
+// around it, and with files which sector of it gave what), a line at each volume's end
+// with how many of its files are damaged or lack bytes, and with files a line for every file
+// too; with bytes set
 // hands each file's bytes to bytes, with the file's disk and number.
 class PageOutlet final : public records::Outlet {
   public:
@@ -25,11 +27,15 @@ class PageOutlet final : public records::Outlet {
     void DiskWithoutVolume(const records::Disk& disk) override;
     void VolumeStarts(const records::Disk& disk, const records::Place& place) override;
     void FileDone(const records::File& file, const records::Outcome& outcome) override;
+    void VolumeEnds(const records::Disk& disk, const records::VolumeEnd& end) override;
 
   private:
     std::string& lines;
     bool files;
     BytesSink fileBytes;  // empty when the bytes are not wanted
+    // Of the volume under way: its files with damaged bytes, and with bytes not read.
+    std::uint64_t damagedFiles = 0;
+    std::uint64_t unreadFiles = 0;
 };
 
 // Why the disk holds no TEVI-DOS volume, in words.

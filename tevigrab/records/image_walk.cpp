@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -258,6 +259,7 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
     disk.mediaType = image.MediaType();
     disk.writeProtected = image.WriteProtect() != 0;
     const SystemAreaRead systemRead = ReadSystemArea(image, buffers.system);
+    disk.systemRead = systemRead.coverage;
     if (!systemRead.teviDos) {
         const bool signatureRead = systemRead.coverage.BytesRead(0, tevidos::kSignature.size()) ==
                                    tevidos::kSignature.size();
@@ -281,8 +283,9 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
                                  const Place& place) {
     // The disks of the image were all read before this one: it is selected again.
     image.SelectDisk(disk.index);
-    const tevidos::AreaCoverage dataRead =
-        ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize);
+    disk.dataRead = std::make_shared<const tevidos::AreaCoverage>(
+        ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize));
+    const tevidos::AreaCoverage& dataRead = *disk.dataRead;
     const SystemError readError = NewReadError(image);
     const std::vector<Checksums> sums =
         options.checksums ? SumFiles(directory) : std::vector<Checksums>();

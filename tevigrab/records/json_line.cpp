@@ -113,6 +113,15 @@ void JsonLine::Null(const char* name) {
 }
 
 void JsonLine::Numbers(const char* name, const std::vector<std::uint8_t>& values) {
+    NumberArray(name, values);
+}
+
+void JsonLine::Counts(const char* name, const std::vector<std::size_t>& values) {
+    NumberArray(name, values);
+}
+
+template <typename Value>
+void JsonLine::NumberArray(const char* name, const std::vector<Value>& values) {
     Name(name);
     text += '[';
     for (std::size_t i = 0; i < values.size(); ++i) {

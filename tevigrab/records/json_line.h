@@ -25,8 +25,11 @@ class JsonLine {
     void Bool(const char* name, bool value);
     void Null(const char* name);
     void Numbers(const char* name, const std::vector<std::uint8_t>& values);
+    void Counts(const char* name, const std::vector<std::size_t>& values);
 
   private:
+    template <typename Value>
+    void NumberArray(const char* name, const std::vector<Value>& values);
     void Name(const char* name);
     // Appends value as a JSON string.
     void Quoted(std::string_view value);

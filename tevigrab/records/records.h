@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,10 @@ struct Disk {
     // For a volume whose directory reaches its end marker: the bytes of the data area after
     // its last file, as many as a file added may have.
     std::optional<std::uint64_t> freeBytes;
+    // Which bytes of the SystemArea, and of a volume's DataArea once it is read, came from
+    // the disk, sector by sector: what a map of the disk shows.
+    tevidos::AreaCoverage systemRead{tevidos::kSectorSize};
+    std::shared_ptr<const tevidos::AreaCoverage> dataRead;
 
     bool HoldsVolume() const { return !noVolume.has_value(); }
 };
