@@ -23,3 +23,40 @@ export function hexView(bytes) {
   if (bytes.length === 0) lines.push('(the file is empty)');
   return lines.join('\n');
 }
+
+// The same view as a fragment of the page, each run of bytes of one kind that kindAt(offset)
+// names ('damaged', 'unread'; null for neither) in a span of class byte-KIND.
+export function markedHexView(bytes, kindAt) {
+  const fragment = document.createDocumentFragment();
+  const lines = hexView(bytes).split('\n');
+  const shown = Math.min(bytes.length, kViewedBytes);
+  lines.forEach((line, number) => {
+    if (number > 0) fragment.append('\n');
+    const at = number * 16;
+    const count = Math.min(16, shown - at);
+    if (count <= 0) {
+      fragment.append(line);
+      return;
+    }
+    fragment.append(line.slice(0, 10));
+    // The runs of the line's bytes of one kind, one space between two runs.
+    for (let from = 0; from < count; ) {
+      const kind = kindAt(at + from);
+      let to = from + 1;
+      while (to < count && kindAt(at + to) === kind) ++to;
+      const hex = line.slice(10 + from * 3, 10 + to * 3 - 1);
+      if (from > 0) fragment.append(' ');
+      if (kind) {
+        const span = document.createElement('span');
+        span.className = `byte-${kind}`;
+        span.textContent = hex;
+        fragment.append(span);
+      } else {
+        fragment.append(hex);
+      }
+      from = to;
+    }
+    fragment.append(line.slice(10 + count * 3 - 1));
+  });
+  return fragment;
+}

@@ -3,7 +3,7 @@
 // for. The worker and its readers do all reading; this side only shows and asks.
 import workerSource from 'worker-source';
 import { fileOf, filesOfFolder } from './finding.js';
-import { hexView } from './hex_view.js';
+import { hexView, markedHexView } from './hex_view.js';
 
 const $ = (id) => document.getElementById(id);
 const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' })));
@@ -12,6 +12,8 @@ const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: '
 const images = new Map();
 let chosen = null; // { path, disk } of the disk whose table is shown
 let rows = []; // the chosen disk's files, as the worker sent them
+let volume = null; // the chosen disk's record, with what each of its sectors gave
+let allFiles = []; // every file of the chosen disk, whatever the filter takes
 let sort = { key: 'number', ascending: true };
 const picked = new Set(); // file numbers of the chosen disk picked for saving
 let viewed = null; // file number shown in the viewer
@@ -44,6 +46,7 @@ worker.onmessage = (event) => {
       break;
     case 'image':
       done += 1;
+      if (!givenFiles.has(message.path)) break; // closed since it was given
       images.set(message.path, message.summary);
       showImage(message.path);
       showProgress();
@@ -65,7 +68,10 @@ worker.onmessage = (event) => {
       if (message.error) $('status').textContent = `The table could not be read: ${message.error}`;
       if (chosen && chosen.path === message.path && chosen.disk === message.disk) {
         rows = message.files;
+        allFiles = message.all || message.files;
+        volume = message.volume || null;
         showTable();
+        showMap();
         // Which disk the table shows, and how many answers it has had, for the tests.
         const table = $('files');
         table.dataset.shows = `${chosen.path}#${chosen.disk}`;
@@ -95,6 +101,7 @@ function showProgress() {
   const open = count === 0 ? '' : `${count} ${count === 1 ? 'image' : 'images'} open`;
   $('status').textContent = reading ? `${done} of ${total} images read…` : [open, notice].filter(Boolean).join(' · ');
   for (const id of ['save-all', 'save-jsonl', 'save-csv']) $(id).disabled = count === 0 || reading;
+  $('close-all').disabled = givenFiles.size === 0;
   keepToolbarStop();
 }
 
@@ -231,28 +238,66 @@ $('japanese').addEventListener('change', (event) => {
   worker.postMessage({ type: 'names', japanese: event.target.checked });
 });
 
-// The tree: one item for each image, its disks inside it.
+// The tree: the folders the images came from, each image in its folder, its disks inside it.
 const tree = $('tree');
-
-function imageItem(path) {
-  let item = tree.querySelector(`[data-path="${CSS.escape(path)}"]`);
-  if (!item) {
-    item = document.createElement('li');
-    item.setAttribute('role', 'treeitem');
-    item.dataset.path = path;
-    item.setAttribute('aria-level', '1');
-    tree.append(item);
-    if (!tree.querySelector('[tabindex="0"]')) item.tabIndex = 0;
-    else item.tabIndex = -1;
-  }
-  return item;
-}
 
 function text(tag, className, content) {
   const element = document.createElement(tag);
   if (className) element.className = className;
   element.textContent = content;
   return element;
+}
+
+const folderOf = (path) => path.slice(0, Math.max(path.lastIndexOf('/'), 0));
+const depthOf = (path) => (path === '' ? 0 : path.split('/').length);
+
+// The button that closes an item of the tree; Delete does the same on the item.
+function closeButton(what) {
+  const button = text('button', 'close', '×');
+  button.type = 'button';
+  button.tabIndex = -1;
+  button.title = `Close ${what}`;
+  button.setAttribute('aria-label', `Close ${what}`);
+  return button;
+}
+
+// The group that holds the items of folder ('' is the tree itself), made as needed.
+function groupOf(folder) {
+  if (folder === '') return tree;
+  let item = tree.querySelector(`[data-folder="${CSS.escape(folder)}"]`);
+  if (!item) {
+    item = document.createElement('li');
+    item.setAttribute('role', 'treeitem');
+    item.setAttribute('aria-expanded', 'true');
+    item.setAttribute('aria-level', String(depthOf(folder)));
+    item.style.setProperty('--level', item.getAttribute('aria-level'));
+    item.setAttribute('aria-keyshortcuts', 'Delete');
+    item.dataset.folder = folder;
+    item.tabIndex = tree.querySelector('[tabindex="0"]') ? -1 : 0;
+    const row = text('span', 'row', folder.slice(folder.lastIndexOf('/') + 1));
+    row.append(' ', text('span', 'note counts', ''), closeButton(folder));
+    const group = document.createElement('ul');
+    group.setAttribute('role', 'group');
+    item.append(row, group);
+    groupOf(folderOf(folder)).append(item);
+  }
+  return item.querySelector(':scope > [role="group"]');
+}
+
+function imageItem(path) {
+  let item = tree.querySelector(`[data-image][data-path="${CSS.escape(path)}"]`);
+  if (!item) {
+    item = document.createElement('li');
+    item.setAttribute('role', 'treeitem');
+    item.dataset.path = path;
+    item.dataset.image = '';
+    item.setAttribute('aria-level', String(depthOf(path)));
+    item.style.setProperty('--level', item.getAttribute('aria-level'));
+    item.setAttribute('aria-keyshortcuts', 'Delete');
+    item.tabIndex = tree.querySelector('[tabindex="0"]') ? -1 : 0;
+    groupOf(folderOf(path)).append(item);
+  }
+  return item;
 }
 
 // The words for a disk in the tree: its name, media, protection and volume.
@@ -266,28 +311,92 @@ function diskWords(disk) {
   return { label: `Disk ${disk.disk}${name}`, note: `${disk.media}${protection} · ${volume}`, error: !disk.tevi_dos };
 }
 
+const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
+
+// The marks of a disk: what of it is damaged, incomplete or holds no volume, each with why.
+function diskMarks(disk) {
+  const marks = [];
+  if (disk.error) return [{ kind: 'unreadable', why: disk.error }];
+  if (!disk.tevi_dos) return [{ kind: 'no-volume', why: disk.why || 'no TEVI-DOS volume' }];
+  const damaged = [];
+  if (disk.directory_damaged_statuses && disk.directory_damaged_statuses.length > 0) {
+    damaged.push(`the directory comes from damaged sectors (status ${statusList(disk.directory_damaged_statuses)})`);
+  }
+  if (disk.damaged_files > 0) damaged.push(`${plural(disk.damaged_files, 'file has', 'files have')} damaged bytes`);
+  if (damaged.length > 0) marks.push({ kind: 'damaged', why: damaged.join('; ') });
+  const incomplete = [];
+  if (disk.directory_complete === false) incomplete.push('the directory could not be read to its end');
+  if (disk.unread_files > 0) incomplete.push(`${plural(disk.unread_files, 'file lacks', 'files lack')} bytes that could not be read`);
+  if (incomplete.length > 0) marks.push({ kind: 'incomplete', why: incomplete.join('; ') });
+  return marks;
+}
+
+// The marks of an image: its own and its disks', one of each kind.
+function imageMarks(summary) {
+  const image = summary.image;
+  if (image.error) return [{ kind: 'unreadable', why: image.error }];
+  const marks = [];
+  if (image.why) marks.push({ kind: 'incomplete', why: image.why });
+  for (const disk of summary.disks) {
+    for (const mark of diskMarks(disk)) {
+      const why = summary.disks.length > 1 ? `disk ${disk.disk}: ${mark.why}` : mark.why;
+      const same = marks.find((other) => other.kind === mark.kind);
+      if (same) same.why += `; ${why}`;
+      else marks.push({ kind: mark.kind, why });
+    }
+  }
+  if (summary.disks.every((disk) => !disk.tevi_dos)) {
+    const noVolume = marks.filter((mark) => mark.kind === 'no-volume');
+    if (noVolume.length === 0) marks.push({ kind: 'no-volume', why: 'no TEVI-DOS volume' });
+  } else {
+    // Where some disk holds a volume, the others' lack of one is no damage of the image.
+    return marks.filter((mark) => mark.kind !== 'no-volume');
+  }
+  return marks;
+}
+
+const markWords = { damaged: 'damaged', incomplete: 'incomplete', unreadable: 'unreadable', 'no-volume': 'no volume' };
+const markSymbols = { damaged: '▲', incomplete: '◐', unreadable: '✖', 'no-volume': '○' };
+
+// The marks as the tree shows them: a symbol, the reason on hover, the words for screen
+// readers; and as words for the item's label.
+function markElements(marks) {
+  return marks.map((mark) => {
+    const element = text('span', `mark mark-${mark.kind}`, markSymbols[mark.kind]);
+    element.title = `${markWords[mark.kind]}: ${mark.why}`;
+    element.append(text('span', 'visually-hidden', ` ${markWords[mark.kind]}: ${mark.why}`));
+    return element;
+  });
+}
+const markLabel = (marks) => marks.map((mark) => `${markWords[mark.kind]}: ${mark.why}`).join('; ');
+
 function showImage(path) {
   const summary = images.get(path);
   const item = imageItem(path);
   const expanded = item.getAttribute('aria-expanded') !== 'false';
   item.replaceChildren();
-  const row = text('span', 'row', path);
+  const name = path.slice(path.lastIndexOf('/') + 1);
+  const row = text('span', 'row', name);
   item.append(row);
   const image = summary.image;
+  const marks = imageMarks(summary);
+  item.dataset.marks = marks.map((mark) => mark.kind).join(' ');
   if (image.error) {
-    row.append(' ', text('span', 'note error', image.error));
+    row.append(' ', ...markElements(marks), ' ', text('span', 'note error', image.error), closeButton(path));
     item.removeAttribute('aria-expanded');
-    item.setAttribute('aria-label', `${path}: ${image.error}`);
+    item.setAttribute('aria-label', `${name}: ${image.error}`);
+    showFolderCounts(folderOf(path));
     return;
   }
   const volumes = summary.disks.filter((disk) => disk.tevi_dos).length;
-  const words = [`${summary.disks.length} ${summary.disks.length === 1 ? 'disk' : 'disks'}`];
+  const words = [plural(summary.disks.length, 'disk', 'disks')];
   if (image.why) words.push(image.why);
   if (image.warning) words.push(image.warning);
   if (volumes === 0) words.push('no TEVI-DOS volume');
   const note = words.join(' · ');
-  row.append(' ', text('span', volumes === 0 ? 'note error' : 'note', note));
-  item.setAttribute('aria-label', `${path}, ${note}`);
+  row.append(' ', ...markElements(marks), ' ', text('span', volumes === 0 ? 'note error' : 'note', note), closeButton(path));
+  item.setAttribute('aria-label', [`${name}, ${note}`, markLabel(marks)].filter(Boolean).join('; '));
+  showFolderCounts(folderOf(path));
   if (summary.disks.length === 0) {
     item.removeAttribute('aria-expanded');
     return;
@@ -297,15 +406,18 @@ function showImage(path) {
   group.setAttribute('role', 'group');
   for (const disk of summary.disks) {
     const words = diskWords(disk);
+    const diskMarked = diskMarks(disk);
     const child = document.createElement('li');
     child.setAttribute('role', 'treeitem');
-    child.setAttribute('aria-level', '2');
+    child.setAttribute('aria-level', String(depthOf(path) + 1));
+    child.style.setProperty('--level', String(depthOf(path) + 1));
     child.tabIndex = -1;
     child.dataset.path = path;
     child.dataset.disk = disk.disk;
-    child.setAttribute('aria-label', `${words.label}, ${words.note}`);
+    child.dataset.marks = diskMarked.map((mark) => mark.kind).join(' ');
+    child.setAttribute('aria-label', [`${words.label}, ${words.note}`, markLabel(diskMarked)].filter(Boolean).join('; '));
     const line = text('span', 'row', words.label);
-    line.append(' ', text('span', words.error ? 'note error' : 'note', words.note));
+    line.append(' ', ...markElements(diskMarked), ' ', text('span', words.error ? 'note error' : 'note', words.note));
     child.append(line);
     if (chosen && chosen.path === path && chosen.disk === disk.disk) child.setAttribute('aria-selected', 'true');
     group.append(child);
@@ -317,6 +429,56 @@ function showImage(path) {
     if (first) choose(path, first.disk);
   }
 }
+
+// The counts of folder and of every folder around it: images, disks, and images marked.
+function showFolderCounts(folder) {
+  for (let at = folder; at !== ''; at = folderOf(at)) {
+    const item = tree.querySelector(`[data-folder="${CSS.escape(at)}"]`);
+    if (!item) continue;
+    const inside = [...images].filter(([path]) => path.startsWith(`${at}/`)).map(([, summary]) => summary);
+    const disks = inside.reduce((sum, summary) => sum + summary.disks.length, 0);
+    const marked = inside.filter((summary) => imageMarks(summary).length > 0).length;
+    const words = [plural(inside.length, 'image', 'images'), plural(disks, 'disk', 'disks')];
+    if (marked > 0) words.push(`${marked} with problems`);
+    item.querySelector(':scope > .row > .counts').textContent = words.join(' · ');
+    item.setAttribute('aria-label', `${at.slice(at.lastIndexOf('/') + 1)}, ${words.join(', ')}`);
+  }
+}
+
+// Closes the images at paths: gone from the tree, the worker and the saves.
+function closeImages(paths) {
+  if (paths.length === 0) return;
+  worker.postMessage({ type: 'close', paths });
+  const folders = new Set();
+  for (const path of paths) {
+    images.delete(path);
+    givenFiles.delete(path);
+    const item = tree.querySelector(`[data-image][data-path="${CSS.escape(path)}"]`);
+    if (item) item.remove();
+    folders.add(folderOf(path));
+  }
+  // A folder left with nothing in it goes too.
+  for (const item of [...tree.querySelectorAll('[data-folder]')].reverse()) {
+    if (!item.querySelector('[data-image]')) item.remove();
+  }
+  for (const folder of folders) showFolderCounts(folder);
+  if (chosen && !images.has(chosen.path)) unchoose();
+  if (!tree.querySelector('[tabindex="0"]')) {
+    const first = tree.querySelector('[role="treeitem"]');
+    if (first) first.tabIndex = 0;
+  }
+  $('drop-hint').hidden = images.size > 0;
+  notice = '';
+  showProgress();
+}
+
+// The paths of the images an item of the tree stands for: an image's own, or a folder's.
+function imagesOfItem(item) {
+  if (item.dataset.folder !== undefined) return [...images.keys(), ...givenFiles.keys()].filter((path, at, all) => all.indexOf(path) === at && path.startsWith(`${item.dataset.folder}/`));
+  return [item.dataset.path];
+}
+
+$('close-all').addEventListener('click', () => closeImages([...new Set([...givenFiles.keys(), ...images.keys()])]));
 
 function visibleItems() {
   return [...tree.querySelectorAll('[role="treeitem"]')].filter((item) => item.offsetParent !== null);
@@ -349,8 +511,27 @@ function choose(path, disk) {
   $('viewer').hidden = true;
   delete $('files').dataset.shows;
   rows = [];
+  allFiles = [];
+  volume = null;
   showTable();
+  showMap();
   askForFiles();
+}
+
+// No disk is chosen: its image was closed.
+function unchoose() {
+  chosen = null;
+  volume = null;
+  picked.clear();
+  viewed = null;
+  $('disk-title').textContent = 'No disk chosen';
+  $('disk-notes').replaceChildren();
+  $('save-disk').disabled = true;
+  $('save-image').disabled = true;
+  $('viewer').hidden = true;
+  rows = [];
+  showTable();
+  showMap();
 }
 
 // What the table's heading says of the disk: its media, and the directory's own damage.
@@ -373,6 +554,10 @@ function statusList(statuses) {
 tree.addEventListener('click', (event) => {
   const item = event.target.closest('[role="treeitem"]');
   if (!item) return;
+  if (event.target.closest('button.close')) {
+    closeImages(imagesOfItem(item));
+    return;
+  }
   focusItem(item);
   activate(item, true);
 });
@@ -411,12 +596,19 @@ tree.addEventListener('keydown', (event) => {
       break;
     case 'ArrowLeft':
       if (expanded === 'true') item.setAttribute('aria-expanded', 'false');
-      else if (item.dataset.disk !== undefined) focusItem(item.parentElement.closest('[role="treeitem"]'));
+      else if (item.parentElement.closest('[role="treeitem"]')) focusItem(item.parentElement.closest('[role="treeitem"]'));
       break;
     case 'Enter':
     case ' ':
       activate(item, true);
       break;
+    case 'Delete': {
+      if (item.dataset.disk !== undefined) return;
+      const next = items[at + 1] || items[at - 1];
+      closeImages(imagesOfItem(item));
+      if (next && next.isConnected) focusItem(next);
+      break;
+    }
     default:
       return;
   }
@@ -626,8 +818,9 @@ function view(number) {
   const { path, disk } = chosen;
   ask({ type: 'bytes', path, disk, number }, (answer) => {
     if (!chosen || chosen.path !== path || chosen.disk !== disk || viewed !== number) return;
-    $('hex').textContent = answer.bytes ? hexView(answer.bytes) : 'The file could not be read again.';
+    showBytes(file, answer.bytes);
   });
+  showMap();
 }
 
 // Saving: a Blob handed to the browser's downloads, under the name given.
@@ -723,3 +916,140 @@ toolbar.addEventListener('keydown', (event) => {
   item.focus();
 });
 toolbar.addEventListener('focusin', (event) => toolbarStop(event.target));
+
+// The map of the chosen disk and the marks of the hex view, drawn from what the walk read of
+// each sector (the disk's record from the table's walk): nothing is read again here.
+const kSectorBytes = 1024;
+const kTracks = 154;
+const kSectorsPerTrack = 9;
+const kSystemTrack = 0;
+const kFirstSystemSector = 5;
+
+// What the walk found of the byte at offset in the DataArea: 'damaged', 'unread' or null.
+function byteKind(offset) {
+  const index = volume.system_sectors + Math.floor(offset / kSectorBytes);
+  if (index >= volume.sectors.length || offset % kSectorBytes >= volume.sector_bytes[index]) return 'unread';
+  return volume.sectors[index] === 'd' ? 'damaged' : null;
+}
+
+// Shows a file's bytes, its damaged and unread ones marked, with a legend and a way to the
+// next of them.
+function showBytes(file, bytes) {
+  const hex = $('hex');
+  const marked = bytes && volume && volume.sectors && file.unread_bytes + file.damaged_bytes > 0;
+  $('hex-marks').hidden = !marked;
+  if (!bytes) hex.textContent = 'The file could not be read again.';
+  else if (!marked) hex.textContent = hexView(bytes);
+  else hex.replaceChildren(markedHexView(bytes, (offset) => byteKind(file.start + offset)));
+}
+
+// Scrolls the hex view to the next damaged or unread run after the one shown last.
+$('hex-next').addEventListener('click', () => {
+  const runs = [...$('hex').querySelectorAll('.byte-damaged, .byte-unread')];
+  if (runs.length === 0) return;
+  const at = runs.findIndex((run) => run.classList.contains('current'));
+  for (const run of runs) run.classList.remove('current');
+  const next = runs[(at + 1) % runs.length];
+  next.classList.add('current');
+  next.scrollIntoView({ block: 'center' });
+  $('hex-where').textContent = `${next.classList.contains('byte-damaged') ? 'Damaged' : 'Unread'} bytes, ${at + 2 > runs.length ? 1 : at + 2} of ${runs.length}`;
+});
+
+// What each sector of the disk holds: [track][sector - 1] -> { kind, status, files }.
+function sectorMap() {
+  const cells = Array.from({ length: kTracks }, () => Array.from({ length: kSectorsPerTrack }, () => ({ kind: 'outside', files: [] })));
+  const letterKinds = { d: 'damaged', m: 'missing', s: 'short' };
+  const placed = (index, kind) => {
+    const cell = index < volume.system_sectors
+      ? cells[kSystemTrack][kFirstSystemSector - 1 + index]
+      : cells[1 + Math.floor((index - volume.system_sectors) / kSectorsPerTrack)][(index - volume.system_sectors) % kSectorsPerTrack];
+    if (!cell) return null;
+    cell.kind = letterKinds[volume.sectors[index]] || kind;
+    cell.status = volume.sector_statuses[index];
+    return cell;
+  };
+  for (let index = 0; index < volume.sectors.length; ++index) placed(index, index < volume.system_sectors ? 'system' : 'free');
+  for (const file of allFiles) {
+    if (file.size === 0) continue;
+    for (let sector = Math.floor(file.start / kSectorBytes); sector <= Math.floor((file.end - 1) / kSectorBytes); ++sector) {
+      const index = volume.system_sectors + sector;
+      if (index >= volume.sectors.length) break;
+      const track = 1 + Math.floor(sector / kSectorsPerTrack);
+      const cell = cells[track] && cells[track][sector % kSectorsPerTrack];
+      if (!cell) break;
+      if (cell.kind === 'free') cell.kind = 'file';
+      cell.files.push(file);
+    }
+  }
+  return cells;
+}
+
+const kindWords = {
+  outside: 'not part of the volume', system: 'system area', file: 'file', free: 'free',
+  damaged: 'damaged', missing: 'missing', short: 'short',
+};
+
+// The words for a sector of the map: its track, sector, status and files.
+function sectorWords(track, sector, cell) {
+  const words = [`Track ${track}, sector ${sector}: ${kindWords[cell.kind]}`];
+  if (cell.status !== undefined && cell.status !== 0) words[0] += ` (status ${statusList([cell.status])})`;
+  if (cell.files.length > 0) words.push(cell.files.map((file) => file.name).join(', '));
+  return words.join(' · ');
+}
+
+// A hue of its own for each file, so that neighbours differ.
+const fileHue = (number) => Math.round((number * 137.508) % 360);
+
+function showMap() {
+  const map = $('map');
+  const shown = chosen && volume && volume.sectors;
+  $('map-box').hidden = !shown;
+  if (!shown) {
+    map.replaceChildren();
+    return;
+  }
+  const cells = sectorMap();
+  const elements = [];
+  const counts = {};
+  for (let sector = 1; sector <= kSectorsPerTrack; ++sector) {
+    for (let track = 0; track < kTracks; ++track) {
+      const cell = cells[track][sector - 1];
+      const element = document.createElement('div');
+      element.className = `cell ${cell.kind}`;
+      element.dataset.track = track;
+      element.dataset.sector = sector;
+      if (cell.files.length > 0) {
+        element.dataset.file = cell.files[0].number;
+        if (cell.kind === 'file') element.style.setProperty('--hue', fileHue(cell.files[0].number));
+        if (cell.files.some((file) => file.number === viewed)) element.classList.add('chosen');
+      }
+      counts[cell.kind] = (counts[cell.kind] || 0) + 1;
+      elements.push(element);
+    }
+  }
+  map.replaceChildren(...elements);
+  map.classList.toggle('has-chosen', viewed !== null);
+  map.cells = cells;
+  const summary = ['damaged', 'missing', 'short'].filter((kind) => counts[kind]).map((kind) => `${counts[kind]} ${kindWords[kind]}`);
+  map.setAttribute('aria-label', `Map of the disk, ${kTracks} tracks of ${kSectorsPerTrack} sectors: ${summary.length > 0 ? summary.join(', ') : 'every sector read whole'}`);
+}
+
+// Hovering or clicking a sector names it; clicking a file's sector chooses the file.
+function cellOf(event) {
+  const element = event.target.closest('.cell');
+  if (!element) return null;
+  const track = Number(element.dataset.track);
+  const sector = Number(element.dataset.sector);
+  return { element, track, sector, cell: $('map').cells[track][sector - 1] };
+}
+$('map').addEventListener('mouseover', (event) => {
+  const found = cellOf(event);
+  if (found) $('map-info').textContent = sectorWords(found.track, found.sector, found.cell);
+});
+$('map').addEventListener('click', (event) => {
+  const found = cellOf(event);
+  if (!found) return;
+  $('map-info').textContent = sectorWords(found.track, found.sector, found.cell);
+  const file = found.cell.files.find((candidate) => rows.some((row) => row.number === candidate.number));
+  if (file) view(file.number);
+});

@@ -62,6 +62,7 @@ async function readQueue() {
   };
   for await (const [path, records] of inOrder(() => queue.shift(), start)) {
     readsUnderWay -= 1;
+    if (!givenFiles.has(path)) continue;
     images.set(path, records);
     postMessage({ type: 'image', path, summary: summaryOf(records) });
   }
@@ -75,22 +76,35 @@ function waiting() {
 }
 
 // What the page shows of an image in its tree: the image line and each disk's.
+// A volume's disk carries the counts of its damaged files that its end gives.
 function summaryOf(records) {
-  return { image: records[0], disks: records.filter((record) => record.type === 'disk') };
+  const disks = records.filter((record) => record.type === 'disk');
+  for (const end of records.filter((record) => record.type === 'volume_end')) {
+    const disk = disks.find((candidate) => candidate.disk === end.disk);
+    disk.damaged_files = end.damaged_files;
+    disk.unread_files = end.unread_files;
+  }
+  return { image: records[0], disks };
 }
 
 // The files of the image and filter last asked for: one table after another of an image
 // are read once.
 let lastFiles = { key: null, records: [] };
 
-// The files of one disk of an image that the filter takes, read when first asked for.
+// The files of one disk of an image that the filter takes, read when first asked for, and
+// the disk's record with what each of its sectors gave.
 async function filesOf(path, disk, filter) {
   const key = JSON.stringify([path, names.japanese, filter.extension, filter.pattern]);
   if (lastFiles.key !== key) {
     const records = await readers.run(imageJob('files', path, { filter }), { urgent: true });
     lastFiles = { key, records };
   }
-  return lastFiles.records.filter((record) => record.type === 'file' && record.disk === disk);
+  const ofDisk = lastFiles.records.filter((record) => record.disk === disk);
+  const files = ofDisk.filter((record) => record.type === 'file');
+  // The map shows every file of the disk, whatever the filter takes.
+  const filtered = filter.extension !== '' || filter.pattern !== '';
+  const all = filtered ? (await filesOf(path, disk, { extension: '', pattern: '' })).files : files;
+  return { files, all, volume: ofDisk.find((record) => record.type === 'disk') };
 }
 
 // A .zip of what the page asks for, laid out as TEVIGRAB -x lays out its folders. wanted maps
@@ -167,6 +181,15 @@ onmessage = async (event) => {
       }
       readQueue();
       break;
+    case 'close':
+      // Closed images are read no more; one under way is not told of.
+      for (const path of message.paths) {
+        givenFiles.delete(path);
+        images.delete(path);
+      }
+      queue = queue.filter((path) => givenFiles.has(path));
+      lastFiles = { key: null, records: [] };
+      break;
     case 'names':
       names = { japanese: message.japanese };
       queue = [...givenFiles.keys()];
@@ -175,8 +198,8 @@ onmessage = async (event) => {
       break;
     case 'files':
       try {
-        const files = await filesOf(message.path, message.disk, message.filter);
-        postMessage({ type: 'files', request: message.request, filter: message.filter, path: message.path, disk: message.disk, files });
+        const { files, all, volume } = await filesOf(message.path, message.disk, message.filter);
+        postMessage({ type: 'files', request: message.request, filter: message.filter, path: message.path, disk: message.disk, files, all, volume });
       } catch (error) {
         postMessage({ type: 'files', request: message.request, filter: message.filter, path: message.path, disk: message.disk, files: [], error: error.message });
       }

@@ -21,7 +21,7 @@ after(() => rmSync(folder, { recursive: true, force: true }));
 
 // The paths of the images the tree shows.
 function shownPaths(page) {
-  return page.$$eval('#tree [role="treeitem"][data-path]:not([data-disk])', (items) => items.map((item) => item.dataset.path));
+  return page.$$eval('#tree [data-image]', (items) => items.map((item) => item.dataset.path));
 }
 
 // Gives the page a folder through its folder picker and waits until its count images are read.
@@ -146,7 +146,7 @@ describe('the page reads and saves as the command does', () => {
     for (const name of names) {
       const reason = `Can't open ${name}: its gzip data is damaged or cut short`;
       assert.ok((native.out + native.err).includes(`error: ${reason}`), name);
-      const words = await opened.page.$eval(`#tree > [data-path="${name}"]`, (item) => item.textContent);
+      const words = await opened.page.$eval(`#tree [data-image][data-path="${name}"]`, (item) => item.textContent);
       assert.ok(words.includes(reason), words);
     }
     const catalogue = (await download(opened, 'save-jsonl', 'catalogue.jsonl')).toString('utf8');
@@ -307,13 +307,13 @@ describe('the table, the progress and the keys', () => {
     await opened.page.keyboard.press('ArrowRight');
     assert.equal(await focused(), 'pick-folder');
     await opened.page.keyboard.press('End');
-    assert.equal(await focused(), 'save-csv');
+    assert.equal(await focused(), 'close-all');
     await opened.page.keyboard.press('ArrowRight');
     assert.equal(await focused(), 'pick-files');
     await opened.page.keyboard.press('ArrowLeft');
-    assert.equal(await focused(), 'save-csv');
+    assert.equal(await focused(), 'close-all');
     const stops = await opened.page.$$eval('[role="toolbar"] input, [role="toolbar"] button', (items) => items.filter((item) => item.tabIndex === 0).map((item) => item.id));
-    assert.deepEqual(stops, ['save-csv']);
+    assert.deepEqual(stops, ['close-all']);
     assert.deepEqual(opened.errors, []);
   });
 });
@@ -369,5 +369,142 @@ describe('the layout', () => {
       assert.equal(viewing.sideways, false, `${width}x${height}, viewing`);
       assert.ok(viewing.rows >= 3, `${width}x${height}, viewing: ${viewing.rows} rows`);
     }
+  });
+});
+
+describe('the collection as a tree, damage you can see', () => {
+  let opened;
+  const place = freshFolder('tree');
+  const root = join(place, 'coll');
+  before(async () => {
+    mkdirSync(join(root, 'Xanadu'), { recursive: true });
+    mkdirSync(join(root, 'ゲーム集'));
+    copyFileSync(sample, join(root, 'Xanadu', 'Disk 1.d88'));
+    copyFileSync(damaged, join(root, 'Xanadu', 'Disk 2.d88'));
+    copyFileSync(twoDisks, join(root, 'ゲーム集', 'Disk 1.d88'));
+    copyFileSync(truncated, join(root, 'ゲーム集', 'truncated.d88'));
+    const packed = gzipSync(readFileSync(sample));
+    writeFileSync(join(place, 'cut.d88.gz'), packed.subarray(0, packed.length - 8));
+    opened = await openPage();
+    await pickFolder(opened.page, root, 4);
+    await pickImages(opened.page, [join(place, 'cut.d88.gz'), join(folder, 'no-volume.d88'), brokenDirectory]);
+  });
+  after(async () => {
+    await opened.close();
+    rmSync(place, { recursive: true, force: true });
+  });
+
+  const marksOf = (path, disk) => opened.page.$eval(
+    disk === undefined ? `#tree [data-image][data-path="${path}"]` : `#tree [data-path="${path}"][data-disk="${disk}"]`,
+    (item) => ({ kinds: item.dataset.marks, label: item.getAttribute('aria-label'), titles: [...item.querySelector(':scope > .row').querySelectorAll('.mark')].map((mark) => mark.title) }));
+
+  test('images in the folders they came from, each folder with its counts', async () => {
+    const folders = await opened.page.$$eval('#tree [data-folder]', (items) => items.map((item) => [item.dataset.folder, item.querySelector(':scope > .row > .counts').textContent]));
+    assert.deepEqual(folders, [
+      ['coll', '4 images · 5 disks · 2 with problems'],
+      ['coll/Xanadu', '2 images · 2 disks · 1 with problems'],
+      ['coll/ゲーム集', '2 images · 3 disks · 1 with problems'],
+    ]);
+    const levels = await opened.page.$$eval('#tree [role="treeitem"]', (items) => items.map((item) => [item.dataset.folder || item.dataset.path, item.dataset.disk ?? null, item.getAttribute('aria-level')]));
+    assert.deepEqual(levels.slice(0, 4), [['coll', null, '1'], ['coll/Xanadu', null, '2'], ['coll/Xanadu/Disk 1.d88', null, '3'], ['coll/Xanadu/Disk 1.d88', '0', '4']]);
+  });
+
+  test('marks for damaged, incomplete, unreadable and volume-less images, with the reasons the command gives', async () => {
+    const native = runTevigrab(['-x', '-l', 'damaged.d88', 'truncated.d88', 'broken-directory.d88'], folder).out;
+    assert.match(native, /the directory comes from sectors the image marks as damaged \(status F0\)/);
+    const damagedMarks = await marksOf('coll/Xanadu/Disk 2.d88');
+    assert.equal(damagedMarks.kinds, 'damaged incomplete');
+    assert.match(damagedMarks.titles[0], /^damaged: the directory comes from damaged sectors \(status F0\); 1 file has damaged bytes$/);
+    assert.match(damagedMarks.label, /damaged: .*status F0.*; incomplete: 1 file lacks bytes that could not be read/);
+    assert.equal((await marksOf('coll/Xanadu/Disk 2.d88', 0)).kinds, 'damaged incomplete');
+    assert.equal((await marksOf('coll/Xanadu/Disk 1.d88')).kinds, '');
+    const truncatedMarks = await marksOf('coll/ゲーム集/truncated.d88');
+    assert.equal(truncatedMarks.kinds, 'incomplete');
+    assert.match(truncatedMarks.titles[0], /the disk size field is larger than the file; 2 files lack bytes/);
+    assert.equal((await marksOf('broken-directory.d88')).kinds, 'incomplete');
+    assert.match((await marksOf('broken-directory.d88', 0)).titles[0], /the directory could not be read to its end/);
+    const cut = await marksOf('cut.d88.gz');
+    assert.equal(cut.kinds, 'unreadable');
+    assert.match(cut.titles[0], /its gzip data is damaged or cut short/);
+    const none = await marksOf('no-volume.d88');
+    assert.equal(none.kinds, 'no-volume');
+    // Screen readers get the words, not only the symbols.
+    const hidden = await opened.page.$eval('#tree [data-image][data-path="no-volume.d88"] .mark .visually-hidden', (words) => words.textContent);
+    assert.match(hidden, /no volume: /);
+  });
+
+  test('the hex view marks the damaged and unread bytes the command counts, and goes from one to the next', async () => {
+    const catalogue = runTevigrab(['--json', '-x', '-l', 'damaged.d88'], folder).out.trim().split('\n').map((line) => JSON.parse(line));
+    await tableOf(opened.page, 'coll/Xanadu/Disk 2.d88', 0);
+    for (const file of catalogue.filter((record) => record.type === 'file')) {
+      await opened.page.click(`#files tbody tr[data-number="${file.number}"] td.name`);
+      await opened.page.waitForFunction((name) => document.getElementById('viewer-title').textContent.startsWith(name) &&
+        document.getElementById('hex').textContent.startsWith('00000000'), {}, file.name);
+      const marked = await opened.page.$eval('#hex', (hex) => Object.fromEntries(['damaged', 'unread'].map((kind) =>
+        [kind, [...hex.querySelectorAll(`.byte-${kind}`)].reduce((sum, run) => sum + (run.textContent.length + 1) / 3, 0)])));
+      assert.deepEqual(marked, { damaged: file.damaged_bytes, unread: file.unread_bytes }, file.name);
+      const legend = await opened.page.$eval('#hex-marks', (marks) => !marks.hidden);
+      assert.equal(legend, file.damaged_bytes + file.unread_bytes > 0, file.name);
+      if (file.damaged_bytes > 0) {
+        await opened.page.click('#hex-next');
+        assert.match(await opened.page.$eval('#hex .current', (run) => run.className), /byte-damaged/);
+      }
+    }
+  });
+
+  test('the map colours each sector as the walk read it, names it on hover and chooses its file on a click', async () => {
+    for (const [path, name] of [['coll/Xanadu/Disk 2.d88', 'damaged.d88'], ['coll/ゲーム集/truncated.d88', 'truncated.d88'], ['broken-directory.d88', 'broken-directory.d88']]) {
+      await tableOf(opened.page, path, 0);
+      await opened.page.waitForFunction(() => document.querySelectorAll('#map .cell').length === 154 * 9);
+      const kinds = await opened.page.$$eval('#map .cell', (cells) => Object.fromEntries(cells.map((cell) => [`${cell.dataset.track}/${cell.dataset.sector}`, cell.className.split(' ')[1]])));
+      const dataKind = (index) => kinds[`${1 + Math.floor(index / 9)}/${1 + (index % 9)}`];
+      const records = runTevigrab(['--json', '-x', '-l', name], folder).out.trim().split('\n').map((line) => JSON.parse(line));
+      for (const file of records.filter((record) => record.type === 'file')) {
+        const inRange = [];
+        for (let sector = Math.floor(file.start / 1024); sector <= Math.floor((file.end - 1) / 1024) && sector < 153 * 9; ++sector) inRange.push(dataKind(sector));
+        const beyond = Math.ceil(file.end / 1024) > 153 * 9;
+        assert.equal(inRange.includes('damaged'), file.damaged_bytes > 0, `${name} ${file.name}: ${inRange}`);
+        assert.equal(inRange.includes('missing') || inRange.includes('short') || beyond, file.unread_bytes > 0, `${name} ${file.name}: ${inRange}`);
+        assert.ok(inRange.every((kind) => ['file', 'damaged', 'missing', 'short'].includes(kind)), `${name} ${file.name}`);
+      }
+      const disk = records.find((record) => record.type === 'disk');
+      const system = [5, 6, 7, 8, 9].map((sector) => kinds[`0/${sector}`]);
+      if (name === 'damaged.d88') assert.deepEqual(system, ['damaged', 'system', 'system', 'system', 'system']);
+      if (name === 'broken-directory.d88') {
+        assert.equal(disk.directory_complete, false);
+        assert.deepEqual(system, ['system', 'missing', 'system', 'system', 'system']);
+      }
+      assert.deepEqual([1, 2, 3, 4].map((sector) => kinds[`0/${sector}`]), ['outside', 'outside', 'outside', 'outside']);
+    }
+    // The damaged sector of damaged.d88's second file, hovered and clicked.
+    await tableOf(opened.page, 'coll/Xanadu/Disk 2.d88', 0);
+    await opened.page.waitForFunction(() => document.querySelectorAll('#map .cell').length === 154 * 9);
+    await opened.page.hover('#map .cell[data-track="1"][data-sector="6"]');
+    assert.equal(await opened.page.$eval('#map-info', (info) => info.textContent), 'Track 1, sector 6: damaged (status B0) · FILE02.BIN');
+    await opened.page.click('#map .cell[data-track="1"][data-sector="3"]');
+    await opened.page.waitForFunction(() => document.getElementById('viewer-title').textContent.startsWith('FILE01.BIN'));
+    assert.equal(await opened.page.$eval('#map .cell[data-track="1"][data-sector="3"]', (cell) => cell.classList.contains('chosen')), true);
+  });
+
+  test('images and folders close, one or all', async () => {
+    await opened.page.click('#tree [data-folder="coll/Xanadu"] > .row > button.close');
+    assert.deepEqual(await shownPaths(opened.page), ['coll/ゲーム集/Disk 1.d88', 'coll/ゲーム集/truncated.d88', 'cut.d88.gz', 'no-volume.d88', 'broken-directory.d88']);
+    assert.equal(await opened.page.$eval('#tree [data-folder="coll"] .counts', (counts) => counts.textContent), '2 images · 3 disks · 1 with problems');
+    await opened.page.focus('#tree [data-image][data-path="cut.d88.gz"]');
+    await opened.page.keyboard.press('Delete');
+    assert.deepEqual((await shownPaths(opened.page)).slice(2), ['no-volume.d88', 'broken-directory.d88']);
+    assert.equal(await opened.page.$eval('#status', (status) => status.textContent), '4 images open');
+    const unpacked = unzipTree(await download(opened, 'save-all', 'TEVIGRAB.zip'));
+    assert.ok(!Object.keys(unpacked).some((path) => path.startsWith('coll/Xanadu/')), Object.keys(unpacked).join(' '));
+    assert.ok('coll/ゲーム集/Disk 1/disk1/SECOND.DOC' in unpacked);
+    await opened.page.click('#close-all');
+    assert.deepEqual(await shownPaths(opened.page), []);
+    assert.equal(await opened.page.$$eval('#tree [role="treeitem"]', (items) => items.length), 0);
+    assert.equal(await opened.page.$eval('#status', (status) => status.textContent), '');
+    assert.equal(await opened.page.$eval('#disk-title', (title) => title.textContent), 'No disk chosen');
+    // A closed image opened again is read again.
+    await pickImages(opened.page, [brokenDirectory]);
+    assert.deepEqual(await shownPaths(opened.page), ['broken-directory.d88']);
+    assert.deepEqual(opened.errors, []);
   });
 });

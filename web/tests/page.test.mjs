@@ -104,14 +104,14 @@ for (const japanese of [true, false]) {
       assert.match(await opened.page.$eval('#disk-notes', (notes) => notes.textContent), /could not be read to its end/);
       // The bytes after an image's gzip data that begin no member are left aside with a
       // warning, here as natively.
-      const padded = await opened.page.$eval('#tree > [data-path="padded.d88.gz"]', (item) => item.textContent);
+      const padded = await opened.page.$eval('#tree [data-image][data-path="padded.d88.gz"]', (item) => item.textContent);
       assert.match(native.out, /warning: padded.d88.gz: what follows its gzip data is no gzip data, and was left aside/);
       assert.ok(padded.includes('what follows its gzip data is no gzip data, and was left aside'), padded);
       // The words of TEVIGRAB's error line, and the catalogue's reason why the file is no
       // D88 image as it stands.
       const catalogue = withoutFolders(runTevigrab(['--json', '-x', '-l', ...names], folder).out);
       for (const name of ['no-volume.d88', 'random.d88', 'empty.d88', 'truncated.d88']) {
-        const words = await opened.page.$eval(`#tree > [data-path="${name}"]`, (item) => item.textContent);
+        const words = await opened.page.$eval(`#tree [data-image][data-path="${name}"]`, (item) => item.textContent);
         const problem = catalogue.find((record) => record.type === 'image' && record.path === name).problem;
         if (problem) assert.ok(words.includes(problem), `${name}: ${words}`);
         if (name !== 'truncated.d88') {
@@ -183,7 +183,7 @@ describe('using the page', () => {
       const input = await opened.page.$('#pick-folder');
       await input.uploadFile(root);
       await waitUntilRead(opened.page, 3, idle);
-      const paths = await opened.page.$$eval('#tree > [role="treeitem"]', (items) => items.map((item) => item.dataset.path));
+      const paths = await opened.page.$$eval('#tree [data-image]', (items) => items.map((item) => item.dataset.path));
       assert.deepEqual(paths, ['coll/PC-88/Game A.D77', 'coll/PC-88/Game B/Disk 1.d88', 'coll/PC-98/Disk 1.88d']);
       const out = freshFolder('native');
       runTevigrab(['-x', '-j', root], out);
@@ -197,7 +197,7 @@ describe('using the page', () => {
       const idleAgain = await idleCount(opened.page);
       await opened.page.click('#japanese');
       await waitUntilRead(opened.page, 3, idleAgain);
-      const words = await opened.page.$eval('#tree > [data-path="coll/PC-98/Disk 1.88d"]', (item) => item.textContent);
+      const words = await opened.page.$eval('#tree [data-image][data-path="coll/PC-98/Disk 1.88d"]', (item) => item.textContent);
       assert.match(words, /Can't open coll\/PC-98\/Disk 1\.88d: No such file or directory/);
       await opened.page.click('#japanese');
       await waitUntilRead(opened.page, 3, idleAgain + 1);
@@ -220,7 +220,7 @@ describe('using the page', () => {
       const idle = await idleCount(fresh.page);
       await (await fresh.page.$('#pick-folder')).uploadFile(root);
       await waitUntilRead(fresh.page, 6, idle);
-      const paths = await fresh.page.$$eval('#tree > [role="treeitem"]', (items) => items.map((item) => item.dataset.path));
+      const paths = await fresh.page.$$eval('#tree [data-image]', (items) => items.map((item) => item.dataset.path));
       const native = Object.keys(listingsOf(runTevigrab(['-x', '-l', 'order'], collection).out));
       assert.deepEqual(paths, native);
       assert.deepEqual(paths, ['order/B.d88', 'order/a/x.d88', 'order/a!.d88', 'order/a.d77.gz', 'order/ｱ.d88', 'order/𠀋.d88']);
@@ -353,7 +353,7 @@ describe('using the page', () => {
   });
 
   test('the tree and the table answer the keyboard', async () => {
-    await opened.page.focus('#tree > [role="treeitem"]');
+    await opened.page.focus('#tree [role="treeitem"]');
     await opened.page.keyboard.press('End');
     await opened.page.keyboard.press('Enter');
     const last = await opened.page.$eval('#tree [aria-selected="true"]', (item) => item.dataset.path);
@@ -366,7 +366,12 @@ describe('using the page', () => {
     assert.deepEqual(await focused(), ['texts.d88', 'false']);
     await opened.page.keyboard.press('ArrowRight');
     assert.deepEqual(await focused(), ['texts.d88', 'true']);
+    // Home goes to the first folder; right from there to its first folder, then its image.
     await opened.page.keyboard.press('Home');
+    assert.equal(await opened.page.evaluate(() => document.activeElement.dataset.folder), 'coll');
+    await opened.page.keyboard.press('ArrowRight');
+    assert.equal(await opened.page.evaluate(() => document.activeElement.dataset.folder), 'coll/PC-88');
+    await opened.page.keyboard.press('ArrowRight');
     assert.equal((await focused())[0], 'coll/PC-88/Game A.D77');
     await opened.page.waitForFunction(() => document.getElementById('files').dataset.shows === 'texts.d88#0');
     await opened.page.focus('#files tbody tr');

@@ -144,7 +144,7 @@ export async function idleCount(page) {
 // since it had done so idle times.
 export async function waitUntilRead(page, count, idle) {
   await page.waitForFunction(
-    (expected, before) => document.querySelectorAll('#tree > [role="treeitem"]').length === expected &&
+    (expected, before) => document.querySelectorAll('#tree [data-image]').length === expected &&
       Number(document.body.dataset.idle || 0) > before,
     { timeout: 120000 },
     count,
@@ -154,7 +154,7 @@ export async function waitUntilRead(page, count, idle) {
 
 // Gives the page the images through its file picker; an image it holds already is read anew.
 export async function pickImages(page, paths) {
-  const held = await page.$$eval('#tree > [role="treeitem"]', (items) => items.map((item) => item.dataset.path));
+  const held = await page.$$eval('#tree [data-image]', (items) => items.map((item) => item.dataset.path));
   const idle = await idleCount(page);
   const input = await page.$('#pick-files');
   await input.uploadFile(...paths);
