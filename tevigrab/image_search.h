@@ -24,7 +24,9 @@ struct Found {
     // Where an image found below a folder given lies, to be opened as it was found; none
     // for an image named itself.
     ImageFile::FoundPlace place;
-    FileIdentity identity;      // which file the image was when it was found
+    // Which file the image was when it was found, where the search could tell; else it is
+    // asked for when it is needed (see IdentityOfFile).
+    FileIdentity identity;
     std::string error;          // when not empty: the folder at path could not be read, and why
     bool holdsNoImage = false;  // the folder at path was read, and holds no image
     bool brokenLink = false;    // path is a link that reaches no file: error says why
@@ -53,7 +55,7 @@ struct FolderEntry {
         kFile,        // a file, or a link to one
         kBrokenLink,  // a link that reaches no file: error says why
     } kind;
-    FileIdentity identity;  // of the file
+    FileIdentity identity;  // of the file, where reading the folder tells it
     std::string error;
 };
 class SearchedFolder {

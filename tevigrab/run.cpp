@@ -80,7 +80,6 @@ RunImagesFound ImagesOf(const Options& options) {
         if (!options.each || !folder) {
             Found image;
             image.path = operand;
-            if (operand != "-") image.identity = IdentityOfFile(operand);
             if (operand != "-" && !folder && archives::IsArchiveName(operand)) {
                 AddArchive(options, image, found);
             } else {
@@ -145,10 +144,18 @@ ExitStatus ReadFromArchive(const Found& image, records::ImageWalk& walk,
     return walk.Walk(image.path, std::move(item.bytes), origin);
 }
 
-// Every image of the run, by which file it is, so that none is written over.
+// Every image of the run, by which file it is, so that none is written over: known from
+// the search where it told, else asked of the system only once a name is found taken.
 FileIdentities IdentitiesOf(const std::vector<Found>& images) {
     FileIdentities identities;
-    for (const Found& image : images) identities.Add(image.identity);
+    for (const Found& image : images) {
+        const std::string& file = image.inArchive ? image.archiveFile : image.path;
+        if (image.identity.known) {
+            identities.Add(image.identity);
+        } else if (image.error.empty() && !image.holdsNoImage && file != "-") {
+            identities.AddWhenAsked([file] { return IdentityOfFile(file); });
+        }
+    }
     return identities;
 }
 

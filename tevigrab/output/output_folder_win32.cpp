@@ -290,7 +290,10 @@ class StandingEntry final : public TakenNameFacts {
         // apart by the serial number.
         return identity.file == image.file && IdentityWithSerial().IsSameFile(image);
     }
-    bool IsAnImageOfTheRun() override { return images.Holds(IdentityWithSerial()); }
+    bool IsAnImageOfTheRun() override {
+        // The index first, which costs no call, as for the image.
+        return images.HoldsFileNumber(identity.file) && images.Holds(IdentityWithSerial());
+    }
     bool HoldsTheBytes() override {
         return readable && static_cast<std::uint64_t>(standard.EndOfFile.QuadPart) == count &&
                HoldsExactly(entry, bytes, count);
