@@ -14,7 +14,9 @@
 #                                                                     (target <= 1.2)
 # Before every timed run of either the same step makes the folder. The two run in pairs, in
 # turn first; each ratio is the median of the pairs' ratios (at least 101 pairs for the two
-# short conditions). Peak memory is measured with one job and with the default.
+# short conditions). Peak memory is measured with one job and with the default, and with 32
+# jobs over images that each unpack past the 128 MiB one may take in memory
+#                                                     (target <= 512 MiB and 8 MiB a job).
 # Usage: bench/collection_bench.sh [build folder, default build/default] [pairs, default 21]
 #        [images, default 50]
 set -euo pipefail
@@ -134,4 +136,18 @@ default = peak_kib([tevigrab, "-x", "-C", out] + images)
 print(f"TEVIGRAB peak memory {one / 1024:.1f} MiB with one job (target at most 8 MiB), "
       f"{default / 1024:.1f} MiB with {jobs} ({default / 1024 / jobs:.1f} MiB a job; target at "
       f"most 8 MiB a job)")
+# Images held in memory share the run's 512 MiB, however many jobs read them: 32 jobs over
+# 32 images that each unpack one byte past the 128 MiB an image may take.
+import gzip
+bombs = f"{work}/bombs"
+os.mkdir(bombs)
+packed = gzip.compress(bytes(128 * 1024 * 1024 + 1), 1)
+for bomb in range(32):
+    with open(f"{bombs}/bomb{bomb:02d}.d88.gz", "wb") as f:
+        f.write(packed)
+measured = subprocess.run(["/usr/bin/time", "-f", "%M", tevigrab, "-t", "-x", "--jobs", "32", bombs],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+held = int(measured.stderr.split()[-1])
+print(f"TEVIGRAB peak memory {held / 1024:.1f} MiB with 32 jobs over 32 images that unpack past "
+      f"the limit (target at most 512 MiB and 8 MiB a job)")
 PY
