@@ -1,7 +1,7 @@
 // The page's door to the libraries, called by its workers: an image walked as TEVIGRAB -x -l
-// walks it (with -e and -m for the table's filter), into the page's records or into the
-// catalogue's lines, which go back through Module.outlet; and the images of a folder, found
-// as -x finds them.
+// walks it (with -e and -m for the table's filter), into the page's records, the catalogue's
+// lines or the problem lines of -x -t, which go back through Module.outlet; and the images of
+// a folder, found as -x finds them.
 #include <emscripten.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "image_names.h"
 #include "image_walk.h"
 #include "page_outlet.h"
+#include "report.h"
 #include "tevidos.h"
 
 namespace {
@@ -73,6 +74,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int japanes
     records::WalkOptions options = ListingOptions(japanese);
     options.checksums = true;
     const ExitStatus status = records::ImageWalk(options, Areas(), outlet, nowhere).Walk(path);
+    GiveLines(lines.c_str());
+    return status;
+}
+
+// Walks the image as TEVIGRAB -x -t does: the problem lines of its report (each error and
+// warning, naming the image, its disk where it has several, and the file), in one piece.
+// Returns the walk's exit status.
+extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int japanese) {
+    report::Style style;
+    style.listing = false;
+    style.eachImage = true;
+    style.test = true;
+    style.severalImages = true;
+    std::string lines;
+    std::string notes;  // the command's notes on standard error, which -t's list leaves out
+    report::ReportOutlet outlet(style, lines, notes, [] {});
+    records::Nowhere nowhere;
+    const ExitStatus status =
+        records::ImageWalk(ListingOptions(japanese), Areas(), outlet, nowhere).Walk(path);
     GiveLines(lines.c_str());
     return status;
 }

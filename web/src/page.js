@@ -14,6 +14,7 @@ let chosen = null; // { path, disk } of the disk whose table is shown
 let rows = []; // the chosen disk's files, as the worker sent them
 let volume = null; // the chosen disk's record, with what each of its sectors gave
 let allFiles = []; // every file of the chosen disk, whatever the filter takes
+let pendingFile = null; // the file to show once the chosen disk's table comes
 let sort = { key: 'number', ascending: true };
 const picked = new Set(); // file numbers of the chosen disk picked for saving
 let viewed = null; // file number shown in the viewer
@@ -72,6 +73,9 @@ worker.onmessage = (event) => {
         volume = message.volume || null;
         showTable();
         showMap();
+        // A line of the check, or a file found, leads to its file once its table is there.
+        if (pendingFile !== null && rows.some((row) => row.number === pendingFile)) view(pendingFile);
+        pendingFile = null;
         // Which disk the table shows, and how many answers it has had, for the tests.
         const table = $('files');
         table.dataset.shows = `${chosen.path}#${chosen.disk}`;
@@ -102,6 +106,7 @@ function showProgress() {
   $('status').textContent = reading ? `${done} of ${total} images read…` : [open, notice].filter(Boolean).join(' · ');
   for (const id of ['save-all', 'save-jsonl', 'save-csv']) $(id).disabled = count === 0 || reading;
   $('close-all').disabled = givenFiles.size === 0;
+  $('check-all').disabled = count === 0 || reading;
   keepToolbarStop();
 }
 
@@ -1052,4 +1057,97 @@ $('map').addEventListener('click', (event) => {
   $('map-info').textContent = sectorWords(found.track, found.sector, found.cell);
   const file = found.cell.files.find((candidate) => rows.some((row) => row.number === candidate.number));
   if (file) view(file.number);
+});
+
+// The check of everything: every problem line of every open image, as TEVIGRAB -x -t lists
+// them, each leading to its image and file; and a search of the file names of every image.
+function showReport(shown) {
+  $('report').hidden = !shown;
+  document.querySelector('main').classList.toggle('reporting', shown);
+}
+
+// Where a line of the check leads: its image, the disk it names and the file it names.
+function placeOf(line, { path, files }) {
+  const rest = line.replace(/^(error|warning): /, '');
+  const disks = images.get(path).disks;
+  let disk = disks.find((candidate) => candidate.tevi_dos) || disks[0];
+  let after = null;
+  if (rest.startsWith(`${path}: `)) after = rest.slice(path.length + 2);
+  const several = /^ disk (\d+): /.exec(rest.slice(path.length));
+  if (rest.startsWith(path) && several) {
+    disk = disks.find((candidate) => candidate.disk === Number(several[1])) || disk;
+    after = rest.slice(path.length + several[0].length);
+  }
+  if (!disk) return { path };
+  const named = after === null ? null : files
+    .filter((file) => file.disk === disk.disk && after.startsWith(`${file.name}: `))
+    .sort((a, b) => b.name.length - a.name.length)[0];
+  return { path, disk: disk.disk, number: named ? named.number : null };
+}
+
+// Shows the image, disk and file a line leads to.
+function goTo({ path, disk, number }) {
+  showReport(false);
+  const item = tree.querySelector(disk === undefined ? `[data-image][data-path="${CSS.escape(path)}"]`
+    : `[data-path="${CSS.escape(path)}"][data-disk="${disk}"]`);
+  for (let open = item && item.parentElement.closest('[aria-expanded]'); open; open = open.parentElement.closest('[aria-expanded]')) {
+    open.setAttribute('aria-expanded', 'true');
+  }
+  if (item) focusItem(item);
+  if (disk === undefined) return;
+  pendingFile = number;
+  choose(path, disk);
+}
+
+function lineButton(words, className, place) {
+  const item = document.createElement('li');
+  const button = text('button', className, words);
+  button.type = 'button';
+  button.addEventListener('click', () => goTo(place));
+  item.append(button);
+  return item;
+}
+
+$('check-all').addEventListener('click', () => {
+  showReport(true);
+  $('report-status').textContent = 'Checking every image…';
+  $('problems').replaceChildren();
+  ask({ type: 'check' }, (answer) => {
+    if (answer.error) {
+      $('report-status').textContent = `The check could not be made: ${answer.error}`;
+      return;
+    }
+    const items = [];
+    for (const image of answer.images) {
+      if (!images.has(image.path)) continue;
+      for (const line of image.lines) {
+        items.push(lineButton(line, line.startsWith('error: ') ? 'problem-error' : 'problem-warning', placeOf(line, image)));
+      }
+    }
+    $('problems').replaceChildren(...items);
+    const checked = answer.images.length;
+    $('report-status').textContent = `${plural(checked, 'image', 'images')} checked, ${plural(items.length, 'problem', 'problems')}`;
+    $('problems').dataset.checked = String(Number($('problems').dataset.checked || 0) + 1);
+  });
+});
+$('report-close').addEventListener('click', () => showReport(false));
+
+$('search').addEventListener('submit', (event) => {
+  event.preventDefault();
+  const pattern = $('search-pattern').value.trim();
+  if (pattern === '') return;
+  $('search-status').textContent = 'Finding…';
+  ask({ type: 'search', pattern }, (answer) => {
+    if (answer.error) {
+      $('search-status').textContent = `The search could not be made: ${answer.error}`;
+      return;
+    }
+    const found = answer.files.filter((file) => images.has(file.path));
+    $('found').replaceChildren(...found.map((file) => {
+      const several = images.get(file.path).disks.length > 1;
+      return lineButton(`${file.path}${several ? ` disk ${file.disk}` : ''}: ${file.name}`, '', file);
+    }));
+    $('search-status').textContent = `${plural(found.length, 'file', 'files')} named ${pattern}`;
+    $('found').dataset.pattern = pattern;
+  });
 });

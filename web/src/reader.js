@@ -250,6 +250,18 @@ function catalogueLines(path, names) {
   return { answer: text };
 }
 
+// The problem lines of the image at path as TEVIGRAB -x -t writes them, with the disk,
+// number and name of each of its files, which the lines name.
+function checkLines(path, names) {
+  core.ccall('CheckImage', 'number', ['string', 'number'], [path, names.japanese ? 1 : 0]);
+  const text = lines;
+  lines = '';
+  const files = readImage(path, { ...names, files: true })
+    .filter((record) => record.type === 'file')
+    .map(({ disk, number, name }) => ({ disk, number, name }));
+  return { answer: { lines: text, files } };
+}
+
 // The images among the files of a folder, as -x finds them: their indices in paths, in the
 // order -x finds them.
 function imagesAmong(paths) {
@@ -268,6 +280,7 @@ const work = {
   bytes: (job) => fileBytes(job.path, job.names, job),
   zip: (job) => zipVolumes(job.path, job.names, job.take, job.file && job.file.lastModified),
   catalogue: (job) => catalogueLines(job.path, job.names),
+  check: (job) => checkLines(job.path, job.names),
   find: (job) => imagesAmong(job.paths),
 };
 

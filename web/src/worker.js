@@ -151,6 +151,32 @@ async function catalogueOf(format) {
   return new Blob(parts, { type: 'application/jsonl' });
 }
 
+// Every image's problem lines as TEVIGRAB -x -t writes them, several images at once, in the
+// images' order: for each image its path, its lines and its files.
+async function checkOf() {
+  const paths = [...images.keys()];
+  let at = 0;
+  const checked = [];
+  for await (const [path, { lines, files }] of inOrder(() => paths[at++], (path) => readers.run(imageJob('check', path)))) {
+    checked.push({ path, lines: lines.split('\n').filter(Boolean), files });
+  }
+  return checked;
+}
+
+// The files of every image whose names the pattern takes, as -m takes them.
+async function searchOf(pattern) {
+  const paths = [...images.keys()];
+  let at = 0;
+  const found = [];
+  const start = (path) => readers.run(imageJob('files', path, { filter: { extension: '', pattern } }));
+  for await (const [path, records] of inOrder(() => paths[at++], start)) {
+    for (const record of records.filter((candidate) => candidate.type === 'file')) {
+      found.push({ path, disk: record.disk, number: record.number, name: record.name });
+    }
+  }
+  return found;
+}
+
 // What each request of the page that waits for an answer gets.
 const answers = {
   async bytes(message) {
@@ -162,6 +188,12 @@ const answers = {
   },
   async catalogue(message) {
     return [{ blob: await catalogueOf(message.format) }];
+  },
+  async check() {
+    return [{ images: await checkOf() }];
+  },
+  async search(message) {
+    return [{ files: await searchOf(message.pattern) }];
   },
   // The images among the files of a folder, as -x finds them: their indices in the order
   // -x finds them.

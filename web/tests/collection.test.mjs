@@ -508,3 +508,53 @@ describe('the collection as a tree, damage you can see', () => {
     assert.deepEqual(opened.errors, []);
   });
 });
+
+describe('the check of everything', () => {
+  let opened;
+  const cut = freshFolder('check');
+  const names = ['damaged.d88', 'truncated.d88', 'broken-directory.d88', 'no-volume.d88', 'two-disks.d88', 'sample.d88'];
+  before(async () => {
+    for (const name of names) copyFileSync(join(folder, name), join(cut, name));
+    const packed = gzipSync(readFileSync(sample));
+    writeFileSync(join(cut, 'cut.d88.gz'), packed.subarray(0, packed.length - 8));
+    names.push('cut.d88.gz');
+    opened = await openPage();
+    await pickImages(opened.page, names.map((name) => join(cut, name)));
+  });
+  after(async () => {
+    await opened.close();
+    rmSync(cut, { recursive: true, force: true });
+  });
+
+  test('lists every problem as -x -t does, each line leading to its image and file', async () => {
+    await opened.page.click('#check-all');
+    await opened.page.waitForFunction(() => Number(document.getElementById('problems').dataset.checked) > 0);
+    const shown = await opened.page.$$eval('#problems button', (lines) => lines.map((line) => line.textContent));
+    const native = runTevigrab(['-x', '-t', ...names], cut);
+    const expected = (native.out + native.err).split('\n').filter((line) => /^(error|warning): /.test(line));
+    assert.deepEqual(shown, expected);
+    assert.ok(shown.some((line) => line.includes('its gzip data is damaged or cut short')));
+    const line = shown.findIndex((words) => words.startsWith('warning: damaged.d88: FILE03.BIN: '));
+    await opened.page.click(`#problems li:nth-child(${line + 1}) button`);
+    await opened.page.waitForFunction(() => document.getElementById('viewer-title').textContent.startsWith('FILE03.BIN'));
+    assert.equal(await opened.page.$eval('#files', (table) => table.dataset.shows), 'damaged.d88#0');
+    assert.equal(await opened.page.$eval('#report', (report) => report.hidden), true);
+  });
+
+  test('finds the files of every image that a pattern takes, as -m takes them, each leading to its file', async () => {
+    await opened.page.click('#check-all');
+    await opened.page.type('#search-pattern', 'f*[24].*');
+    await opened.page.click('#search button[type="submit"]');
+    await opened.page.waitForFunction(() => document.getElementById('found').dataset.pattern === 'f*[24].*');
+    const found = await opened.page.$$eval('#found button', (lines) => lines.map((line) => line.textContent));
+    const listings = listingsOf(runTevigrab(['-x', '-l', '-m', 'f*[24].*', ...names], cut).out);
+    const expected = Object.entries(listings).flatMap(([heading, lines]) =>
+      lines.filter((line) => /^\d{3} /.test(line)).map((line) => `${heading}: ${line.split(/ +/)[1]}`));
+    assert.deepEqual(found, expected);
+    assert.ok(found.includes('two-disks.d88 disk 0: FILE02.BIN'), found.join('\n'));
+    await opened.page.click(`#found li:nth-child(${found.indexOf('two-disks.d88 disk 0: FILE02.BIN') + 1}) button`);
+    await opened.page.waitForFunction(() => document.getElementById('viewer-title').textContent.startsWith('FILE02.BIN'));
+    assert.equal(await opened.page.$eval('#files', (table) => table.dataset.shows), 'two-disks.d88#0');
+    assert.deepEqual(opened.errors, []);
+  });
+});
