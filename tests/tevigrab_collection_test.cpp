@@ -272,10 +272,12 @@ TEST_F(TevigrabCollection, ImagesNamedLikeDevicesAreReadAsTheirFiles) {
             test_support::TargetIsWindows() ? "_" + device + ".d88.files" : device;
         expected = With(expected, In("out/c3/" + folder, kFirstFiles));
     }
-    for (const char* jobs : {"1", "4"}) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
+    for (const std::vector<std::string>& jobs : {std::vector<std::string>{"--jobs", "1"}, {}}) {
+        SCOPED_TRACE(jobs.empty() ? "the default jobs" : "--jobs 1");
         fs::remove_all(workDir / "out");
-        const auto result = Run({"-x", "-q", "--jobs", jobs, "-C", "out", "c3"});
+        std::vector<std::string> arguments = {"-x", "-q", "-C", "out", "c3"};
+        arguments.insert(arguments.begin(), jobs.begin(), jobs.end());
+        const auto result = Run(arguments);
         EXPECT_EQ(result.out, kBanner +
                                   "6 images, 6 volumes, 30 files written, 0 unchanged, 0 kept, "
                                   "0 with warnings, 0 errors\n");
@@ -623,12 +625,13 @@ TEST_F(TevigrabCollection, FolderDroppedInExplorerPutsEachImageBesideItself) {
     explorer.enterAfter = "Press any key to close this window.";
     std::string drop = "Z:" + (top / "drop").string();
     for (char& c : drop) c = c == '/' ? '\\' : c;
-    for (const char* jobs : {"1", "4"}) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
+    // Dropped on the program itself, and on a shortcut whose Target gives --jobs 1.
+    for (std::vector<std::string> arguments : {std::vector<std::string>{}, {"--jobs", "1"}}) {
+        SCOPED_TRACE(arguments.empty() ? "the default jobs" : "--jobs 1");
         fs::remove_all(top / "drop" / "Xanadu" / "Disk 1");
         fs::remove_all(top / "drop" / "mixed");
-        // The jobs come from a shortcut's Target, before the folder dropped.
-        const auto result = Run({"--jobs", jobs, drop}, explorer);
+        arguments.push_back(drop);
+        const auto result = Run(arguments, explorer);
         EXPECT_TRUE(result.waitedForEnter);
         // The console window wraps lines at 80 columns: these are taken apart first.
         std::string out;
