@@ -385,6 +385,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "holds ä, which code page 932 lacks"}),
     test_support::ByWhat());
 
+TEST_F(TevigrabWriting, JapaneseNamesAreRenamedAndDeletedAsListed) {
+    PutFile("source", Pattern(5, 1));
+    ASSERT_EQ(Run({"-j", "-c", kImage, "source::表.TXT", "source::ｹﾞｰﾑ.BAS"}).exitStatus, 0);
+    const auto renamed = Run({"-j", "--rename", kImage, "表.TXT", "日本.TXT"});
+    EXPECT_EQ(renamed.out,
+              kBanner + "renamed 表.TXT to 日本.TXT\n2 of 317 records, 1410038 bytes free\n");
+    const auto deleted = Run({"-j", "--delete", kImage, "ｹﾞｰﾑ.*"});
+    EXPECT_EQ(deleted.out, kBanner + "deleted ｹﾞｰﾑ.BAS\n1 of 317 records, 1410043 bytes free\n");
+    EXPECT_EQ(Run({"-l", "-j", kImage}).out,
+              kBanner + "\n001 日本.TXT     00000000-00000005 (5)\n" + kComplete);
+}
+
 TEST_F(TevigrabWriting, HoldsAtMost317Files) {
     std::vector<std::string> arguments = {"-c", kImage};
     PutFile("one", Pattern(1, 1));
