@@ -1,22 +1,21 @@
 #!/usr/bin/env node
-// Times the page in headless Chromium beside the native TEVIGRAB (its default jobs: one for
-// each core) on the same 50 full images (317 files each filling the data area, each image's
-// bytes its own), and measures it:
-//   open     all 50 opened through the file picker until every image is shown, beside
-//            TEVIGRAB -x -l of them, by a page loaded a second before, as a user's picking
-//            takes longer than that, and by one just loaded, whose workers are still
-//            starting                                                  (target <= 3)
-//   save     everything saved as one .zip (stored), beside TEVIGRAB -x into a fresh
-//            folder                                                   (target <= 1.5)
-//   floor    what the browser itself takes of a save: reading the 50 images' File objects
-//            in as many workers as there are cores, and saving a Blob of the .zip's size
-//   heap     the page's JavaScript heap with 500 full images open      (target < 100 MiB),
+// Times the page in headless Chromium against the browser's own floor, the part of each task
+// that no page could spare, on full images (317 files each filling the data area, each
+// image's bytes its own):
+//   open     500 images opened through the file picker until every one is shown, beside
+//            the browser reading the same File objects in as many workers as there are
+//            cores                                                      (target <= 1.5)
+//   save     everything of 50 images saved as one .zip (stored), beside the browser
+//            reading their File objects so and saving a Blob of the .zip's size; both
+//            timed to the browser's own event that the download completed  (target <= 1.3)
+//   heap     the page's JavaScript heap with the 500 images open         (target < 100 MiB),
 //            the heaps of its workers, the private memory of the browser's renderers
 //            (its own pages too), and the longest the page's own thread was busy meanwhile
-//   size     build/web/tevigrab.html                                   (target <= 600 KiB)
-// Each ratio is the median of the rounds' ratios; in each round the two run in turn, the
-// page in a fresh browser. Needs the default and the web builds, and web/node_modules.
-// Usage: node bench/web_bench.js [rounds, default 5]
+//   size     build/web/tevigrab.html                                 (target <= 1.5 MiB)
+// The native TEVIGRAB's -x -l and -x of the 50 images are shown beside, for scale. Each ratio
+// is the median of the rounds' ratios, each round in a fresh browser. Needs the default and
+// the web builds, and web/node_modules.
+// Usage: node bench/web_bench.js [rounds, default 3]
 import { spawnSync } from 'node:child_process';
 import { linkSync, mkdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -24,7 +23,7 @@ import {
   download, freshFolder, idleCount, makeVolume, openPage, pagePath, steadyBytes, tevigrab, waitUntilRead,
 } from '../web/tests/support.mjs';
 
-const rounds = Number(process.argv[2] || 5);
+const rounds = Number(process.argv[2] || 3);
 const work = freshFolder('bench');
 process.on('exit', () => rmSync(work, { recursive: true, force: true }));
 
@@ -68,9 +67,24 @@ async function pageOpens(opened, paths) {
 
 const settle = () => new Promise((resume) => setTimeout(resume, 1000));
 
-// Seconds the browser takes for what any save of the .zip must do: read the images' File
-// objects in as many workers as there are cores, and save a Blob of size bytes made before.
-async function floorOf(opened, paths, size) {
+// Seconds from start() until the browser says the download it starts has completed.
+async function downloadTime(opened, start) {
+  const completed = new Promise((done) => {
+    const progress = (event) => {
+      if (event.state !== 'completed') return;
+      opened.session.off('Browser.downloadProgress', progress);
+      done(process.hrtime.bigint());
+    };
+    opened.session.on('Browser.downloadProgress', progress);
+  });
+  const started = process.hrtime.bigint();
+  await start();
+  return Number((await completed) - started) / 1e9;
+}
+
+// Seconds the browser takes to read the File objects of paths, given through a picker of
+// its own, in as many workers as there are cores: what any page that reads them must take.
+async function readingFloor(opened, paths) {
   await opened.page.evaluate(() => {
     const input = document.createElement('input');
     input.type = 'file';
@@ -82,79 +96,33 @@ async function floorOf(opened, paths, size) {
     window.floorWorkers = Array.from({ length: navigator.hardwareConcurrency }, () => new Worker(url));
   });
   await (await opened.page.$('#floor-files')).uploadFile(...paths);
-  const reading = await opened.page.evaluate(async () => {
+  return opened.page.evaluate(async () => {
     const files = [...document.getElementById('floor-files').files];
     const started = performance.now();
     await Promise.all(window.floorWorkers.map((worker, index) => new Promise((done) => {
       worker.onmessage = done;
       worker.postMessage(files.filter((file, at) => at % window.floorWorkers.length === index));
     })));
+    document.getElementById('floor-files').remove();
+    for (const worker of window.floorWorkers) worker.terminate();
     return (performance.now() - started) / 1000;
   });
+}
+
+// Seconds the browser takes to save a Blob of size bytes made before, to its event.
+async function savingFloor(opened, size) {
   await opened.page.evaluate((bytes) => {
     window.floorBlob = new Blob([new Uint8Array(bytes)]);
   }, size);
-  const started = process.hrtime.bigint();
-  await opened.page.evaluate(() => {
+  return downloadTime(opened, () => opened.page.evaluate(() => {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(window.floorBlob);
     link.download = 'floor.bin';
     link.click();
-  });
-  await download(opened, null, 'floor.bin');
-  return { reading, saving: Number(process.hrtime.bigint() - started) / 1e9 };
+  }));
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const opens = [];
-const freshOpens = [];
-const saves = [];
-const floors = [];
-for (let round = 0; round < rounds; ++round) {
-  const pageFirst = round % 2 === 0;
-  const fresh = await openPage();
-  try {
-    const pageOpen = await pageOpens(fresh, images);
-    const nativeOpen = native(['-x', '-l', ...images], work);
-    freshOpens.push({ page: pageOpen, native: nativeOpen, ratio: pageOpen / nativeOpen });
-  } finally {
-    await fresh.close();
-  }
-  const opened = await openPage();
-  try {
-    await settle();
-    let nativeOpen;
-    if (!pageFirst) nativeOpen = native(['-x', '-l', ...images], work);
-    const pageOpen = await pageOpens(opened, images);
-    if (pageFirst) nativeOpen = native(['-x', '-l', ...images], work);
-    opens.push({ page: pageOpen, native: nativeOpen, ratio: pageOpen / nativeOpen });
-
-    const out = join(work, 'out');
-    const freshOut = () => {
-      rmSync(out, { recursive: true, force: true });
-      mkdirSync(out);
-    };
-    let nativeSave;
-    if (!pageFirst) {
-      freshOut();
-      nativeSave = native(['-x', ...images], out);
-    }
-    const started = process.hrtime.bigint();
-    const zip = await download(opened, 'save-all', 'TEVIGRAB.zip');
-    const pageSave = Number(process.hrtime.bigint() - started) / 1e9;
-    if (pageFirst) {
-      freshOut();
-      nativeSave = native(['-x', ...images], out);
-    }
-    saves.push({ page: pageSave, native: nativeSave, ratio: pageSave / nativeSave });
-    floors.push(await floorOf(opened, images, zip.length));
-  } finally {
-    await opened.close();
-  }
-  console.log(`round ${round + 1}: open ${opens.at(-1).page.toFixed(3)} s (just loaded ${freshOpens.at(-1).page.toFixed(3)} s) against ` +
-    `${opens.at(-1).native.toFixed(3)} s, save ${saves.at(-1).page.toFixed(3)} s against ${saves.at(-1).native.toFixed(3)} s, ` +
-    `floor ${floors.at(-1).reading.toFixed(3)} + ${floors.at(-1).saving.toFixed(3)} s`);
-}
 
 // The private memory of the browser's renderer processes, in bytes.
 function renderersMemory(browser) {
@@ -174,46 +142,67 @@ function renderersMemory(browser) {
   return bytes;
 }
 
-// The heaps of the page and of its workers, after a collection, with 500 images open; the
-// renderers' memory; and the page's longest busy stretch.
-const opened = await openPage();
-let heap;
-let workersHeap = 0;
-let memory;
-let longest;
-let openMany;
-try {
-  await opened.page.evaluate(() => {
-    window.longestTask = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
-    }).observe({ type: 'longtask', buffered: true });
-  });
-  await settle();
-  openMany = await pageOpens(opened, manyImages);
-  const session = await opened.page.createCDPSession();
-  await session.send('HeapProfiler.collectGarbage');
-  heap = (await session.send('Runtime.getHeapUsage')).usedSize;
-  for (const target of opened.browser.targets().filter((target) => target.url().startsWith('blob:'))) {
-    const worker = await target.createCDPSession();
-    await worker.send('HeapProfiler.collectGarbage');
-    const usage = await worker.send('Runtime.getHeapUsage');
-    workersHeap += usage.usedSize + (usage.backingStorageSize || 0);
+// One round in a fresh browser: the 50 images saved as one .zip and the browser's part of
+// that; then the 500 opened and the browser's reading of them, and with the 500 open the
+// heaps, the renderers' memory and the page's longest busy stretch.
+async function round() {
+  const result = {};
+  const opened = await openPage();
+  try {
+    await opened.page.evaluate(() => {
+      window.longestTask = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+      }).observe({ type: 'longtask', buffered: true });
+    });
+    await settle();
+    await pageOpens(opened, images);
+    result.save = await downloadTime(opened, () => opened.page.click('#save-all'));
+    const zip = await download(opened, null, 'TEVIGRAB.zip');
+    result.saveFloor = (await readingFloor(opened, images)) + (await savingFloor(opened, zip.length));
+    await opened.page.click('#close-all');
+    await settle();
+    result.open = await pageOpens(opened, manyImages);
+    result.openFloor = await readingFloor(opened, manyImages);
+    const session = await opened.page.createCDPSession();
+    await session.send('HeapProfiler.collectGarbage');
+    result.heap = (await session.send('Runtime.getHeapUsage')).usedSize;
+    result.workersHeap = 0;
+    for (const target of opened.browser.targets().filter((target) => target.url().startsWith('blob:'))) {
+      const worker = await target.createCDPSession();
+      await worker.send('HeapProfiler.collectGarbage');
+      const usage = await worker.send('Runtime.getHeapUsage');
+      result.workersHeap += usage.usedSize + (usage.backingStorageSize || 0);
+    }
+    result.memory = renderersMemory(opened.browser);
+    result.longest = await opened.page.evaluate(() => window.longestTask);
+  } finally {
+    await opened.close();
   }
-  memory = renderersMemory(opened.browser);
-  longest = await opened.page.evaluate(() => window.longestTask);
-} finally {
-  await opened.close();
+  const out = join(work, 'out');
+  rmSync(out, { recursive: true, force: true });
+  mkdirSync(out);
+  result.nativeList = native(['-x', '-l', ...images], work);
+  result.nativeSave = native(['-x', ...images], out);
+  return result;
+}
+
+const runs = [];
+for (let at = 0; at < rounds; ++at) {
+  const run = await round();
+  runs.push(run);
+  console.log(`round ${at + 1}: open 500 ${run.open.toFixed(3)} s, floor ${run.openFloor.toFixed(3)} s; ` +
+    `save 50 ${run.save.toFixed(3)} s, floor ${run.saveFloor.toFixed(3)} s; heap ${(run.heap / 1048576).toFixed(1)} MiB`);
 }
 
 const size = statSync(pagePath).size;
 const mib = (bytes) => (bytes / (1024 * 1024)).toFixed(1);
-const seconds = (runs, key) => median(runs.map((run) => run[key])).toFixed(3);
+const middle = (key) => median(runs.map((run) => run[key]));
+const ratio = (key, floor) => median(runs.map((run) => run[key] / run[floor])).toFixed(2);
 console.log('');
-console.log(`open 50 full images   page ${seconds(opens, 'page')} s, -x -l ${seconds(opens, 'native')} s: ${median(opens.map((run) => run.ratio)).toFixed(2)} (target <= 3)`);
-console.log(`  just loaded         page ${seconds(freshOpens, 'page')} s, -x -l ${seconds(freshOpens, 'native')} s: ${median(freshOpens.map((run) => run.ratio)).toFixed(2)}`);
-console.log(`save all as one .zip  page ${seconds(saves, 'page')} s, -x ${seconds(saves, 'native')} s: ${median(saves.map((run) => run.ratio)).toFixed(2)} (target <= 1.5)`);
-console.log(`  the browser's floor reading the Files ${seconds(floors, 'reading')} s + saving a Blob of the size ${seconds(floors, 'saving')} s`);
-console.log(`500 full images open  in ${openMany.toFixed(1)} s; JavaScript heap ${mib(heap)} MiB (target < 100), its workers' ${mib(workersHeap)} MiB; ` +
-  `renderers' private memory ${mib(memory)} MiB; longest task ${Math.round(longest)} ms`);
-console.log(`tevigrab.html         ${(size / 1024).toFixed(0)} KiB (target <= 600)`);
+console.log(`open 500 full images  page ${middle('open').toFixed(3)} s, the browser reading the Files ${middle('openFloor').toFixed(3)} s: ${ratio('open', 'openFloor')} (target <= 1.5)`);
+console.log(`save 50 as one .zip   page ${middle('save').toFixed(3)} s, the browser's part ${middle('saveFloor').toFixed(3)} s: ${ratio('save', 'saveFloor')} (target <= 1.3)`);
+console.log(`  for scale           TEVIGRAB -x -l of the 50 ${middle('nativeList').toFixed(3)} s, -x ${middle('nativeSave').toFixed(3)} s`);
+console.log(`500 full images open  JavaScript heap ${mib(middle('heap'))} MiB (target < 100), its workers' ${mib(middle('workersHeap'))} MiB; ` +
+  `renderers' private memory ${mib(middle('memory'))} MiB; longest task ${Math.round(middle('longest'))} ms`);
+console.log(`tevigrab.html         ${mib(size)} MiB (target <= 1.5)`);

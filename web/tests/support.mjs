@@ -127,6 +127,8 @@ export async function openPage(url = pathToFileURL(pagePath).href) {
     requests,
     errors,
     downloads,
+    session, // the browser's own, which tells of each download's progress
+
     async close() {
       await browser.close();
       rmSync(profile, { recursive: true, force: true });
