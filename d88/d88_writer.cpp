@@ -60,6 +60,7 @@ bool D88Writer::WriteSector(int track, int c, int h, int r, int n, const std::ui
     const auto at = static_cast<std::size_t>(sector->at);
     const auto count = static_cast<std::size_t>(length);
     if (at > bytes.size() || bytes.size() - at < count) return false;
-    std::memcpy(bytes.data() + at, data, count);
+    if (std::memcmp(bytes.data() + at, data, count) != 0)
+        std::memcpy(bytes.data() + at, data, count);
     return true;
 }

@@ -29,7 +29,8 @@ class D88Writer {
     // Writes into image through reader, which has the disk to write selected.
     D88Writer(D88& reader, std::vector<std::uint8_t>& image) : disk(reader), bytes(image) {}
 
-    // Puts length bytes into the data of the sector with ID (c, h, r, n) in track; false,
+    // Puts length bytes into the data of the sector with ID (c, h, r, n) in track, unless it
+    // holds them already, so that only the sectors whose bytes change are written; false,
     // writing nothing, when the sector is not there or holds fewer data bytes.
     bool WriteSector(int track, int c, int h, int r, int n, const std::uint8_t* data, int length);
 

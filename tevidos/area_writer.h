@@ -9,8 +9,7 @@
 #include "tevidos.h"
 
 // Writes the length bytes of now into consecutive sectors from start, stepping as ReadArea
-// does, through writer: only the sectors whose bytes differ from old, which the area held,
-// so that every other sector stays byte for byte. False when a sector to write is missing
-// or short; the sectors before it are written then.
-bool WriteArea(D88& disk, D88Writer& writer, tevidos::SectorAddress start, const std::uint8_t* old,
-               const std::uint8_t* now, std::size_t length);
+// does, through writer, which leaves every sector that holds its bytes already as it is.
+// False when a sector is missing or short; the sectors before it are written then.
+bool WriteArea(D88& disk, D88Writer& writer, tevidos::SectorAddress start, const std::uint8_t* now,
+               std::size_t length);

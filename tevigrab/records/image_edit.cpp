@@ -175,12 +175,13 @@ class VolumeChange {
     Edit& edit;
 };
 
-// Makes the change to the volume of disk, whose areas were old (the plan's areas a copy of
-// them, and its image the old one), and writes the changed sectors into the plan's image.
-void Compose(const std::string& imageName, D88& disk, const Areas& old,
-             const tevidos::Directory& directory, const Request& request, Edit& edit) {
+// Makes the change to the volume of disk, whose areas the plan holds (and its image the old
+// one), and writes the changed sectors into the plan's image.
+void Compose(const std::string& imageName, D88& disk, const tevidos::Directory& directory,
+             const Request& request, Edit& edit) {
     Plan& plan = edit.plan;
-    plan.volume = tevidos::Volume::Of(old.system.data(), old.data.data(), directory);
+    // The files are taken out of the areas before the areas are laid out anew over them.
+    plan.volume = tevidos::Volume::Of(plan.areas.system.data(), plan.areas.data.data(), directory);
     edit.refusal = VolumeChange(request, edit).Make(directory);
     if (edit.refusal) return;
     const std::string limit = plan.volume.LimitProblem();
@@ -190,10 +191,9 @@ void Compose(const std::string& imageName, D88& disk, const Areas& old,
     }
     plan.volume.Compose(plan.areas.system.data(), plan.areas.data.data());
     D88Writer writer(disk, plan.image);
-    if (!WriteArea(disk, writer, tevidos::kSystemAreaStart, old.system.data(),
-                   plan.areas.system.data(), kSystemAreaSize) ||
-        !WriteArea(disk, writer, tevidos::kDataAreaStart, old.data.data(), plan.areas.data.data(),
-                   kDataAreaSize)) {
+    if (!WriteArea(disk, writer, tevidos::kSystemAreaStart, plan.areas.system.data(),
+                   kSystemAreaSize) ||
+        !WriteArea(disk, writer, tevidos::kDataAreaStart, plan.areas.data.data(), kDataAreaSize)) {
         edit.refusal =
             "Can't write " + imageName + ": a sector of the volume cannot take its bytes";
     }
@@ -214,10 +214,9 @@ Edit Create(const std::string& imageName, const Request& request) {
     disk.Open(edit.plan.image);
     disk.SelectDisk(0);
     disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
-    // A new disk's sectors hold zeros.
-    const Areas old;
+    // A new disk's sectors hold zeros, as the plan's areas do.
     tevidos::StartVolume(edit.plan.areas.system.data());
-    Compose(imageName, disk, old, tevidos::Directory{}, request, edit);
+    Compose(imageName, disk, tevidos::Directory{}, request, edit);
     return edit;
 }
 
@@ -247,16 +246,14 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
             cannot + which + " is write-protected; --ignore-protection writes it all the same";
         return edit;
     }
-    Areas old;
     tevidos::Directory directory;
-    if (const std::optional<std::string> problem = ReadVolume(disk, old, directory)) {
+    if (const std::optional<std::string> problem = ReadVolume(disk, edit.plan.areas, directory)) {
         edit.refusal = cannot + which + ": " + *problem;
         return edit;
     }
     tevidos::DecodeNames(directory, request.encoding);
-    edit.plan.areas = old;
     edit.plan.image = image;
-    Compose(imageName, disk, old, directory, request, edit);
+    Compose(imageName, disk, directory, request, edit);
     return edit;
 }
 
