@@ -143,18 +143,41 @@ FileIdentity IdentityAt(const std::wstring& path, std::uint64_t volume) {
     return identity;
 }
 
+// True when path names a file of exactly the count bytes.
+bool HoldsExactlyAt(const std::wstring& path, const std::uint8_t* bytes, std::size_t count) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    const bool same = GetFileSizeEx(file, &size) &&
+                      static_cast<std::uint64_t>(size.QuadPart) == count &&
+                      HoldsExactly(file, bytes, count);
+    CloseHandle(file);
+    return same;
+}
+
 // Puts the whole file at temporary, made as made, in path's place, where old stood (a
 // regular file there, overFile, hands its ACL, owner and attributes on to the new file, as
 // ReplaceFileW does); when that cannot be done, the new file is moved in as over anything
 // else, with the folder's permissions.
 PutResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& backup,
                         const FileIdentity& made, const std::wstring& path, const FileIdentity& old,
-                        bool overFile) {
+                        bool overFile, const OutputFolder::ReadFile* rewritten = nullptr) {
     if (overFile) {
         // The old file waits under a name beside the temporary one while the new file takes
         // its place, so that no failure on the way loses it.
         PutResult result = PutResult::Written();
         if (ReplaceFileW(path.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+            // A rewrite replaces only the very bytes it read: a file another program wrote in
+            // place meanwhile takes its name back, and the new file goes.
+            if (rewritten != nullptr &&
+                !HoldsExactlyAt(backup, rewritten->bytes, rewritten->count)) {
+                result = PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
+                if (!ReplaceFileW(path.c_str(), backup.c_str(), nullptr, 0, nullptr, nullptr)) {
+                    LeaveTemporary(result, backup, LastSystemError());
+                }
+                return result;
+            }
             RemoveMade(backup, old, result);
             return result;
         }
@@ -200,19 +223,6 @@ PutResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& backu
     return PutResult::Failed(
         failure.code == ERROR_ACCESS_DENIED ? PutOutcome::kCannotCreate : PutOutcome::kCannotWrite,
         failure);
-}
-
-// True when path names a file of exactly the count bytes.
-bool HoldsExactlyAt(const std::wstring& path, const std::uint8_t* bytes, std::size_t count) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    const bool same = GetFileSizeEx(file, &size) &&
-                      static_cast<std::uint64_t>(size.QuadPart) == count &&
-                      HoldsExactly(file, bytes, count);
-    CloseHandle(file);
-    return same;
 }
 
 // The mutex every run into one folder shares, named after the folder's identity, so that
@@ -622,9 +632,10 @@ PutResult Win32OutputFolder::Rewrite(const std::string& name, const ReadFile* ol
         // Another program may have written the file in place since it was read.
         const bool changed = !IdentityAt(path, old->identity.volume).IsSameFile(old->identity) ||
                              !HoldsExactlyAt(path, old->bytes, old->count);
-        result = changed
-                     ? PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile)
-                     : MoveIntoPlace(temporary, backup, made.identity, path, old->identity, true);
+        result =
+            changed
+                ? PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile)
+                : MoveIntoPlace(temporary, backup, made.identity, path, old->identity, true, old);
     }
     if (result->outcome == PutOutcome::kWritten) writer.Landed();
     if (result->outcome != PutOutcome::kWritten) RemoveMade(temporary, made.identity, *result);
