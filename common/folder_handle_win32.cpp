@@ -135,7 +135,8 @@ bool ReadEntries(HANDLE folder, std::vector<Entry>& entries, SystemError& error)
         }
     }
     error = LastSystemError();
-    if (error.code == ERROR_NO_MORE_FILES) error = {};
+    // An empty folder has not even "." to list on some file systems.
+    if (error.code == ERROR_NO_MORE_FILES || error.code == ERROR_FILE_NOT_FOUND) error = {};
     return !error;
 }
 
