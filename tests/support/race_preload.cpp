@@ -5,8 +5,9 @@
 // call's folder. CALL is one of open (its path), openat, renameat2 (its new path), linkat (its new
 // path), unlinkat, fstatat, write, fstat or fsync (of the file that openat made under NAME); pread
 // (of the file open or openat opened under NAME), pread:N for its Nth pread; or after-renameat2 or
-// after-fstatat, for the moment just after such a call on NAME has been made. ACTION is one or more
-// of these, joined by '+':
+// after-fstatat, for the moment just after such a call on NAME has been made; or, for the Windows
+// build under wine, lstat, after-lstat or stat, wine's own calls (see below). ACTION is one or
+// more of these, joined by '+':
 //   move-temporary  the program's temporary file is renamed to "moved_away", and a file of
 //                   the racer's, holding kRacersBytes, is put under its name;
 //   replace-name    a file of the racer's is renamed over the name;
