@@ -29,10 +29,16 @@ bool TakeTurn() {
 // The width of the status line on the terminal; 0 when none is shown. Only with the turn.
 std::size_t statusWidth = 0;
 
-// Takes the status line away. Only with the turn.
+// Takes the status line away: write calls alone, as WriteText may be called in a signal
+// handler. Only with the turn.
 void EraseStatus() {
     if (statusWidth == 0) return;
-    WriteStreamText(Stream::kError, "\r" + std::string(statusWidth, ' ') + "\r");
+    constexpr std::string_view kSpaces = "                                ";
+    WriteStreamText(Stream::kError, "\r");
+    for (std::size_t left = statusWidth; left > 0; left -= std::min(left, kSpaces.size())) {
+        WriteStreamText(Stream::kError, kSpaces.substr(0, std::min(left, kSpaces.size())));
+    }
+    WriteStreamText(Stream::kError, "\r");
     statusWidth = 0;
 }
 
