@@ -656,26 +656,6 @@ INSTANTIATE_TEST_SUITE_P(
             1, With(kAllRaced, {{".TEVIGRAB-*", OlderRaced(0)}})}),
     test_support::ByWhat());
 
-// Waits until a run is blocked waiting for the turn whose entry is at entry, as the
-// system's table of locks shows it.
-void WaitUntilWaitingForTheTurn(const fs::path& entry) {
-    for (int tick = 0; tick < 1000; ++tick) {
-        struct stat status {};
-        if (stat(entry.c_str(), &status) == 0) {
-            std::ifstream locks("/proc/locks");
-            const std::string blocked = ":" + std::to_string(status.st_ino) + " ";
-            for (std::string line; std::getline(locks, line);) {
-                if (line.find("-> FLOCK") != std::string::npos &&
-                    line.find(blocked) != std::string::npos) {
-                    return;
-                }
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    throw std::runtime_error("no run waits for the turn at " + entry.string());
-}
-
 // Two images with a file of one name; the program that runs them.
 struct TwoImages {
     test_support::TempDir folder;
@@ -710,7 +690,9 @@ TEST_F(TevigrabFolder, RunWaitsForTheTurnOfAnotherRunWritingIntoTheFolderAndSays
     auto slower = test_support::Start(images.program, {images.first.string()}, workDir, slowly);
     ASSERT_TRUE(slower.WaitUntilStopped());
     auto faster = test_support::Start(images.program, {images.second.string()}, workDir);
-    WaitUntilWaitingForTheTurn(workDir / kTurnEntry);
+    // Once it says so, it has found the turn taken: whether it is already blocked on it
+    // or not, it goes on only after the first, which no timing can change.
+    ASSERT_TRUE(faster.WaitUntilSaid(kWaiting));
     slower.Resume();
     const auto slow = slower.Finish();
     const auto fast = faster.Finish();
@@ -745,7 +727,7 @@ TEST_F(TevigrabFolder, RunTakesItsTurnBeforeItLooksAtTheFirstName) {
     auto first = test_support::Start(images.program, {images.first.string()}, workDir, stopped);
     ASSERT_TRUE(first.WaitUntilStopped());
     auto second = test_support::Start(images.program, {images.second.string()}, workDir);
-    WaitUntilWaitingForTheTurn(workDir / kTurnEntry);
+    ASSERT_TRUE(second.WaitUntilSaid(kWaiting));
     first.Resume();
     const auto one = first.Finish();
     const auto other = second.Finish();

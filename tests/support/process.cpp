@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -349,6 +351,21 @@ bool RunningProcess::WaitUntilStopped() {
         }
         if (std::chrono::steady_clock::now() > state->deadline) {
             throw std::runtime_error(state->name + " did not stop in time");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool RunningProcess::WaitUntilSaid(const std::string& text) {
+    while (!state->status) {
+        std::ifstream err(state->errPath, std::ios::binary);
+        const std::string said((std::istreambuf_iterator<char>(err)),
+                               std::istreambuf_iterator<char>());
+        if (said.find(text) != std::string::npos) return true;
+        if (state->Ended(WNOHANG)) break;
+        if (std::chrono::steady_clock::now() > state->deadline) {
+            throw std::runtime_error(state->name + " did not say " + text + " in time");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -101,6 +101,10 @@ class RunningProcess {
     // instead. Throws when it runs past the time limit of its options.
     bool WaitUntilStopped();
 
+    // Waits until the process has written text on standard error: true then, false when it
+    // ends first. Throws when it runs past the time limit of its options.
+    bool WaitUntilSaid(const std::string& text);
+
     // Lets a paused or stopped process go on.
     void Resume();
 
