@@ -1,8 +1,8 @@
 // make_seeds: writes the fuzzers' seeds into a folder: images laid out by the test image
 // writer into DIR/images, small enough (a few tracks) that every run is quick; some of them
 // compressed with gzip into DIR/gzip; the same after a byte of options and bytes for what
-// stands at the first names into DIR/outputs; and KZ2 archive directories into
-// DIR/directories.
+// stands at the first names into DIR/outputs; KZ2 archive directories into
+// DIR/directories; and SystemAreas for the image editor into DIR/systems.
 // Usage: make_seeds DIR
 #include <cstdio>
 #include <exception>
@@ -19,6 +19,7 @@ namespace {
 
 using d88_writer::Bytes;
 using d88_writer::Disk;
+using tevidos_writer::EndMarker;
 using tevidos_writer::File;
 using tevidos_writer::Pattern;
 using tevidos_writer::Record;
@@ -184,6 +185,29 @@ std::vector<Seed> DirectorySeeds() {
     };
 }
 
+// SystemAreas after their signature, each after the byte that chooses the change of
+// image_edit_fuzz: the 24 uninterpreted bytes, then records.
+std::vector<Seed> SystemSeeds() {
+    const auto after = [](std::uint8_t change, const std::vector<Bytes>& records) {
+        Bytes seed = {change};
+        seed.resize(1 + 24, 0);
+        for (const Bytes& record : records) seed.insert(seed.end(), record.begin(), record.end());
+        return seed;
+    };
+    const std::vector<Bytes> three = {Record("A", "B", 300), Record("B", "TXT", 5000),
+                                      Record("C", "", 0), EndMarker()};
+    std::vector<Bytes> full(317, Record("F", "", 4448));
+    full.push_back(EndMarker());
+    std::vector<Seed> seeds;
+    for (std::uint8_t change = 0; change < 4; ++change) {
+        const std::string which = std::to_string(change);
+        seeds.push_back({"empty_" + which, after(change, {EndMarker()})});
+        seeds.push_back({"three_" + which, after(change, three)});
+        seeds.push_back({"full_" + which, after(change, full)});
+    }
+    return seeds;
+}
+
 void WriteSeeds(const std::filesystem::path& folder, const std::vector<Seed>& seeds) {
     std::filesystem::create_directories(folder);
     for (const Seed& seed : seeds) test_support::WriteBytes(folder / seed.name, seed.image);
@@ -202,6 +226,7 @@ int main(int argc, char** argv) {
         WriteSeeds(folder / "gzip", GzipSeeds());
         WriteSeeds(folder / "outputs", OutputSeeds());
         WriteSeeds(folder / "directories", DirectorySeeds());
+        WriteSeeds(folder / "systems", SystemSeeds());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_seeds: %s\n", error.what());
         return 1;

@@ -19,6 +19,7 @@ targets=(
   "gzip_fuzz gzip 65536"
   "records_fuzz images 65536"
   "output_fuzz outputs 65536"
+  "image_edit_fuzz systems 5113"
   "kz2_directory_fuzz directories 5120"
 )
 
