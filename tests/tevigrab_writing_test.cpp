@@ -535,6 +535,15 @@ TEST_F(TevigrabWriting, WriteProtectionCanBeOverridden) {
     EXPECT_EQ(Image(), ImageOf(DiskOf(Changed(old, {kAlpha, kGamma}), 0x10)));
 }
 
+TEST_F(TevigrabWriting, TheChangedImageKeepsItsPermissions) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "POSIX permission bits";
+    PutImage(ImageOf(DiskOf(kBusy)));
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(ImageAt(), mode);
+    ASSERT_EQ(Run({"--delete", kImage, "BETA.TXT"}).exitStatus, 0);
+    EXPECT_EQ(fs::status(ImageAt()).permissions(), mode);
+}
+
 TEST_F(TevigrabWriting, RenameToANameTakenIsRefused) {
     PutImage(ImageOf(DiskOf(kBusy)));
     const auto result = Run({"--rename", kImage, "ALPHA.BIN", "gamma.dat"});
