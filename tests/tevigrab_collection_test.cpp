@@ -653,6 +653,36 @@ TEST_F(TevigrabCollection, FolderDroppedInExplorerPutsEachImageBesideItself) {
     }
 }
 
+// Two images of a dropped folder whose folders beside them would be one: the second is
+// refused, and no hint names a folder to give, which would keep nothing apart there.
+TEST_F(TevigrabCollection, ImagesDroppedWhoseFoldersWouldBeOneAreRefusedWithoutHint) {
+    if (!test_support::TargetIsWindows()) {
+        GTEST_SKIP() << "only the Windows program can be started from Explorer";
+    }
+    fs::create_directories(top / "drop");
+    test_support::WriteBytes(top / "drop" / "Game.d77", kOne);
+    test_support::WriteBytes(top / "drop" / "Game.d88", kOne);
+    test_support::RunOptions explorer;
+    explorer.terminal = test_support::Terminal::kInputAndOutput;
+    explorer.enterAfter = "Press any key to close this window.";
+    std::string drop = "Z:" + (top / "drop").string();
+    for (char& c : drop) c = c == '/' ? '\\' : c;
+    const auto result = Run({drop}, explorer);
+    EXPECT_TRUE(result.waitedForEnter);
+    std::string out;
+    for (const char c : result.out) {
+        if (c != '\r' && c != '\n') out += c;
+    }
+    EXPECT_NE(out.find("error: " + drop + "\\Game.d88: its folder " + drop +
+                       "\\Game is already used by " + drop + "\\Game.d77 in this run"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(out.find("hint:"), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(Written(), With(In("../drop/Game", kFirstFiles),
+                              {{"../drop/Game.d77", kOne}, {"../drop/Game.d88", kOne}}));
+}
+
 // A shortcut to TEVIGRAB.exe with options, onto which images are dropped: Explorer starts
 // it with the shortcut's options before the images, and they hold. Without -j, Japanese
 // names get the hint that -j exists.

@@ -121,6 +121,8 @@ std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
 }
 
 std::string Folders::KeepApartHint() const {
+    // Beside the image, no other folder to give would keep them apart.
+    if (options.besideImage) return {};
     const std::string into = options.directory.empty() ? "" : " -C " + options.directory;
     return "hint: give the folder that holds these images (TEVIGRAB -x" + into +
            " FOLDER): each then goes into a folder at its place in the tree";

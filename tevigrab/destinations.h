@@ -118,7 +118,8 @@ class Folders final : public records::Destination {
     std::optional<records::Refusal> Claim(const records::Disk& disk, const std::string& base,
                                           const std::vector<std::string>& names,
                                           OpenedFolder& opened);
-    // The line that tells how to keep images apart whose folders would be one.
+    // The line that tells how to keep images apart whose folders would be one; none where
+    // each image's folder is made beside it.
     std::string KeepApartHint() const;
 
     const Options& options;
