@@ -24,6 +24,10 @@ async function bundle(entry, plugins = []) {
     // Emscripten's factory asks where its script lies; in a Blob it lies nowhere.
     define: { 'import.meta.url': 'undefined' },
     logLevel: 'warning',
+    // libarchive-wasm's WebAssembly goes inside the reader; its module asks for node's
+    // own modules only when it runs in node.
+    loader: { '.wasm': 'binary' },
+    external: ['fs', 'path', 'crypto'],
     plugins,
   });
   return result.outputFiles[0].text;

@@ -1,16 +1,21 @@
 // The page's door to the libraries, called by its workers: an image walked as TEVIGRAB -x -l
 // walks it (with -e and -m for the table's filter), into the page's records, the catalogue's
-// lines or the problem lines of -x -t, which go back through Module.outlet; and the images of
-// a folder, found as -x finds them.
+// lines or the problem lines of -x -t, which go back through Module.outlet; the images of a
+// folder, found as -x finds them; and the images of an archive, walked one at a time as the
+// command reads them.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "archive_cursor.h"
+#include "archive_names.h"
 #include "catalogue.h"
 #include "image_names.h"
 #include "image_walk.h"
 #include "page_outlet.h"
+#include "paths.h"
 #include "report.h"
 #include "tevidos.h"
 
@@ -44,36 +49,86 @@ void Select(records::WalkOptions& options, const char* extension, const char* pa
     if (*pattern != '\0') options.patterns = {pattern};
 }
 
+// What ReadImage and CatalogueImage take instead of an item number: the image file given
+// under path, or every item of the archive given there.
+constexpr int kImageFile = -1;
+constexpr int kEveryItem = -2;
+
+// Walks item, taken from an archive, whose folders go into place (unless null). The
+// archive's own problems go to the outlet as an image's that cannot be read when told is
+// set (the page shows them in its tree; the catalogue, as the command's, has no line for
+// them). Returns the walk's exit status.
+ExitStatus WalkItem(records::ImageWalk& walk, archives::ArchiveItem& item, bool told,
+                    ArchivePlace* place) {
+    if (place != nullptr) {
+        place->folders = item.folders;
+        place->fileName = item.fileName;
+    }
+    const records::ImageOrigin origin{item.archives, item.member};
+    if (!item.image && !told) return kExitStopped;
+    if (!item.problem.empty())
+        return walk.Unreadable(archives::ItemPath(item), origin, item.problem);
+    return walk.Walk(archives::ItemPath(item), std::move(item.bytes), origin);
+}
+
+// Walks the image file the page gave under path, item number item of the archive given
+// there (as ListArchive numbers them), or every item of it one after another, as WalkItem
+// walks each. Returns the walk's exit status, the worst of all with every item.
+ExitStatus WalkGiven(records::ImageWalk& walk, const std::string& path, int item, bool told,
+                     ArchivePlace* place) {
+    if (item == kImageFile) return walk.Walk(path);
+    archives::ArchiveCursor cursor(path);
+    archives::ArchiveItem taken;
+    if (item == kEveryItem) {
+        ExitStatus status = kExitSuccess;
+        while (cursor.Next(taken, true))
+            status = std::max(status, WalkItem(walk, taken, told, place));
+        return status;
+    }
+    for (int at = 0; at <= item; ++at) {
+        if (cursor.Next(taken, at == item)) continue;
+        taken = archives::ArchiveItem();
+        taken.archives = {path};
+        taken.problem = path + ": the archive changed while it was read";
+        break;
+    }
+    return WalkItem(walk, taken, told, place);
+}
+
 }  // namespace
 
-// Walks the image the page gave under path: its lines, a line for each image and disk, and
-// with withFiles for each file that -e extension and -m pattern take (either empty: not
-// asked for); with withBytes each file's bytes as the walk reads it. Returns the walk's exit
-// status.
-extern "C" EMSCRIPTEN_KEEPALIVE int ReadImage(const char* path, int japanese, int withFiles,
-                                              int withBytes, const char* extension,
+// Walks the image the page gave under path, or item number item of the archive given
+// there, or every item of it (see WalkGiven): its lines, a line for each image and disk, and with
+// withFiles for each file that -e extension and -m pattern take (either empty: not asked for); with
+// withBytes each file's bytes as the walk reads it. Returns the walk's exit status.
+extern "C" EMSCRIPTEN_KEEPALIVE int ReadImage(const char* path, int item, int japanese,
+                                              int withFiles, int withBytes, const char* extension,
                                               const char* pattern) {
     PageOutlet::BytesSink bytes;
     if (withBytes) bytes = GiveBytes;
     std::string lines;
-    PageOutlet outlet(lines, withFiles != 0, bytes);
+    const std::string given = path;
+    ArchivePlace place{given.substr(0, NameStart(given)), {}, {}};
+    PageOutlet outlet(lines, withFiles != 0, bytes, item == kImageFile ? nullptr : &place);
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
     Select(options, extension, pattern);
-    const ExitStatus status = records::ImageWalk(options, Areas(), outlet, nowhere).Walk(path);
+    records::ImageWalk walk(options, Areas(), outlet, nowhere);
+    const ExitStatus status = WalkGiven(walk, given, item, true, &place);
     GiveLines(lines.c_str());
     return status;
 }
 
-// Walks the image as TEVIGRAB --json -x -l does: its catalogue lines, with every checksum,
-// in one piece. Returns the walk's exit status.
-extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int japanese) {
+// Walks the image, the archive's item or every item (see WalkGiven) as TEVIGRAB --json -x -l does:
+// its catalogue lines, with every checksum, in one piece. Returns the walk's exit status.
+extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int item, int japanese) {
     std::string lines;
     catalogue::CatalogueOutlet outlet(lines);
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
     options.checksums = true;
-    const ExitStatus status = records::ImageWalk(options, Areas(), outlet, nowhere).Walk(path);
+    records::ImageWalk walk(options, Areas(), outlet, nowhere);
+    const ExitStatus status = WalkGiven(walk, path, item, false, nullptr);
     GiveLines(lines.c_str());
     return status;
 }
@@ -81,7 +136,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int japanes
 // Walks the image as TEVIGRAB -x -t does: the problem lines of its report (each error and
 // warning, naming the image, its disk where it has several, and the file), in one piece.
 // Returns the walk's exit status.
-extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int japanese) {
+extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int item, int japanese) {
     report::Style style;
     style.listing = false;
     style.eachImage = true;
@@ -91,10 +146,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int japanese) {
     std::string notes;  // the command's notes on standard error, which -t's list leaves out
     report::ReportOutlet outlet(style, lines, notes, [] {});
     records::Nowhere nowhere;
-    const ExitStatus status =
-        records::ImageWalk(ListingOptions(japanese), Areas(), outlet, nowhere).Walk(path);
+    records::WalkOptions options = ListingOptions(japanese);
+    records::ImageWalk walk(options, Areas(), outlet, nowhere);
+    const ExitStatus status = WalkGiven(walk, path, item, true, nullptr);
     GiveLines(lines.c_str());
     return status;
+}
+
+// True when the file at path is an archive the page reads as a folder of images.
+extern "C" EMSCRIPTEN_KEEPALIVE int IsArchivePath(const char* path) {
+    const std::string whole = path;
+    return archives::IsArchiveName(whole.substr(NameStart(whole)));
 }
 
 // True when the file at path, as the page gives paths inside a folder, is an image that -x

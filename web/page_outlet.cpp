@@ -9,14 +9,6 @@
 
 namespace {
 
-// The folder of the page's .zip that -x makes for the disk's image in the folder that holds
-// the image's tree (the page's path of an image is its place in the tree): with several,
-// the disk's own diskN inside it.
-std::string ZipFolderOf(const records::Disk& disk, bool several) {
-    const std::string tree = disk.image.substr(0, NameStart(disk.image));
-    return PathInside(tree, VolumeFolderNames({}, disk.image, disk.index, several));
-}
-
 // What each sector of an area gave, in the order read: a letter for each (o whole, d from a
 // sector the image marks as damaged, s short, m missing), its status and its bytes.
 struct SectorsRead {
@@ -55,7 +47,26 @@ void DiskMembers(JsonLine& line, const records::Disk& disk) {
     line.Bool("tevi_dos", disk.HoldsVolume());
 }
 
+// Where an image from an archive lies, as the catalogue says it.
+void OriginMembers(JsonLine& line, const records::ImageOrigin& origin) {
+    if (origin.archives.empty()) return;
+    line.Strings("archives", origin.archives);
+    line.String("member", origin.member);
+}
+
 }  // namespace
+
+// An image file's folder is in the folder that holds the image's tree (the page's path of an
+// image is its place in the tree).
+std::string PageOutlet::ZipFolderOf(const records::Disk& disk, bool several) const {
+    if (archivePlace != nullptr) {
+        return PathInside(
+            archivePlace->folder,
+            VolumeFolderNames(archivePlace->folders, archivePlace->fileName, disk.index, several));
+    }
+    const std::string tree = disk.image.substr(0, NameStart(disk.image));
+    return PathInside(tree, VolumeFolderNames({}, disk.image, disk.index, several));
+}
 
 std::string NoVolumeText(const records::Disk& disk) {
     switch (disk.noVolume.value_or(records::NoVolume::kNoSignature)) {
@@ -73,6 +84,7 @@ void PageOutlet::ImageFailed(const records::ImageFailure& failure) {
     JsonLine line(lines);
     line.String("type", "image");
     line.String("path", failure.path);
+    OriginMembers(line, failure.origin);
     line.String("error", records::FailureText(failure));
 }
 
@@ -80,6 +92,7 @@ void PageOutlet::ImageOpened(const records::Image& image) {
     JsonLine line(lines);
     line.String("type", "image");
     line.String("path", image.path);
+    OriginMembers(line, image.origin);
     line.Number("size", image.size);
     line.Number("disks", static_cast<std::int64_t>(image.diskCount));
     if (image.problem != D88::ImageProblem::kNone) {

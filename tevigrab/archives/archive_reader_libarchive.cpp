@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "archive_reader.h"
+#include "libarchive_failure.h"
 #include "open_for_reading_posix.h"
 
 namespace archives {
@@ -37,13 +37,6 @@ class Utf8Names {
   private:
     locale_t before = nullptr;
 };
-
-// True when libarchive's message says why: its readers say "CRC" for a checksum that does
-// not match, name the passphrase or the encryption for data that needs a password, and
-// say "wrong size" for data that unpacks to another size than its header gives.
-bool Says(const char* message, const char* words) {
-    return message != nullptr && std::strstr(message, words) != nullptr;
-}
 
 MemberKind KindOf(archive_entry* entry) {
     if (archive_entry_hardlink(entry) != nullptr) return MemberKind::kHardLink;
@@ -168,12 +161,8 @@ Unpacking ArchiveReader::Read(MemoryImage& bytes, std::size_t limit) {
         const la_ssize_t got = archive_read_data(state->reading, bytes.End(), bytes.Room());
         if (got == 0) return Unpacking::kWhole;
         if (got < 0) {
-            const char* const why = archive_error_string(state->reading);
             if (archive_errno(state->reading) == ENOMEM) return Unpacking::kNoMemory;
-            if (Says(why, "CRC") || Says(why, "crc")) return Unpacking::kCrcMismatch;
-            if (Says(why, "ncrypt") || Says(why, "assphrase")) return Unpacking::kEncrypted;
-            if (Says(why, "wrong size")) return Unpacking::kPastDeclared;
-            return Unpacking::kDamaged;
+            return LibarchiveFailure(archive_error_string(state->reading));
         }
         bytes.Grew(static_cast<std::size_t>(got));
     }

@@ -27,6 +27,8 @@ let done = 0;
 // The File given for each image's path, to tell the very same file given again from
 // another of its name.
 const givenFiles = new Map();
+// The path each image was given under: its own, or its archive's.
+const givenAs = new Map();
 // What the status says once reading ends, of images given again.
 let notice = '';
 
@@ -45,10 +47,16 @@ worker.onmessage = (event) => {
       total = message.waiting;
       showProgress();
       break;
+    case 'found':
+      // An archive stands for the images it holds.
+      total += message.images - 1;
+      showProgress();
+      break;
     case 'image':
       done += 1;
-      if (!givenFiles.has(message.path)) break; // closed since it was given
+      if (!givenFiles.has(message.given)) break; // closed since it was given
       images.set(message.path, message.summary);
+      givenAs.set(message.path, message.given);
       showImage(message.path);
       showProgress();
       if (chosen && chosen.path === message.path) askForFiles();
@@ -458,6 +466,10 @@ function closeImages(paths) {
   for (const path of paths) {
     images.delete(path);
     givenFiles.delete(path);
+    // An archive whose every image is closed is closed too.
+    const given = givenAs.get(path);
+    givenAs.delete(path);
+    if (![...givenAs.values()].includes(given)) givenFiles.delete(given);
     const item = tree.querySelector(`[data-image][data-path="${CSS.escape(path)}"]`);
     if (item) item.remove();
     folders.add(folderOf(path));

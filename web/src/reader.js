@@ -6,15 +6,19 @@ import createTevigrabCore from 'tevigrab-core';
 import { sha1 } from '@noble/hashes/legacy.js';
 import CRC32 from 'crc-32';
 import { Gunzip } from 'fflate';
+import { Archives } from './archives.js';
+import { loadLibarchive } from './libarchive.js';
 import { zipEntryName, zipPart } from './zip_parts.js';
 
 const kLargest = 128 * 1024 * 1024; // as much as TEVIGRAB holds of an image read from a pipe
+// An archive is held whole while its images are read one at a time from it.
+const kLargestArchive = 1024 * 1024 * 1024;
 
 // The bytes of a File, or why there are none: read as soon as a job for it comes, so that
 // the read of the next image goes on while this one is walked.
-function readFile(file) {
+function readFile(file, largest) {
   if (!file) return Promise.resolve({ reason: 'gone' });
-  if (file.size > kLargest) return Promise.resolve({ reason: 'too long' });
+  if (file.size > largest) return Promise.resolve({ reason: 'too long' });
   return file.arrayBuffer().then(
     (bytes) => ({ bytes: new Uint8Array(bytes) }),
     // A File taken away since it was given is not found; one the browser may not read is
@@ -36,6 +40,14 @@ const imageFiles = {
     return atHand.read.bytes;
   },
 };
+
+// The archives the core reads: the one at hand, and those inside it. libarchive is loaded
+// for the first job of an archive.
+let libarchive = null;
+const archives = Archives(
+  (path) => (atHand.path === path ? atHand.read : { reason: 'gone' }),
+  () => libarchive,
+);
 
 // The checksums the core asks for, by number for each SHA-1 under way.
 const digests = new Map();
@@ -147,7 +159,7 @@ const outlet = {
 
 // The reader tells when it can take jobs, or that it cannot.
 let core = null;
-createTevigrabCore({ imageFiles, checksums, gzip, outlet }).then(
+createTevigrabCore({ imageFiles, checksums, gzip, outlet, archives }).then(
   (made) => {
     core = made;
     postMessage({ ready: true });
@@ -155,15 +167,21 @@ createTevigrabCore({ imageFiles, checksums, gzip, outlet }).then(
   (error) => postMessage({ ready: false, error: String(error) }),
 );
 
-// Walks the image at hand as TEVIGRAB -x -l does: its records in the walk's order, the
-// image's and its disks', with files its files' too (those the filter's extension and
-// pattern take, as -e and -m take them); fileBytes(disk, number, bytes), if given, sees
-// each file's bytes while they last.
-function readImage(path, { japanese, files = false, fileBytes = null, filter = {} }) {
+// What the core walks of the File at hand: the image it holds, item number item (0 on) of
+// the archive it holds, or every item of it one after another.
+const kImageFile = -1;
+const kEveryItem = -2;
+
+// Walks the image at hand (or item of the archive at hand, see kImageFile) as TEVIGRAB -x
+// -l does: its records in the walk's order, the image's and its disks', with files its
+// files' too (those the filter's extension and pattern take, as -e and -m take them);
+// fileBytes(disk, number, bytes), if given, sees each file's bytes while they last.
+function readImage(path, { japanese, item = kImageFile, files = false, fileBytes = null, filter = {} }) {
   onFileBytes = fileBytes;
   try {
-    core.ccall('ReadImage', 'number', ['string', 'number', 'number', 'number', 'string', 'string'], [
+    core.ccall('ReadImage', 'number', ['string', 'number', 'number', 'number', 'number', 'string', 'string'], [
       path,
+      item,
       japanese ? 1 : 0,
       files ? 1 : 0,
       fileBytes ? 1 : 0,
@@ -173,7 +191,8 @@ function readImage(path, { japanese, files = false, fileBytes = null, filter = {
   } finally {
     onFileBytes = null;
   }
-  const records = lines.trimEnd().split('\n').map((line) => JSON.parse(line));
+  // An archive that holds no image gives no line.
+  const records = lines.trimEnd().split('\n').filter(Boolean).map((line) => JSON.parse(line));
   lines = '';
   return records;
 }
@@ -242,9 +261,9 @@ function fileBytes(path, names, wanted) {
   return { answer: found, transfer: found ? [found.buffer] : [] };
 }
 
-// The catalogue lines of the image at path, as TEVIGRAB --json -x -l writes them.
+// The catalogue lines of the image at path (or item of it), as TEVIGRAB --json -x -l writes them.
 function catalogueLines(path, names) {
-  core.ccall('CatalogueImage', 'number', ['string', 'number'], [path, names.japanese ? 1 : 0]);
+  core.ccall('CatalogueImage', 'number', ['string', 'number', 'number'], [path, names.item, names.japanese ? 1 : 0]);
   const text = lines;
   lines = '';
   return { answer: text };
@@ -253,7 +272,7 @@ function catalogueLines(path, names) {
 // The problem lines of the image at path as TEVIGRAB -x -t writes them, with the disk,
 // number and name of each of its files, which the lines name.
 function checkLines(path, names) {
-  core.ccall('CheckImage', 'number', ['string', 'number'], [path, names.japanese ? 1 : 0]);
+  core.ccall('CheckImage', 'number', ['string', 'number', 'number'], [path, names.item, names.japanese ? 1 : 0]);
   const text = lines;
   lines = '';
   const files = readImage(path, { ...names, files: true })
@@ -262,25 +281,35 @@ function checkLines(path, names) {
   return { answer: { lines: text, files } };
 }
 
-// The images among the files of a folder, as -x finds them: their indices in paths, in the
-// order -x finds them.
+const isImage = (path) => core.ccall('IsImagePath', 'number', ['string'], [path]) !== 0;
+const isArchive = (path) => core.ccall('IsArchivePath', 'number', ['string'], [path]) !== 0;
+
+// What the core walks of the File a job names: the image it holds, item number job.item of
+// the archive it holds, or (for its records or its catalogue) every item of the archive.
+function walked(job) {
+  if (job.item !== undefined) return job.item;
+  return isArchive(job.path) && (job.type === 'records' || job.type === 'catalogue') ? kEveryItem : kImageFile;
+}
+
+// The images and archives among the files of a folder, as -x finds them: their indices in
+// paths, in the order -x finds them.
 function imagesAmong(paths) {
   const before = (a, b) => core.ccall('FindsBefore', 'number', ['string', 'string'], [a, b]) !== 0;
   const found = paths
     .map((path, index) => ({ path, index }))
-    .filter(({ path }) => core.ccall('IsImagePath', 'number', ['string'], [path]) !== 0);
+    .filter(({ path }) => isImage(path) || isArchive(path));
   found.sort((a, b) => (before(a.path, b.path) ? -1 : before(b.path, a.path) ? 1 : 0));
   return { answer: found.map(({ index }) => index) };
 }
 
 // What each job does once its image is at hand.
 const work = {
-  records: (job) => ({ answer: readImage(job.path, job.names) }),
-  files: (job) => ({ answer: readImage(job.path, { ...job.names, files: true, filter: job.filter }) }),
-  bytes: (job) => fileBytes(job.path, job.names, job),
-  zip: (job) => zipVolumes(job.path, job.names, job.take, job.file && job.file.lastModified),
-  catalogue: (job) => catalogueLines(job.path, job.names),
-  check: (job) => checkLines(job.path, job.names),
+  records: (job, names) => ({ answer: readImage(job.path, names) }),
+  files: (job, names) => ({ answer: readImage(job.path, { ...names, files: true, filter: job.filter }) }),
+  bytes: (job, names) => fileBytes(job.path, names, job),
+  zip: (job, names) => zipVolumes(job.path, names, job.take, job.file && job.file.lastModified),
+  catalogue: (job, names) => catalogueLines(job.path, names),
+  check: (job, names) => checkLines(job.path, names),
   find: (job) => imagesAmong(job.paths),
 };
 
@@ -288,11 +317,13 @@ const work = {
 let done = Promise.resolve();
 onmessage = (event) => {
   const job = event.data;
-  const reading = job.type === 'find' ? null : readFile(job.file);
+  const inArchive = job.type !== 'find' && isArchive(job.path);
+  const reading = job.type === 'find' ? null : readFile(job.file, inArchive ? kLargestArchive : kLargest);
   done = done.then(async () => {
     if (reading) atHand = { path: job.path, read: await reading };
     try {
-      const { answer, transfer = [] } = work[job.type](job);
+      if (inArchive && !libarchive) libarchive = await loadLibarchive();
+      const { answer, transfer = [] } = work[job.type](job, { ...job.names, item: walked(job) });
       postMessage({ job: job.job, answer }, transfer);
     } catch (error) {
       postMessage({ job: job.job, error: String(error) });

@@ -37,9 +37,31 @@ async function* inOrder(next, start) {
 // no image stays in memory.
 const givenFiles = new Map();
 
-// A job for the image given under path, with the names read as asked.
+// The images that archives given stand for, by the path the records give each (the
+// archive's and the member's): the archive's path as given, and the image's number among
+// the archive's items, as the core numbers them.
+const inArchives = new Map();
+// The images of archives given that were closed, which a reading of their archive again
+// leaves out.
+const closedInArchives = new Set();
+
+// A job for the image given under path (or the archive's image of that path), with the
+// names read as asked.
 function imageJob(type, path, more = {}) {
-  return { type, path, file: givenFiles.get(path), names, ...more };
+  const { given, item } = inArchives.get(path) || { given: path };
+  return { type, path: given, item, file: givenFiles.get(given), names, ...more };
+}
+
+// The records of each image that the records read under path hold, each image's beginning
+// with its own: one for an image file, those of every image of an archive (none when it
+// holds none).
+function imagesOf(records) {
+  const each = [];
+  for (const record of records) {
+    if (record.type === 'image') each.push([]);
+    each[each.length - 1].push(record);
+  }
+  return each;
 }
 
 // Every image as the page has it, in the order read: path and the records of the image and
@@ -63,8 +85,17 @@ async function readQueue() {
   for await (const [path, records] of inOrder(() => queue.shift(), start)) {
     readsUnderWay -= 1;
     if (!givenFiles.has(path)) continue;
-    images.set(path, records);
-    postMessage({ type: 'image', path, summary: summaryOf(records) });
+    // An archive stands for the images in it, in the order it holds them, as with the command.
+    const each = imagesOf(records).map((image, item) => ({ image, item }));
+    if (each.length === 0) each.push({ image: [{ type: 'image', path, error: `${path} holds no image (.d88, .d77, .88d)` }] });
+    const open = each.filter(({ image }) => !closedInArchives.has(image[0].path));
+    if (open.length !== 1) postMessage({ type: 'found', path, images: open.length });
+    for (const { image, item } of open) {
+      const own = image[0].path;
+      if (own !== path) inArchives.set(own, { given: path, item });
+      images.set(own, image);
+      postMessage({ type: 'image', path: own, given: path, summary: summaryOf(image) });
+    }
   }
   reading = false;
   postMessage({ type: 'idle' });
@@ -210,14 +241,23 @@ onmessage = async (event) => {
       for (const { path, file } of message.files) {
         queue.push(path);
         givenFiles.set(path, file);
+        for (const closed of closedInArchives) if (closed.startsWith(`${path}: `)) closedInArchives.delete(closed);
       }
       readQueue();
       break;
     case 'close':
       // Closed images are read no more; one under way is not told of.
       for (const path of message.paths) {
-        givenFiles.delete(path);
+        const inArchive = inArchives.get(path);
         images.delete(path);
+        if (!inArchive) {
+          givenFiles.delete(path);
+          continue;
+        }
+        // An archive whose every image is closed is closed too.
+        inArchives.delete(path);
+        closedInArchives.add(path);
+        if (![...inArchives.values()].some(({ given }) => given === inArchive.given)) givenFiles.delete(inArchive.given);
       }
       queue = queue.filter((path) => givenFiles.has(path));
       lastFiles = { key: null, records: [] };

@@ -1,0 +1,304 @@
+// The archives a reader's core reads (see tevigrab/archives/archive_reader_web.cpp): member
+// by member, each member's header, then its data a part at a time. Zip archives are read
+// from their central directory, as the Windows build reads them, their data unpacked with
+// fflate; every other kind with libarchive built for the browser (libarchive-wasm), as the
+// Linux build reads them. Which members are images, their names and every limit are the
+// core's.
+import CRC32 from 'crc-32';
+import { Inflate } from 'fflate';
+
+// What an archive's number is instead, as the core reads it.
+const kUnreadable = -2;
+const kTooLong = -3;
+const kUnknownFormat = -4;
+// What a read of a member's data gives instead of a part of it.
+const kCrcMismatch = -1;
+const kDamaged = -2;
+const kOtherSize = -3;
+const kLibarchiveFailed = -4;
+// The kinds of member, in the core's order.
+const kFile = 0;
+const kFolder = 1;
+const kSymbolicLink = 2;
+const kHardLink = 3;
+const kDevice = 4;
+
+// Deflated data goes to fflate in parts this large, so that what one part unpacks to (at
+// most some 1,032 times as much) stays well inside the largest member the core takes.
+const kInflatePart = 16 * 1024;
+// libarchive's data is taken in parts this large.
+const kLibarchivePart = 1024 * 1024;
+
+const kZipEnd = 0x06054b50;
+const kZip64Locator = 0x07064b50;
+const kZip64End = 0x06064b50;
+const kZipCentral = 0x02014b50;
+const kZipLocal = 0x04034b50;
+
+// True when bytes begin as a zip archive does: with a member, or empty.
+function isZip(bytes) {
+  if (bytes.length < 4) return false;
+  const start = new DataView(bytes.buffer, bytes.byteOffset, 4).getUint32(0, true);
+  return start === kZipLocal || start === kZipEnd;
+}
+
+function view(bytes) {
+  return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+}
+
+function le64(data, at) {
+  return data.getUint32(at, true) + data.getUint32(at + 4, true) * 2 ** 32;
+}
+
+// Where the central directory of the zip archive in bytes begins and how many members it
+// lists, from the record that ends the archive (zip64's where there is one); null when
+// there is none.
+function zipDirectory(bytes) {
+  const data = view(bytes);
+  const lowest = Math.max(0, bytes.length - 22 - 0xffff);
+  for (let at = bytes.length - 22; at >= lowest; --at) {
+    if (data.getUint32(at, true) !== kZipEnd) continue;
+    let left = data.getUint16(at + 10, true);
+    let next = data.getUint32(at + 16, true);
+    const locator = at - 20;
+    if (locator >= 0 && data.getUint32(locator, true) === kZip64Locator) {
+      const end = le64(data, locator + 8);
+      if (end + 56 > bytes.length || data.getUint32(end, true) !== kZip64End) return null;
+      left = le64(data, end + 32);
+      next = le64(data, end + 48);
+    }
+    return next <= bytes.length ? { next, left } : null;
+  }
+  return null;
+}
+
+// The kind of a zip member: by its name's ending slash, or by the Unix mode of an archive
+// made on Unix.
+function zipKind(name, madeOn, mode) {
+  const folder = name.length > 0 && name[name.length - 1] === 0x2f;
+  const type = mode & 0o170000;
+  if (madeOn !== 3 || type === 0) return folder ? kFolder : kFile;
+  if (type === 0o120000) return kSymbolicLink;
+  if (type === 0o040000) return kFolder;
+  return type === 0o100000 ? (folder ? kFolder : kFile) : kDevice;
+}
+
+// A zip archive, its bytes as bytesOf() gives them now (the core's memory may have moved
+// since the last call); null when it is none.
+function zipArchive(bytesOf) {
+  const directory = zipDirectory(bytesOf());
+  if (!directory) return null;
+  let { next, left } = directory;
+  let at = null; // the member at hand: where its data lies and what it must unpack to
+  let data = null; // its data as it is read
+  const archive = {
+    member: null,
+    failure: '',
+    close() {},
+    next() {
+      const bytes = bytesOf();
+      const all = view(bytes);
+      data = null;
+      if (left === 0) return 1;
+      if (next + 46 > bytes.length || all.getUint32(next, true) !== kZipCentral) return 2;
+      const nameLength = all.getUint16(next + 28, true);
+      const extraLength = all.getUint16(next + 30, true);
+      const end = next + 46 + nameLength + extraLength;
+      if (end > bytes.length) return 2;
+      const name = bytes.slice(next + 46, next + 46 + nameLength);
+      at = {
+        flags: all.getUint16(next + 8, true),
+        method: all.getUint16(next + 10, true),
+        crc: all.getUint32(next + 16, true),
+        packed: all.getUint32(next + 20, true),
+        size: all.getUint32(next + 24, true),
+        local: all.getUint32(next + 42, true),
+      };
+      // Sizes and offsets too large for their fields are in the zip64 field, in this order.
+      for (let extra = next + 46 + nameLength; extra + 4 <= end; extra += 4 + all.getUint16(extra + 2, true)) {
+        if (all.getUint16(extra, true) !== 0x0001) continue;
+        let field = extra + 4;
+        const fieldEnd = Math.min(field + all.getUint16(extra + 2, true), end);
+        for (const key of ['size', 'packed', 'local']) {
+          if (at[key] !== 0xffffffff || field + 8 > fieldEnd) continue;
+          at[key] = le64(all, field);
+          field += 8;
+        }
+      }
+      const kind = zipKind(name, all.getUint8(next + 5), all.getUint32(next + 38, true) >>> 16);
+      archive.member = { name, kind, encrypted: (at.flags & 1) !== 0, size: at.size };
+      next = end + all.getUint16(next + 32, true);
+      left -= 1;
+      return 0;
+    },
+    read(room) {
+      if (!data) data = zipData(bytesOf, at);
+      return data.read(room);
+    },
+  };
+  return archive;
+}
+
+// The data of the zip member at (see zipArchive), read a part at a time.
+function zipData(bytesOf, at) {
+  const bytes = bytesOf();
+  const all = view(bytes);
+  if (at.local + 30 > bytes.length || all.getUint32(at.local, true) !== kZipLocal) return failed(kDamaged);
+  let from = at.local + 30 + all.getUint16(at.local + 26, true) + all.getUint16(at.local + 28, true);
+  const end = from + at.packed;
+  if (end > bytes.length || (at.method !== 0 && at.method !== 8)) return failed(kDamaged);
+  let crc = 0;
+  let size = 0;
+  const waiting = []; // unpacked, not yet given
+  let ended = at.method === 0;
+  const inflater = at.method === 8 ? new Inflate((part, final) => {
+    waiting.push(part);
+    if (final) ended = true;
+  }) : null;
+  // The next part unpacked, or null at the end of the data.
+  const unpackMore = () => {
+    if (!inflater) {
+      if (from >= end) return null;
+      const part = bytesOf().slice(from, Math.min(end, from + kLibarchivePart));
+      from += part.length;
+      return part;
+    }
+    while (waiting.length === 0 && from < end) {
+      const part = bytesOf().subarray(from, Math.min(end, from + kInflatePart));
+      from += part.length;
+      inflater.push(part, from >= end);
+    }
+    return waiting.shift() || null;
+  };
+  let rest = null; // what the core had no room for yet
+  return {
+    read(room) {
+      let part = rest;
+      rest = null;
+      try {
+        if (!part) part = unpackMore();
+      } catch {
+        return kDamaged;
+      }
+      if (part === null) {
+        if (!ended) return kDamaged;
+        if (size !== at.size) return kOtherSize;
+        return crc >>> 0 === at.crc ? 0 : kCrcMismatch;
+      }
+      if (part.length > room) {
+        rest = part.subarray(room);
+        part = part.subarray(0, room);
+      }
+      crc = CRC32.buf(part, crc);
+      size += part.length;
+      return part.length === 0 ? this.read(room) : part;
+    },
+  };
+}
+
+// Data that cannot be read, for the reason given.
+function failed(reason) {
+  return { read: () => reason };
+}
+
+// The kind of a libarchive entry from its file type and its link.
+function libarchiveKind(type, hardLink) {
+  if (hardLink) return kHardLink;
+  switch (type) {
+    case 0o100000:
+      return kFile;
+    case 0o040000:
+      return kFolder;
+    case 0o120000:
+      return kSymbolicLink;
+    default:
+      return kDevice;
+  }
+}
+
+// An archive read by libarchive (libarchive-wasm's module, as its wrapper gives it), a copy
+// of bytes held in its memory; null when it is none libarchive reads.
+function libarchiveArchive(library, bytes) {
+  const module = library.module;
+  const held = module._malloc(Math.max(bytes.length, 1));
+  if (held === 0) return null;
+  module.HEAPU8.set(bytes, held);
+  const reading = module._archive_read_new_memory(held, bytes.length, 0);
+  if (reading === 0) {
+    module._free(held);
+    return null;
+  }
+  let scratch = 0;
+  // libarchive-wasm gives no entry at the end and on damage alike, and keeps no message for
+  // damage: asked once more, an archive at its end says it is in the state 'eof', one
+  // damaged stays as it was.
+  const endedWhole = () => {
+    module._archive_read_next_entry(reading);
+    return (library.error_string(reading) || '').includes("state 'eof'");
+  };
+  const archive = {
+    member: null,
+    failure: '',
+    close() {
+      module._archive_read_free(reading);
+      module._free(held);
+      if (scratch !== 0) module._free(scratch);
+    },
+    next() {
+      const entry = module._archive_read_next_entry(reading);
+      if (entry === 0) return endedWhole() ? 1 : 2;
+      archive.member = {
+        name: new TextEncoder().encode(library.entry_pathname(entry) || ''),
+        kind: libarchiveKind(library.entry_filetype(entry), library.entry_hardlink(entry)),
+        encrypted: library.entry_is_encrypted(entry) !== 0,
+        size: Math.max(library.entry_size(entry), 0),
+      };
+      return 0;
+    },
+    read(room) {
+      if (scratch === 0) scratch = module._malloc(kLibarchivePart);
+      if (scratch === 0) return kDamaged;
+      const got = module._archive_read_data(reading, scratch, Math.min(room, kLibarchivePart));
+      if (got < 0) {
+        archive.failure = library.error_string(reading) || '';
+        return kLibarchiveFailed;
+      }
+      return got === 0 ? 0 : module.HEAPU8.slice(scratch, scratch + got);
+    },
+  };
+  return archive;
+}
+
+// The archives a core reads, by number: those given to the page (given(path) is the bytes
+// of the File given under path, or why there are none) and those inside them. library is
+// libarchive-wasm's, once it is loaded.
+export function Archives(given, library) {
+  const open = new Map();
+  let numbers = 0;
+  const opened = (bytesOf) => {
+    const start = bytesOf();
+    const archive = isZip(start) ? zipArchive(bytesOf) : libarchiveArchive(library(), start);
+    if (!archive) return kUnknownFormat;
+    open.set(numbers, archive);
+    return numbers++;
+  };
+  return {
+    openGiven(path) {
+      const read = given(path);
+      if (!read.bytes) return { unreadable: kUnreadable, 'too long': kTooLong }[read.reason] || -1;
+      return opened(() => read.bytes);
+    },
+    // bytesOf() gives the bytes where they are now in the core's memory.
+    openBytes(bytesOf) {
+      return opened(bytesOf);
+    },
+    close(number) {
+      open.get(number).close();
+      open.delete(number);
+    },
+    next: (number) => open.get(number).next(),
+    member: (number) => open.get(number).member,
+    read: (number, room) => open.get(number).read(room),
+    failure: (number) => open.get(number).failure,
+  };
+}
