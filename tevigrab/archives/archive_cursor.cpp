@@ -64,6 +64,9 @@ std::string OpenText(const ArchiveOpenError& error) {
                "first";
     }
     if (error.unknownFormat) return "not an archive TEVIGRAB reads, or damaged";
+    if (!error.missingLibrary.empty()) {
+        return "archives are read with " + error.missingLibrary + ", which is not installed";
+    }
     if (error.notRegularFile) return "it is not a regular file";
     return DescribeSystemError(error.error);
 }
@@ -107,7 +110,8 @@ ArchiveCursor::ArchiveCursor(const std::string& given, const ImageFile::FoundPla
     level->reader = ArchiveReader::OpenFile(path, place, error);
     if (!level->reader) {
         // Named as an image that cannot be opened is, or before why it is no archive read.
-        openProblem = error.unknownFormat || !error.formatReadElsewhere.empty()
+        openProblem = error.unknownFormat || !error.formatReadElsewhere.empty() ||
+                              !error.missingLibrary.empty()
                           ? path + ": " + OpenText(error)
                           : "Can't open " + path + ": " + OpenText(error);
         return;

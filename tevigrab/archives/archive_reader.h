@@ -51,6 +51,7 @@ struct ArchiveOpenError {
     bool unknownFormat = false;
     std::string formatReadElsewhere;
     bool notRegularFile = false;  // found in a folder, it is no regular file (any more)
+    std::string missingLibrary;   // the library archives are read with, which cannot be loaded
 };
 
 class ArchiveReader {

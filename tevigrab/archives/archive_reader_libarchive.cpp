@@ -1,8 +1,6 @@
 // Archives read through libarchive: zip, 7z, lzh, rar, cab and tar with its compressed
 // forms. Names are read in a UTF-8 locale of the reading thread's own, so that libarchive
 // gives names stored as UTF-8 (or UTF-16) as UTF-8 and every other name as its bytes.
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -13,6 +11,7 @@
 
 #include "archive_reader.h"
 #include "libarchive_failure.h"
+#include "libarchive_library.h"
 #include "open_for_reading_posix.h"
 
 namespace archives {
@@ -39,8 +38,8 @@ class Utf8Names {
 };
 
 MemberKind KindOf(archive_entry* entry) {
-    if (archive_entry_hardlink(entry) != nullptr) return MemberKind::kHardLink;
-    switch (archive_entry_filetype(entry)) {
+    if (Libarchive()->entryHardlink(entry) != nullptr) return MemberKind::kHardLink;
+    switch (Libarchive()->entryFiletype(entry)) {
         case AE_IFREG:
             return MemberKind::kFile;
         case AE_IFDIR:
@@ -61,26 +60,38 @@ struct ArchiveReader::State {
     Step last = Step::kMember;
 
     ~State() {
-        if (reading != nullptr) archive_read_free(reading);
+        if (reading != nullptr) Libarchive()->readFree(reading);
         if (descriptor >= 0) close(descriptor);
     }
 };
 
 namespace {
 
-// A reader of every format this build reads; null with no memory.
-archive* NewReading() {
-    archive* const reading = archive_read_new();
+// A reader of every format this build reads, with the library loaded; null with no memory.
+archive* NewReading(const LibarchiveFunctions& library) {
+    archive* const reading = library.readNew();
     if (reading == nullptr) return nullptr;
-    archive_read_support_filter_all(reading);
-    archive_read_support_format_zip(reading);
-    archive_read_support_format_7zip(reading);
-    archive_read_support_format_lha(reading);
-    archive_read_support_format_rar(reading);
-    archive_read_support_format_rar5(reading);
-    archive_read_support_format_cab(reading);
-    archive_read_support_format_tar(reading);
+    library.supportFilterAll(reading);
+    library.supportZip(reading);
+    library.support7zip(reading);
+    library.supportLha(reading);
+    library.supportRar(reading);
+    library.supportRar5(reading);
+    library.supportCab(reading);
+    library.supportTar(reading);
     return reading;
+}
+
+// Makes a reader into reading, or tells in error why there is none.
+bool StartReading(archive*& reading, ArchiveOpenError& error) {
+    const LibarchiveFunctions* const library = Libarchive();
+    if (library == nullptr) {
+        error.missingLibrary = kLibarchiveFile;
+        return false;
+    }
+    reading = NewReading(*library);
+    if (reading == nullptr) error.error = {ENOMEM};
+    return reading != nullptr;
 }
 
 }  // namespace
@@ -100,13 +111,9 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
         return nullptr;
     }
     state->descriptor = opened.descriptor;
-    state->reading = NewReading();
-    if (state->reading == nullptr) {
-        error.error = {ENOMEM};
-        return nullptr;
-    }
+    if (!StartReading(state->reading, error)) return nullptr;
     const Utf8Names names;
-    if (archive_read_open_fd(state->reading, state->descriptor, kBlockSize) != ARCHIVE_OK) {
+    if (Libarchive()->openFd(state->reading, state->descriptor, kBlockSize) != ARCHIVE_OK) {
         error.unknownFormat = true;
         return nullptr;
     }
@@ -116,13 +123,9 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const MemoryImage& bytes,
                                                         ArchiveOpenError& error) {
     auto state = std::make_unique<State>();
-    state->reading = NewReading();
-    if (state->reading == nullptr) {
-        error.error = {ENOMEM};
-        return nullptr;
-    }
+    if (!StartReading(state->reading, error)) return nullptr;
     const Utf8Names names;
-    if (archive_read_open_memory(state->reading, bytes.Data(), bytes.Size()) != ARCHIVE_OK) {
+    if (Libarchive()->openMemory(state->reading, bytes.Data(), bytes.Size()) != ARCHIVE_OK) {
         error.unknownFormat = true;
         return nullptr;
     }
@@ -133,7 +136,7 @@ Step ArchiveReader::Next(Member& member) {
     if (state->ended) return state->last;
     const Utf8Names names;
     archive_entry* entry = nullptr;
-    const int got = archive_read_next_header(state->reading, &entry);
+    const int got = Libarchive()->nextHeader(state->reading, &entry);
     // A warning is a name that did not convert, or a field libarchive passes over: the
     // member is there.
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
@@ -141,14 +144,14 @@ Step ArchiveReader::Next(Member& member) {
         state->last = got == ARCHIVE_EOF ? Step::kEnd : Step::kDamaged;
         return state->last;
     }
-    const char* const name = archive_entry_pathname(entry);
+    const char* const name = Libarchive()->entryPathname(entry);
     member.storedName = name != nullptr ? name : "";
     member.kind = KindOf(entry);
-    member.encrypted = archive_entry_is_encrypted(entry) != 0;
+    member.encrypted = Libarchive()->entryIsEncrypted(entry) != 0;
     member.declaredSize.reset();
-    if (archive_entry_size_is_set(entry)) {
+    if (Libarchive()->entrySizeIsSet(entry)) {
         member.declaredSize =
-            static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+            static_cast<std::uint64_t>(std::max<la_int64_t>(Libarchive()->entrySize(entry), 0));
     }
     return Step::kMember;
 }
@@ -158,11 +161,11 @@ Unpacking ArchiveReader::Read(MemoryImage& bytes, std::size_t limit) {
     for (;;) {
         if (bytes.Size() > limit) return Unpacking::kPastLimit;
         if (!bytes.MakeRoom(limit + 1)) return Unpacking::kNoMemory;
-        const la_ssize_t got = archive_read_data(state->reading, bytes.End(), bytes.Room());
+        const la_ssize_t got = Libarchive()->readData(state->reading, bytes.End(), bytes.Room());
         if (got == 0) return Unpacking::kWhole;
         if (got < 0) {
-            if (archive_errno(state->reading) == ENOMEM) return Unpacking::kNoMemory;
-            return LibarchiveFailure(archive_error_string(state->reading));
+            if (Libarchive()->errorNumber(state->reading) == ENOMEM) return Unpacking::kNoMemory;
+            return LibarchiveFailure(Libarchive()->errorString(state->reading));
         }
         bytes.Grew(static_cast<std::size_t>(got));
     }
