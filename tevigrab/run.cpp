@@ -215,24 +215,28 @@ class ImagesRun {
     // Reads images with a job for each of buffers until none is left; fewer jobs when the
     // system cannot start as many threads (no memory for their stacks, a limit on threads),
     // or when starting another would leave the jobs too little memory to work in.
-    void Run(std::vector<JobBuffers>& buffers) {
-        std::vector<std::thread> others;
-        others.reserve(buffers.size());
-        for (std::size_t job = 1; job < buffers.size(); ++job) {
-            if (!RoomForAnotherJob()) break;
-            try {
-                others.emplace_back([this, &buffers, job] { Work(buffers[job], buffers.size()); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        Work(buffers.front(), buffers.size());
-        for (std::thread& other : others) other.join();
-    }
+    void Run(std::vector<JobBuffers>& buffers) { Job(buffers, 0); }
 
     const std::vector<ImageResult>& Results() const { return results; }
 
   private:
+    // Job number job: it starts the next, if there is room for it, before it works. The
+    // room is looked for from the job's own thread, so that what a thread takes as it first
+    // asks for memory (the C library's arena for it, 64 MiB of address space with glibc) is
+    // taken before the next job is started, never after the look for another.
+    void Job(std::vector<JobBuffers>& buffers, std::size_t job) {
+        std::thread following;
+        if (job + 1 < buffers.size() && RoomForAnotherJob()) {
+            try {
+                following = std::thread([this, &buffers, job] { Job(buffers, job + 1); });
+            } catch (const std::system_error&) {
+                // As many jobs as the system can start.
+            }
+        }
+        Work(buffers[job], buffers.size());
+        if (following.joinable()) following.join();
+    }
+
     void Work(JobBuffers& buffers, std::size_t jobs) {
         for (std::size_t image = next++; image < images.size(); image = next++) {
             // A few images ahead of the first not yet done at most, for their text waits
