@@ -267,10 +267,9 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
         disk.readError = NewReadError(image);
         return disk;
     }
-    disk.freeBytes =
-        FreeBytes(buffers.system, tevidos::ReadDirectory(buffers.system, systemRead.coverage));
-    if (directory == nullptr) return disk;
     tevidos::Directory read = tevidos::ReadDirectory(buffers.system, systemRead.coverage);
+    disk.freeBytes = FreeBytes(buffers.system, read);
+    if (directory == nullptr) return disk;
     tevidos::DecodeNames(read, options.encoding);
     disk.directoryComplete = read.complete;
     disk.entries = read.entries.size();
