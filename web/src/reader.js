@@ -246,7 +246,8 @@ function zipVolumes(path, names, take, time) {
     // The folders as the .zip names them: two the .zip would name alike are one.
     volumes.push({ folders: [disk.image_folder, disk.folder].filter(Boolean).map(zipEntryName), part });
   }
-  return { answer: volumes };
+  // The parts' bytes go to the worker, not copied.
+  return { answer: volumes, transfer: volumes.flatMap(({ part }) => [part.entries.buffer, part.directory.buffer]) };
 }
 
 // The bytes of one file, null when the walk finds none.

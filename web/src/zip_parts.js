@@ -56,8 +56,8 @@ function zipDate(time) {
 
 // A part of a .zip, made as if it began a .zip of its own: fill(put) puts each entry with
 // put(name, bytes, crc), a folder when its name ends in '/', each made safe (zipEntryName)
-// and dated time (ms since 1970). Returns the part: entries, its entries' headers and bytes
-// as a Blob of size bytes, and directory, the central directory records of its count
+// and dated time (ms since 1970). Returns the part: entries, its entries' headers and bytes,
+// size bytes, and directory, the central directory records of its count
 // entries.
 export function zipPart(fill, time) {
   const mtime = zipDate(time);
@@ -93,7 +93,7 @@ export function zipPart(fill, time) {
   const last = new DataView(end.buffer, end.byteOffset + end.length - kEndSize, kEndSize);
   const count = last.getUint16(10, true);
   const directory = end.slice(0, last.getUint32(12, true));
-  return { entries: new Blob([entries]), size, directory, count };
+  return { entries, size, directory, count };
 }
 
 // The directory record at in directory, with its entry's header at offset, which needs
@@ -164,10 +164,19 @@ function endRecords(count, size, offset) {
   return end;
 }
 
+// How many bytes of parts' entries are held before they go into a Blob of their own. A Blob
+// made of each part in its reader took the readers some 20 ms of the 30 they spent on each
+// image (measured with 15 readers: the browser copies each one's bytes into its store, and
+// readers at once wait on each other there); one Blob of many parts, made here, is one copy,
+// and the browser may keep it on disk.
+const kHeldEntries = 32 * 1024 * 1024;
+
 // One .zip of parts, joined in the order they are added.
 export class ZipJoin {
   constructor() {
-    this.entries = [];
+    this.entries = []; // Blobs of the parts' entries, in order
+    this.held = []; // the parts' entries not yet in one
+    this.heldSize = 0;
     this.directory = [];
     this.offset = 0;
     this.directorySize = 0;
@@ -176,7 +185,9 @@ export class ZipJoin {
 
   // Adds a part that zipPart made, after those added before it.
   add(part) {
-    this.entries.push(part.entries);
+    this.held.push(part.entries);
+    this.heldSize += part.size;
+    if (this.heldSize >= kHeldEntries) this.#keep();
     for (const records of moved(part.directory, this.offset)) {
       this.directory.push(records);
       this.directorySize += records.length;
@@ -185,8 +196,16 @@ export class ZipJoin {
     this.count += part.count;
   }
 
+  // Puts the entries held into a Blob, and lets them go.
+  #keep() {
+    this.entries.push(new Blob(this.held));
+    this.held = [];
+    this.heldSize = 0;
+  }
+
   // The .zip of every part added.
   blob() {
+    this.#keep();
     const end = endRecords(this.count, this.directorySize, this.offset);
     return new Blob([...this.entries, ...this.directory, end], { type: 'application/zip' });
   }
