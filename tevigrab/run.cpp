@@ -159,10 +159,16 @@ FileIdentities IdentitiesOf(const std::vector<Found>& images) {
     return identities;
 }
 
-// How many images are read at once: as asked, or one for each core; one when the files go
-// onto standard output, where they must come in order.
+// The jobs a run takes unless told: more do not make it faster, since every job's files wait
+// for the file system's own lock on making inodes (ext4's), and under load 8 beat 15.
+constexpr std::size_t kMostDefaultJobs = 8;
+
+// How many images are read at once: as asked, or one for each core up to kMostDefaultJobs;
+// one when the files go onto standard output, where they must come in order.
 std::size_t JobsFor(const Options& options, std::size_t images) {
-    std::size_t jobs = options.jobs ? *options.jobs : std::thread::hardware_concurrency();
+    std::size_t jobs =
+        options.jobs ? *options.jobs
+                     : std::min<std::size_t>(std::thread::hardware_concurrency(), kMostDefaultJobs);
     if (options.toStandardOutput || !options.each) jobs = 1;
     return std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(images, 1));
 }
