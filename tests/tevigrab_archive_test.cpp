@@ -390,6 +390,24 @@ TEST_F(TevigrabArchive, ArchivesNestedDeeperThanTheLimitAreNotOpened) {
     EXPECT_EQ(result.exitStatus, 2);
 }
 
+// A zip dropped on TEVIGRAB.exe in Explorer: the folder it stands for is made beside it,
+// each image at its place inside.
+TEST_F(TevigrabArchive, ArchiveDroppedInExplorerGoesIntoAFolderBesideIt) {
+    if (!Windows()) GTEST_SKIP() << "only the Windows program can be started from Explorer";
+    MakeArchive("zip", top / "Games.zip", {{"Xanadu/Disk 1.d88", kOne}, {"notes.txt", kText}});
+    test_support::RunOptions explorer;
+    explorer.terminal = test_support::Terminal::kInputAndOutput;
+    explorer.enterAfter = "Press any key to close this window.";
+    std::string folder = "Z:" + top.Path().string();
+    for (char& c : folder) c = c == '/' ? '\\' : c;
+    const auto result = Run({folder + "\\Games.zip"}, explorer);
+    EXPECT_TRUE(result.waitedForEnter);
+    EXPECT_NE(result.out.find("1 image, 1 archive, 1 volume, 5 files written"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Below(Written(), "../Games/"), Stored(FirstDiskFiles("../Games/Xanadu/Disk 1/")));
+}
+
 // Members are unpacked in memory: a run whose files may hold at most 64 KiB, its output
 // among them, reads them all, though every member would take more.
 TEST_F(TevigrabArchive, NothingIsWrittenToDiskButTheOutput) {
