@@ -4,6 +4,7 @@
 // output. The archives are made at test time (tests/support/make_archive.py).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <regex>
 #include <string>
 #include <utility>
@@ -223,6 +224,11 @@ TEST_F(TevigrabArchive, ArchiveOfSeveralImagesOrNoneSaysHowToGoOn) {
                                 "0 images, 1 archive, 0 volumes, 0 files listed, 0 with "
                                 "warnings, 0 errors\n");
     EXPECT_EQ(noneEach.exitStatus, 1);
+    // One that cannot be read says why, as an image that cannot be opened does.
+    const auto missing = Run({"-l", "missing.zip"});
+    EXPECT_EQ(missing.out, kBanner + "error: Can't open missing.zip: " +
+                               Reason(ENOENT, "File not found.") + "\n");
+    EXPECT_EQ(missing.exitStatus, 2);
     EXPECT_EQ(Written().size(), 2U);
 }
 

@@ -51,7 +51,10 @@ void AddArchive(const Options& options, const Found& archive, RunImagesFound& fo
         archives::ArchiveImages::List(path, archive.place);
     found.archives += listed->ArchivesOpened();
     const std::size_t count = listed->ImageCount();
-    if (!options.each && count != 1 && found.archiveWithoutOne.empty()) {
+    // One that could not be read says why instead.
+    const bool problems = listed->Items().size() > count;
+    if (!options.each && (count > 1 || (count == 0 && !problems)) &&
+        found.archiveWithoutOne.empty()) {
         found.archiveWithoutOne = path;
         found.imagesInIt = count;
     }
