@@ -148,6 +148,19 @@ describe('bad and hostile archives', () => {
         archive('tar-hardlink', 'hardlink.tar', members, place),
         archive('tar-device', 'device.tar', members, place),
       ];
+      // Archives inside one another deeper than the command opens them, beside an image.
+      let nested = archive('zip', 'level6.zip', { 'deep.d88': sample }, place);
+      for (let level = 5; level >= 1; --level) {
+        const outer = archive('zip', `level${level}.zip`, { [`level${level + 1}.zip`]: nested, 'Disk 2.d88': twoDisks }, place);
+        rmSync(nested);
+        nested = outer;
+      }
+      made.push(nested);
+      // A member that unpacks past the 128 MiB an image may take: zeros, deflated.
+      const zeros = join(place, 'zeros.d88');
+      writeFileSync(zeros, Buffer.alloc(128 * 1024 * 1024 + 1));
+      made.push(archive('zip', 'large.zip', { 'Xanadu/Disk 1.d88': zeros, 'Disk 2.d88': twoDisks }, place));
+      rmSync(zeros);
       // Cut short in its second member's data, and with no end of its central directory.
       const whole = readFileSync(archive('7z', 'whole.7z', members, place));
       writeFileSync(join(place, 'cut.7z'), whole.subarray(0, whole.length - 200));
@@ -158,6 +171,8 @@ describe('bad and hostile archives', () => {
       assert.ok(problems.includes('bad-crc.zip: Xanadu/Disk 1.d88: its data is damaged (CRC mismatch)'), native.err);
       assert.ok(problems.includes('encrypted.zip: Xanadu/Disk 1.d88: it is encrypted'), native.err);
       assert.ok(problems.includes('symlink.zip: Xanadu/Disk 1.d88: it is a symbolic link, not a file'), native.err);
+      assert.ok(problems.includes('large.zip: Xanadu/Disk 1.d88: it unpacks to more than 128 MiB'), native.err);
+      assert.ok(problems.some((line) => line.startsWith('level1.zip: level2.zip: level3.zip: level4.zip: level5.zip: level6.zip: ')), native.err);
       const shown = await (async () => {
         const idle = await idleCount(opened.page);
         await (await opened.page.$('#pick-files')).uploadFile(...names.map((name) => join(place, name)));
