@@ -193,10 +193,16 @@ constexpr std::size_t kImageMemory = 3 * (ImageFile::kMaxStreamedImage + 1);
 // thread's stack comes first): what their folders, names and text take, with room to spare.
 constexpr std::size_t kRoomToWork = 64 * 1024 * 1024;
 
-// True when the memory kRoomToWork takes is there; it is given back at once, and on systems
-// that lend memory freely, costs only the mapping.
-bool RoomForAnotherJob() {
-    return std::unique_ptr<char[]>(new (std::nothrow) char[kRoomToWork]) != nullptr;
+// The address space the C library takes for a thread of its own at the thread's first
+// allocation: glibc's arena for it (64 MiB on 64-bit systems).
+constexpr std::size_t kThreadArena = 64 * 1024 * 1024;
+
+// True when the memory kRoomToWork takes is there, and an arena for each of the jobs
+// starting (started, and not yet given their arena); it is given back at once, and on
+// systems that lend memory freely, costs only the mapping.
+bool RoomForAnotherJob(std::size_t starting) {
+    const std::size_t room = kRoomToWork + starting * kThreadArena;
+    return std::unique_ptr<char[]>(new (std::nothrow) char[room]) != nullptr;
 }
 
 // What one image gave.
@@ -223,29 +229,35 @@ class ImagesRun {
 
     // Reads images with a job for each of buffers until none is left; fewer jobs when the
     // system cannot start as many threads (no memory for their stacks, a limit on threads),
-    // or when starting another would leave the jobs too little memory to work in.
-    void Run(std::vector<JobBuffers>& buffers) { Job(buffers, 0); }
+    // or when starting another would leave the jobs too little memory to work in. A job's
+    // thread takes its arena as it first asks for memory, which may come after the look for
+    // the next job: the look leaves room for the arenas still to come.
+    void Run(std::vector<JobBuffers>& buffers) {
+        std::vector<std::thread> others;
+        others.reserve(buffers.size());
+        std::atomic<std::size_t> starting{0};
+        for (std::size_t job = 1; job < buffers.size(); ++job) {
+            if (!RoomForAnotherJob(starting)) break;
+            ++starting;
+            try {
+                others.emplace_back([this, &buffers, job, &starting] {
+                    // Its first allocation, which gives the thread its arena.
+                    RoomForAnotherJob(0);
+                    --starting;
+                    Work(buffers[job], buffers.size());
+                });
+            } catch (const std::system_error&) {
+                --starting;
+                break;
+            }
+        }
+        Work(buffers.front(), buffers.size());
+        for (std::thread& other : others) other.join();
+    }
 
     const std::vector<ImageResult>& Results() const { return results; }
 
   private:
-    // Job number job: it starts the next, if there is room for it, before it works. The
-    // room is looked for from the job's own thread, so that what a thread takes as it first
-    // asks for memory (the C library's arena for it, 64 MiB of address space with glibc) is
-    // taken before the next job is started, never after the look for another.
-    void Job(std::vector<JobBuffers>& buffers, std::size_t job) {
-        std::thread following;
-        if (job + 1 < buffers.size() && RoomForAnotherJob()) {
-            try {
-                following = std::thread([this, &buffers, job] { Job(buffers, job + 1); });
-            } catch (const std::system_error&) {
-                // As many jobs as the system can start.
-            }
-        }
-        Work(buffers[job], buffers.size());
-        if (following.joinable()) following.join();
-    }
-
     void Work(JobBuffers& buffers, std::size_t jobs) {
         for (std::size_t image = next++; image < images.size(); image = next++) {
             // A few images ahead of the first not yet done at most, for their text waits
