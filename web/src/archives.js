@@ -50,24 +50,28 @@ function le64(data, at) {
   return data.getUint32(at, true) + data.getUint32(at + 4, true) * 2 ** 32;
 }
 
-// Where the central directory of the zip archive in bytes begins and how many members it
-// lists, from the record that ends the archive (zip64's where there is one); null when
-// there is none.
-function zipDirectory(bytes) {
-  const data = view(bytes);
-  const lowest = Math.max(0, bytes.length - 22 - 0xffff);
-  for (let at = bytes.length - 22; at >= lowest; --at) {
+// Where the central directory of the zip archive in source begins and how many members it
+// lists, from the record that ends the archive (zip64's where there is one), and the
+// directory's bytes, which end where those records begin; null when there is none.
+function zipDirectory(source) {
+  const tailStart = Math.max(0, source.length - 22 - 0xffff);
+  const tail = source.read(tailStart, source.length - tailStart);
+  const data = view(tail);
+  for (let at = tail.length - 22; at >= 0; --at) {
     if (data.getUint32(at, true) !== kZipEnd) continue;
     let left = data.getUint16(at + 10, true);
     let next = data.getUint32(at + 16, true);
-    const locator = at - 20;
-    if (locator >= 0 && data.getUint32(locator, true) === kZip64Locator) {
-      const end = le64(data, locator + 8);
-      if (end + 56 > bytes.length || data.getUint32(end, true) !== kZip64End) return null;
-      left = le64(data, end + 32);
-      next = le64(data, end + 48);
+    let end = tailStart + at;
+    const locator = source.read(end - 20, 20);
+    if (end >= 20 && locator.length === 20 && view(locator).getUint32(0, true) === kZip64Locator) {
+      end = le64(view(locator), 8);
+      const zip64 = source.read(end, 56);
+      if (zip64.length < 56 || view(zip64).getUint32(0, true) !== kZip64End) return null;
+      left = le64(view(zip64), 32);
+      next = le64(view(zip64), 48);
     }
-    return next <= bytes.length ? { next, left } : null;
+    if (next > end) return null;
+    return { next, left, bytes: source.read(next, end - next) };
   }
   return null;
 }
@@ -83,12 +87,14 @@ function zipKind(name, madeOn, mode) {
   return type === 0o100000 ? (folder ? kFolder : kFile) : kDevice;
 }
 
-// A zip archive, its bytes as bytesOf() gives them now (the core's memory may have moved
-// since the last call); null when it is none.
-function zipArchive(bytesOf) {
-  const directory = zipDirectory(bytesOf());
+// The zip archive in source (see Archives); null when it is none.
+function zipArchive(source) {
+  const directory = zipDirectory(source);
   if (!directory) return null;
-  let { next, left } = directory;
+  const bytes = directory.bytes;
+  const all = view(bytes);
+  let next = 0; // in the directory's bytes
+  let left = directory.left;
   let at = null; // the member at hand: where its data lies and what it must unpack to
   let data = null; // its data as it is read
   const archive = {
@@ -96,8 +102,6 @@ function zipArchive(bytesOf) {
     failure: '',
     close() {},
     next() {
-      const bytes = bytesOf();
-      const all = view(bytes);
       data = null;
       if (left === 0) return 1;
       if (next + 46 > bytes.length || all.getUint32(next, true) !== kZipCentral) return 2;
@@ -132,21 +136,20 @@ function zipArchive(bytesOf) {
       return 0;
     },
     read(room) {
-      if (!data) data = zipData(bytesOf, at);
+      if (!data) data = zipData(source, at);
       return data.read(room);
     },
   };
   return archive;
 }
 
-// The data of the zip member at (see zipArchive), read a part at a time.
-function zipData(bytesOf, at) {
-  const bytes = bytesOf();
-  const all = view(bytes);
-  if (at.local + 30 > bytes.length || all.getUint32(at.local, true) !== kZipLocal) return failed(kDamaged);
-  let from = at.local + 30 + all.getUint16(at.local + 26, true) + all.getUint16(at.local + 28, true);
+// The data of the zip member at (see zipArchive) in source, read a part at a time.
+function zipData(source, at) {
+  const local = source.read(at.local, 30);
+  if (local.length < 30 || view(local).getUint32(0, true) !== kZipLocal) return failed(kDamaged);
+  let from = at.local + 30 + view(local).getUint16(26, true) + view(local).getUint16(28, true);
   const end = from + at.packed;
-  if (end > bytes.length || (at.method !== 0 && at.method !== 8)) return failed(kDamaged);
+  if (end > source.length || (at.method !== 0 && at.method !== 8)) return failed(kDamaged);
   let crc = 0;
   let size = 0;
   const waiting = []; // unpacked, not yet given
@@ -155,18 +158,23 @@ function zipData(bytesOf, at) {
     waiting.push(part);
     if (final) ended = true;
   }) : null;
+  let input = new Uint8Array(0); // read, not yet unpacked
   // The next part unpacked, or null at the end of the data.
   const unpackMore = () => {
     if (!inflater) {
       if (from >= end) return null;
-      const part = bytesOf().slice(from, Math.min(end, from + kLibarchivePart));
+      const part = source.read(from, Math.min(end - from, kLibarchivePart));
       from += part.length;
       return part;
     }
-    while (waiting.length === 0 && from < end) {
-      const part = bytesOf().subarray(from, Math.min(end, from + kInflatePart));
-      from += part.length;
-      inflater.push(part, from >= end);
+    while (waiting.length === 0 && (input.length > 0 || from < end)) {
+      if (input.length === 0) {
+        input = source.read(from, Math.min(end - from, kLibarchivePart));
+        from += input.length;
+      }
+      const part = input.subarray(0, kInflatePart);
+      input = input.subarray(part.length);
+      inflater.push(part, from >= end && input.length === 0);
     }
     return waiting.shift() || null;
   };
@@ -269,15 +277,37 @@ function libarchiveArchive(library, bytes) {
   return archive;
 }
 
-// The archives a core reads, by number: those given to the page (given(path) is the bytes
-// of the File given under path, or why there are none) and those inside them. library is
-// libarchive-wasm's, once it is loaded.
-export function Archives(given, library) {
+// An archive's bytes as the readers read them: length, and read(offset, count), the bytes
+// from offset on, fewer at the end, each read a copy of its own.
+function memorySource(bytesOf) {
+  return { length: bytesOf().length, read: (offset, count) => bytesOf().slice(Math.max(offset, 0), offset + count) };
+}
+
+// A File read a part at a time as the archive is read, so that a zip archive is never held
+// whole; a File gone since, or one the browser may not read, throws.
+function fileSource(file) {
+  const reader = new FileReaderSync();
+  return {
+    length: file.size,
+    read: (offset, count) => new Uint8Array(reader.readAsArrayBuffer(file.slice(Math.max(offset, 0), offset + count))),
+  };
+}
+
+// The archives a core reads, by number: those given to the page (given(path) is the File
+// given under path, or why there is none) and those inside them. library is
+// libarchive-wasm's, once it is loaded. A zip archive is read where it is; any other is
+// held whole in libarchive's memory, up to largest bytes.
+export function Archives(given, library, largest) {
   const open = new Map();
   let numbers = 0;
-  const opened = (bytesOf) => {
-    const start = bytesOf();
-    const archive = isZip(start) ? zipArchive(bytesOf) : libarchiveArchive(library(), start);
+  const opened = (source) => {
+    let archive;
+    if (isZip(source.read(0, 4))) {
+      archive = zipArchive(source);
+    } else {
+      if (source.length > largest) return kTooLong;
+      archive = libarchiveArchive(library(), source.read(0, source.length));
+    }
     if (!archive) return kUnknownFormat;
     open.set(numbers, archive);
     return numbers++;
@@ -285,12 +315,16 @@ export function Archives(given, library) {
   return {
     openGiven(path) {
       const read = given(path);
-      if (!read.bytes) return { unreadable: kUnreadable, 'too long': kTooLong }[read.reason] || -1;
-      return opened(() => read.bytes);
+      if (!read.file) return -1;
+      try {
+        return opened(fileSource(read.file));
+      } catch (error) {
+        return error.name === 'NotReadableError' ? kUnreadable : -1;
+      }
     },
     // bytesOf() gives the bytes where they are now in the core's memory.
     openBytes(bytesOf) {
-      return opened(bytesOf);
+      return opened(memorySource(bytesOf));
     },
     close(number) {
       open.get(number).close();

@@ -11,14 +11,15 @@ import { loadLibarchive } from './libarchive.js';
 import { zipEntryName, zipPart } from './zip_parts.js';
 
 const kLargest = 128 * 1024 * 1024; // as much as TEVIGRAB holds of an image read from a pipe
-// An archive is held whole while its images are read one at a time from it.
+// An archive that is no zip archive is held whole in libarchive's memory while its images
+// are read one at a time from it; a zip archive is read where it lies.
 const kLargestArchive = 1024 * 1024 * 1024;
 
 // The bytes of a File, or why there are none: read as soon as a job for it comes, so that
 // the read of the next image goes on while this one is walked.
-function readFile(file, largest) {
+function readFile(file) {
   if (!file) return Promise.resolve({ reason: 'gone' });
-  if (file.size > largest) return Promise.resolve({ reason: 'too long' });
+  if (file.size > kLargest) return Promise.resolve({ reason: 'too long' });
   return file.arrayBuffer().then(
     (bytes) => ({ bytes: new Uint8Array(bytes) }),
     // A File taken away since it was given is not found; one the browser may not read is
@@ -47,6 +48,7 @@ let libarchive = null;
 const archives = Archives(
   (path) => (atHand.path === path ? atHand.read : { reason: 'gone' }),
   () => libarchive,
+  kLargestArchive,
 );
 
 // The checksums the core asks for, by number for each SHA-1 under way.
@@ -319,7 +321,8 @@ let done = Promise.resolve();
 onmessage = (event) => {
   const job = event.data;
   const inArchive = job.type !== 'find' && isArchive(job.path);
-  const reading = job.type === 'find' ? null : readFile(job.file, inArchive ? kLargestArchive : kLargest);
+  // An archive is read as the core walks it, from the File itself.
+  const reading = job.type === 'find' ? null : inArchive ? Promise.resolve({ file: job.file }) : readFile(job.file);
   done = done.then(async () => {
     if (reading) atHand = { path: job.path, read: await reading };
     try {
