@@ -155,6 +155,15 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEVI_PACKAGE_MAINTAINER})
   # Depends: computed by dpkg-shlibdeps from the libraries the programs link.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # TEVIGRAB loads libarchive only once it reads an archive, so that dpkg-shlibdeps does not
+  # see it: the package that holds it is named as well.
+  foreach(linked IN LISTS libarchive_LINK_LIBRARIES)
+    file(REAL_PATH "${linked}" real)
+    execute_process(COMMAND dpkg-query -S "${real}" OUTPUT_VARIABLE owner ERROR_QUIET)
+    if(owner MATCHES "^([^:, ]+)")
+      set(CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   # The page's menu entry opens it with xdg-open, in the user's browser.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
   # What only the Debian package holds: the install rules' component debian, which

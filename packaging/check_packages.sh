@@ -75,6 +75,8 @@ maintainer_form='^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>$'  # Name <e-mail address>
 (($(field Description | wc -l) >= 2)) || fail "no long description"
 [[ $(field Depends) == *"libc6 (>="* && $(field Depends) == *libstdc++6* ]] ||
   fail "Depends does not name the libraries the programs link: $(field Depends)"
+[[ $(field Depends) == *libarchive* ]] ||
+  fail "Depends does not name libarchive, which TEVIGRAB loads for archives: $(field Depends)"
 apt-get install --simulate -qq "./$deb" >/dev/null || fail "apt cannot install $deb here"
 
 dpkg-deb -c "$deb"
