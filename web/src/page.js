@@ -465,9 +465,8 @@ function closeImages(paths) {
   const folders = new Set();
   for (const path of paths) {
     images.delete(path);
-    givenFiles.delete(path);
-    // An archive whose every image is closed is closed too.
-    const given = givenAs.get(path);
+    // An archive is closed with the last of its images.
+    const given = givenAs.get(path) ?? path;
     givenAs.delete(path);
     if (![...givenAs.values()].includes(given)) givenFiles.delete(given);
     const item = tree.querySelector(`[data-image][data-path="${CSS.escape(path)}"]`);

@@ -288,10 +288,10 @@ const isImage = (path) => core.ccall('IsImagePath', 'number', ['string'], [path]
 const isArchive = (path) => core.ccall('IsArchivePath', 'number', ['string'], [path]) !== 0;
 
 // What the core walks of the File a job names: the image it holds, item number job.item of
-// the archive it holds, or (for its records or its catalogue) every item of the archive.
+// the archive it holds, or every item of the archive.
 function walked(job) {
   if (job.item !== undefined) return job.item;
-  return isArchive(job.path) && (job.type === 'records' || job.type === 'catalogue') ? kEveryItem : kImageFile;
+  return isArchive(job.path) ? kEveryItem : kImageFile;
 }
 
 // The images and archives among the files of a folder, as -x finds them: their indices in

@@ -92,7 +92,8 @@ async function readQueue() {
     if (open.length !== 1) postMessage({ type: 'found', path, images: open.length });
     for (const { image, item } of open) {
       const own = image[0].path;
-      if (own !== path) inArchives.set(own, { given: path, item });
+      // A problem of the archive's own is named as the archive is, and is an item of it too.
+      if (image[0].archives) inArchives.set(own, { given: path, item });
       images.set(own, image);
       postMessage({ type: 'image', path: own, given: path, summary: summaryOf(image) });
     }

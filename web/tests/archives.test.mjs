@@ -2,7 +2,8 @@
 // (deflated, stored, zip64, data descriptors, names in UTF-8 and in code page 932, archives
 // inside archives), 7z, lzh and tar.gz, made when the tests run, give the tree, the
 // catalogue and the .zip the command gives of the same archives; every bad or hostile
-// member its one line, in the command's words, and the others are read on.
+// member its one line, in the command's words, and the others are read on, in the tree,
+// the catalogue and the check of everything.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -105,7 +106,16 @@ describe('archives', () => {
   test('the .zip lays an archive out as -x does: a folder named after it, its members\' paths inside', async () => {
     const unpacked = unzipTree(await download(opened, 'save-all', 'TEVIGRAB.zip'));
     assert.deepEqual(unpacked, extracted(given.map((path) => path.slice(folder.length + 1)), folder));
-    assert.ok('set/titles/inner/A/SAMPLE.TXT' in unpacked || Object.keys(unpacked).some((path) => path.startsWith('set/titles/inner/A/')));
+    assert.ok(Object.keys(unpacked).some((path) => path.startsWith('set/titles/inner/A/')));
+  });
+
+  test('closed with its images, an archive opens again', async () => {
+    await opened.page.click('#close-all');
+    await opened.page.waitForFunction(() => document.querySelectorAll('#tree [data-image]').length === 0);
+    await pick(opened.page, 'pick-files', [given[0]], 4);
+    assert.deepEqual((await shownImages(opened.page)).map(([path]) => path), [
+      'set.zip: Xanadu/Disk 1.d88', 'set.zip: ゲーム/二枚.D88', 'set.zip: packed.d88.gz', 'set.zip: titles/inner.zip: A.d88',
+    ]);
   });
 });
 
@@ -187,6 +197,12 @@ describe('bad and hostile archives', () => {
       }
       const catalogue = (await download(opened, 'save-jsonl', 'catalogue.jsonl')).toString('utf8');
       assert.deepEqual(records(catalogue), records(runTevigrab(['--json', '-x', '-l', ...names], place).out));
+      // The check of everything lists them as -x -t does.
+      await opened.page.click('#check-all');
+      await opened.page.waitForFunction(() => Number(document.getElementById('problems').dataset.checked) > 0);
+      const checked = await opened.page.$$eval('#problems button', (lines) => lines.map((line) => line.textContent));
+      const tested = runTevigrab(['-x', '-t', ...names], place);
+      assert.deepEqual(checked, (tested.out + tested.err).split('\n').filter((line) => /^(error|warning): /.test(line)));
     } finally {
       await opened.close();
       rmSync(place, { recursive: true, force: true });
