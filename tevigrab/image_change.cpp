@@ -205,8 +205,7 @@ class ImageChangeRun {
             return Failure{records::FailureText(failed)};
         }
         if (disk.ImageCompressed()) {
-            return Failure{"Can't write " + path +
-                           ": it is compressed with gzip; unpack it first (gunzip)"};
+            return Failure{image_edit::CompressedRefusal(path)};
         }
         identity = disk.ImageIdentity();
         if (!identity.known) return Failure{"Can't write " + path + ": it is no file of its own"};

@@ -206,6 +206,10 @@ std::string Edit::RecordsLine() const {
            " records, " + std::to_string(kDataAreaSize - plan.volume.UsedBytes()) + " bytes free";
 }
 
+std::string CompressedRefusal(const std::string& imageName) {
+    return "Can't write " + imageName + ": it is compressed with gzip; unpack it first (gunzip)";
+}
+
 Edit Create(const std::string& imageName, const Request& request) {
     Edit edit;
     edit.plan.image = D88Writer::NewDisk(request.label, k2HD);

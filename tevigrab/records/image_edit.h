@@ -72,6 +72,9 @@ struct Edit {
     std::string RecordsLine() const;
 };
 
+// Why an image compressed with gzip is not changed in place, as an error line says it.
+std::string CompressedRefusal(const std::string& imageName);
+
 // The new image request.kind kCreate asks for, which lines name as imageName.
 Edit Create(const std::string& imageName, const Request& request);
 

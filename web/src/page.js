@@ -4,6 +4,7 @@
 import workerSource from 'worker-source';
 import { fileOf, filesOfFolder } from './finding.js';
 import { hexView, markedHexView } from './hex_view.js';
+import { ImageChanges } from './image_changes.js';
 
 const $ = (id) => document.getElementById(id);
 const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' })));
@@ -190,6 +191,7 @@ async function open(given) {
     if (at > 0) await new Promise((resume) => setTimeout(resume, 0));
     worker.postMessage({ type: 'open', files: files.slice(at, at + 32) });
   }
+  return files;
 }
 
 $('pick-files').addEventListener('change', (event) => {
@@ -227,6 +229,7 @@ document.addEventListener('drop', async (event) => {
   event.preventDefault();
   dragDepth = 0;
   $('drop-cover').hidden = true;
+  if (changes.dropped(event)) return;
   const entries = [...event.dataTransfer.items]
     .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
     .filter(Boolean);
@@ -390,6 +393,7 @@ function showImage(path) {
   item.replaceChildren();
   const name = path.slice(path.lastIndexOf('/') + 1);
   const row = text('span', 'row', name);
+  row.append(...changes.marks(path));
   item.append(row);
   const image = summary.image;
   const marks = imageMarks(summary);
@@ -462,6 +466,7 @@ function showFolderCounts(folder) {
 function closeImages(paths) {
   if (paths.length === 0) return;
   worker.postMessage({ type: 'close', paths });
+  changes.forget(paths);
   const folders = new Set();
   for (const path of paths) {
     images.delete(path);
@@ -732,6 +737,7 @@ function showTable() {
   if (lines.length > 0) lines[0].tabIndex = 0;
   $('select-all').checked = shown.length > 0 && shown.every((file) => picked.has(file.number));
   $('save-selected').disabled = picked.size === 0;
+  changes.updateButtons();
   $('files').setAttribute('aria-rowcount', String(shown.length + 1));
   lines.forEach((line, at) => line.setAttribute('aria-rowindex', String(at + 2)));
   const record = chosen && images.get(chosen.path).disks.find((disk) => disk.disk === chosen.disk);
@@ -1162,3 +1168,32 @@ $('search').addEventListener('submit', (event) => {
     $('found').dataset.pattern = pattern;
   });
 });
+
+// Changes to the chosen disk's volume, made as TEVIGRAB makes them (image_changes.js).
+const changes = new ImageChanges(
+  {
+    ask,
+    chosen: () => chosen,
+    picked: () => rows.filter((file) => picked.has(file.number)),
+    open,
+    // The file numbers picked name other files once the directory changes.
+    replaced: (path, file) => {
+      givenFiles.set(path, file);
+      picked.clear();
+    },
+    showImage,
+    download,
+    baseName,
+  },
+  {
+    add: $('add-files'),
+    delete: $('delete-files'),
+    rename: $('rename-file'),
+    renameTo: $('rename-to'),
+    save: $('save-changed'),
+    create: $('new-image'),
+    lines: $('change-lines'),
+    dropTarget: '#disk .table-frame',
+  },
+);
+changes.listen();

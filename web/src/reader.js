@@ -159,9 +159,12 @@ const outlet = {
   },
 };
 
+// A change to an image, asked of the core and answered by it (see web/image_changes.cpp).
+const change = { request: null, answer: null, image: null };
+
 // The reader tells when it can take jobs, or that it cannot.
 let core = null;
-createTevigrabCore({ imageFiles, checksums, gzip, outlet, archives }).then(
+createTevigrabCore({ imageFiles, checksums, gzip, outlet, archives, change }).then(
   (made) => {
     core = made;
     postMessage({ ready: true });
@@ -305,6 +308,19 @@ function imagesAmong(paths) {
   return { answer: found.map(({ index }) => index) };
 }
 
+// The image at path changed as request asks (see image_changes.js), as the command changes
+// it: the refusal or the command's lines, and the new image's bytes.
+function changeImage(path, request) {
+  change.request = request;
+  try {
+    core.ccall('ChangeImage', null, ['string'], [path]);
+    const answer = { ...change.answer, image: change.image };
+    return { answer, transfer: change.image ? [change.image.buffer] : [] };
+  } finally {
+    Object.assign(change, { request: null, answer: null, image: null });
+  }
+}
+
 // What each job does once its image is at hand.
 const work = {
   records: (job, names) => ({ answer: readImage(job.path, names) }),
@@ -314,6 +330,7 @@ const work = {
   catalogue: (job, names) => catalogueLines(job.path, names),
   check: (job, names) => checkLines(job.path, names),
   find: (job) => imagesAmong(job.paths),
+  change: (job) => changeImage(job.path, job.request),
 };
 
 // Jobs are done one at a time in the order they come, each image read as its job comes.

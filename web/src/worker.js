@@ -4,6 +4,7 @@
 // catalogue. Nothing here reads a volume itself.
 import readerSource from 'reader-source';
 import { csvOfRecords } from './catalogue_csv.js';
+import { kinds } from './image_changes.js';
 import { Readers } from './readers.js';
 import { ZipJoin } from './zip_parts.js';
 
@@ -226,6 +227,24 @@ const answers = {
   },
   async search(message) {
     return [{ files: await searchOf(message.pattern) }];
+  },
+  // A change to an image made as TEVIGRAB makes it: the changed image (a File named name)
+  // takes the place of the one given, and is read again for the tree and the tables; a new
+  // image goes back to the page, which opens it.
+  async change(message) {
+    // None is written back into an archive, as the command writes none.
+    if (inArchives.has(message.path)) return [{ refusal: `Can't write ${message.path}: it is inside an archive; take the image out of it first` }];
+    const request = { ...message.change, japanese: names.japanese };
+    const { image, ...answer } = await readers.run(imageJob('change', message.path, { request }), { urgent: true });
+    if (!image) return [answer];
+    const file = new File([image], message.name, { lastModified: Date.now() });
+    if (request.kind !== kinds.create && givenFiles.has(message.path)) {
+      givenFiles.set(message.path, file);
+      lastFiles = { key: null, records: [] };
+      queue.push(message.path);
+      readQueue();
+    }
+    return [{ ...answer, file }];
   },
   // The images among the files of a folder, as -x finds them: their indices in the order
   // -x finds them.

@@ -1,0 +1,148 @@
+// Changing images in the page, as TEVIGRAB --append, --delete, --rename and --create change
+// them, with the same code (web/image_changes.cpp): files dropped onto a disk's table added,
+// the selected files deleted, one renamed, a new image made. A changed image stays in the
+// page, marked in the tree, until it is saved under its own name.
+
+// The changes, as the core numbers them (image_edit::Kind).
+export const kinds = { create: 0, append: 1, delete: 2, rename: 3 };
+
+// What the command prints for a change: its error line, or a line for each file and the
+// records line.
+export function changeLines(answer) {
+  if (answer.error) return [`error: ${answer.error}`];
+  if (answer.refusal) return [`error: ${answer.refusal}`];
+  return [...answer.lines, answer.records];
+}
+
+// The files to add, each under its own name, with its bytes.
+async function filesToAdd(files) {
+  return Promise.all([...files].map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+}
+
+// The page's side of the changes. page gives: ask(message, answer) to the worker; chosen()
+// the disk shown; picked() the selected files' records; open(given) to open new images,
+// answering their paths; showImage(path); download(blob, name); baseName(path).
+export class ImageChanges {
+  constructor(page, elements) {
+    this.page = page;
+    this.elements = elements;
+    this.changed = new Set(); // paths of the images changed since they were opened or saved
+    this.files = new Map(); // path -> the File of each changed image as changed
+  }
+
+  // The controls: files picked or dropped onto the table added, the buttons.
+  listen() {
+    const { elements } = this;
+    elements.add.addEventListener('change', (event) => {
+      this.add([...event.target.files]);
+      event.target.value = '';
+    });
+    elements.delete.addEventListener('click', () => this.deletePicked());
+    elements.rename.addEventListener('click', () => this.renamePicked(elements.renameTo.value));
+    elements.save.addEventListener('click', () => this.save());
+    elements.create.addEventListener('click', () => this.create('New disk.d88', ''));
+  }
+
+  // Whether a drop lands on the table of a chosen disk, whose files it then adds.
+  dropped(event) {
+    if (!this.page.chosen() || !event.target.closest || !event.target.closest(this.elements.dropTarget)) return false;
+    this.add([...event.dataTransfer.files]);
+    return true;
+  }
+
+  // The tree's mark of an image changed and not yet saved.
+  marks(path) {
+    if (!this.changed.has(path)) return [];
+    const mark = document.createElement('span');
+    mark.className = 'mark mark-changed';
+    mark.textContent = '●';
+    mark.title = 'Changed, not saved';
+    const words = document.createElement('span');
+    words.className = 'visually-hidden';
+    words.textContent = ' Changed, not saved';
+    mark.append(words);
+    return [' ', mark];
+  }
+
+  show(lines) {
+    this.elements.lines.textContent = lines.join('\n');
+  }
+
+  // Asks the worker for a change of the image at path; answered with the worker's answer.
+  change(path, request) {
+    return new Promise((answered) => this.page.ask({ type: 'change', path, name: this.page.baseName(path), change: request }, answered));
+  }
+
+  // Makes the change to the chosen disk: on success the image is marked changed, and the
+  // worker, which holds the changed image now, reads it again for the tree and the table.
+  async changeChosen(request) {
+    const chosen = this.page.chosen();
+    if (!chosen) return;
+    const { path, disk } = chosen;
+    const answer = await this.change(path, { ...request, disk });
+    this.show(changeLines(answer));
+    if (!answer.file) return;
+    this.files.set(path, answer.file);
+    this.changed.add(path);
+    this.page.replaced(path, answer.file);
+    this.page.showImage(path);
+    this.updateButtons();
+  }
+
+  async add(files) {
+    if (files.length === 0) return;
+    await this.changeChosen({ kind: kinds.append, files: await filesToAdd(files) });
+  }
+
+  async deletePicked() {
+    const names = this.page.picked().map((file) => file.name);
+    if (names.length > 0) await this.changeChosen({ kind: kinds.delete, names });
+  }
+
+  async renamePicked(now) {
+    const [file] = this.page.picked();
+    if (file) await this.changeChosen({ kind: kinds.rename, names: [file.name, now] });
+  }
+
+  // A new image of one empty 2HD disk named label, opened under path (numbered if taken).
+  async create(path, label) {
+    const answer = await this.change(path, { kind: kinds.create, label, disk: 0 });
+    if (!answer.file) {
+      this.show(changeLines(answer));
+      return;
+    }
+    const [own] = await this.page.open([{ path, file: answer.file }]);
+    this.show([`created ${own.path}`, ...changeLines(answer)]);
+    this.changed.add(own.path);
+    this.files.set(own.path, answer.file);
+    this.updateButtons();
+  }
+
+  // Saves the chosen disk's image as changed, under its own name.
+  save() {
+    const chosen = this.page.chosen();
+    if (!chosen || !this.changed.has(chosen.path)) return;
+    this.page.download(this.files.get(chosen.path), this.page.baseName(chosen.path));
+    this.changed.delete(chosen.path);
+    this.page.showImage(chosen.path);
+    this.show([`Saved ${this.page.baseName(chosen.path)}`]);
+    this.updateButtons();
+  }
+
+  // A closed image is no longer changed.
+  forget(paths) {
+    for (const path of paths) {
+      this.changed.delete(path);
+      this.files.delete(path);
+    }
+    this.updateButtons();
+  }
+
+  updateButtons() {
+    const chosen = this.page.chosen();
+    const picked = chosen ? this.page.picked().length : 0;
+    this.elements.delete.disabled = picked === 0;
+    this.elements.rename.disabled = picked !== 1;
+    this.elements.save.disabled = !chosen || !this.changed.has(chosen.path);
+  }
+}

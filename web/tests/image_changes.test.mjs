@@ -1,0 +1,149 @@
+// Changing images in the page against the native TEVIGRAB making the same changes: files
+// dropped onto the table and picked added (one replacing the file of its name), the
+// selected files deleted, one renamed, a new image made; the lines the page shows are the
+// command's, the table shows the new directory, and the image saved is the command's byte
+// for byte. Refusals say what the command says.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { download, freshFolder, makeVolume, openPage, pickImages, runTevigrab, steadyBytes, tableOf } from './support.mjs';
+
+const folder = freshFolder('changes');
+after(() => rmSync(folder, { recursive: true, force: true }));
+
+const original = {
+  'FIRST.BIN': steadyBytes(3000, 1),
+  'MIDDLE.BAS': steadyBytes(1500, 2),
+  'LAST.DAT': steadyBytes(700, 3),
+};
+// What is added: a new file, and one that replaces the middle file with a larger one.
+const added = { 'NEW.BIN': steadyBytes(2100, 4), 'MIDDLE.BAS': steadyBytes(2600, 5) };
+
+// The command's lines for a change of the image in folder, the banner left out.
+function commandLines(args) {
+  const { out, err } = runTevigrab(args, folder);
+  return (out + err).trimEnd().split('\n').slice(1);
+}
+
+async function shownLines(page) {
+  return page.$eval('#change-lines', (element) => element.textContent.split('\n'));
+}
+
+// Waits until the page shows a change's lines other than those shown before.
+async function nextLines(page, before) {
+  await page.waitForFunction((shown) => {
+    const text = document.getElementById('change-lines').textContent;
+    return text !== '' && text !== shown;
+  }, { timeout: 30000 }, before);
+  return shownLines(page);
+}
+
+// Waits until the table shows the directory of the image as changed: its names in order.
+async function namesShown(page, names) {
+  await page.waitForFunction((wanted) => {
+    const shown = [...document.querySelectorAll('#files tbody tr')].map((line) => line.cells[2].textContent);
+    return JSON.stringify(shown) === wanted;
+  }, { timeout: 30000 }, JSON.stringify(names));
+}
+
+async function pick(page, name) {
+  await page.$$eval('#files tbody tr', (lines, wanted) => {
+    for (const line of lines) if (line.cells[2].textContent === wanted) line.querySelector('input').click();
+  }, name);
+}
+
+describe('changing an image in the page', () => {
+  let opened;
+  before(async () => {
+    makeVolume(folder, 'disk.d88', original);
+    copyFileSync(join(folder, 'disk.d88'), join(folder, 'page.d88'));
+    for (const [name, bytes] of Object.entries(added)) writeFileSync(join(folder, name), bytes);
+    opened = await openPage();
+    await pickImages(opened.page, [join(folder, 'disk.d88')]);
+    await tableOf(opened.page, 'disk.d88', 0);
+  });
+  after(async () => {
+    await opened.close();
+  });
+
+  test('add by a drop, delete, rename and save make the command\'s image', async () => {
+    const { page } = opened;
+    // Dropped onto the table: the files go onto the disk, not into the tree.
+    await page.evaluate((files) => {
+      const transfer = new DataTransfer();
+      for (const [name, bytes] of files) transfer.items.add(new File([new Uint8Array(bytes)], name));
+      const target = document.querySelector('#files tbody');
+      target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, Object.entries(added).map(([name, bytes]) => [name, [...bytes]]));
+    let lines = await nextLines(page, '');
+    assert.deepEqual(lines, commandLines(['--append', 'disk.d88', ...Object.keys(added)]));
+    assert.match(lines.join('\n'), /^replaced MIDDLE\.BAS/m);
+    await namesShown(page, ['FIRST.BIN', 'MIDDLE.BAS', 'LAST.DAT', 'NEW.BIN']);
+    assert.equal(await page.$$eval('#tree [data-image]', (items) => items.length), 1);
+    assert.equal(await page.$$eval('#tree .mark-changed', (marks) => marks.length), 1);
+
+    await pick(page, 'FIRST.BIN');
+    await page.click('#delete-files');
+    lines = await nextLines(page, lines.join('\n'));
+    assert.deepEqual(lines, commandLines(['--delete', 'disk.d88', 'FIRST.BIN']));
+    await namesShown(page, ['MIDDLE.BAS', 'LAST.DAT', 'NEW.BIN']);
+
+    await pick(page, 'LAST.DAT');
+    await page.type('#rename-to', 'END.DAT');
+    await page.click('#rename-file');
+    lines = await nextLines(page, lines.join('\n'));
+    assert.deepEqual(lines, commandLines(['--rename', 'disk.d88', 'LAST.DAT', 'END.DAT']));
+    await namesShown(page, ['MIDDLE.BAS', 'END.DAT', 'NEW.BIN']);
+
+    const saved = await download(opened, 'save-changed', 'disk.d88');
+    assert.ok(saved.equals(readFileSync(join(folder, 'disk.d88'))), 'the saved image is the command\'s');
+    assert.ok(!saved.equals(readFileSync(join(folder, 'page.d88'))));
+    assert.equal(await page.$$eval('#tree .mark-changed', (marks) => marks.length), 0);
+  });
+
+  test('files picked are added as the command adds them; refusals are the command\'s', async () => {
+    const { page } = opened;
+    const refused = [
+      // a name that would not come back out the same
+      { name: 'TWO WORDS.BIN', bytes: steadyBytes(10, 6) },
+      // more than the DataArea holds
+      { name: 'HUGE.BIN', bytes: steadyBytes(1410049, 7) },
+    ];
+    for (const { name, bytes } of refused) {
+      writeFileSync(join(folder, name), bytes);
+      const before = (await shownLines(page)).join('\n');
+      await (await page.$('#add-files')).uploadFile(join(folder, name));
+      const lines = await nextLines(page, before);
+      assert.deepEqual(lines, commandLines(['--append', 'disk.d88', name]));
+      assert.match(lines[0], /^error: /);
+    }
+    const before = (await shownLines(page)).join('\n');
+    await (await page.$('#add-files')).uploadFile(join(folder, 'NEW.BIN'));
+    assert.deepEqual(await nextLines(page, before), commandLines(['--append', 'disk.d88', 'NEW.BIN']));
+    const saved = await download(opened, 'save-changed', 'disk.d88');
+    assert.ok(saved.equals(readFileSync(join(folder, 'disk.d88'))));
+  });
+
+  test('an image compressed with gzip is refused with the command\'s words', async () => {
+    const { page } = opened;
+    writeFileSync(join(folder, 'packed.d88.gz'), gzipSync(readFileSync(join(folder, 'page.d88'))));
+    await pickImages(page, [join(folder, 'packed.d88.gz')]);
+    await tableOf(page, 'packed.d88.gz', 0);
+    const before = (await shownLines(page)).join('\n');
+    await (await page.$('#add-files')).uploadFile(join(folder, 'NEW.BIN'));
+    assert.deepEqual(await nextLines(page, before), commandLines(['--append', 'packed.d88.gz', 'NEW.BIN']));
+  });
+
+  test('a new image is the one --create makes', async () => {
+    const { page } = opened;
+    const before = (await shownLines(page)).join('\n');
+    await page.click('#new-image');
+    const lines = await nextLines(page, before);
+    assert.deepEqual(lines, commandLines(['--create', 'New disk.d88']));
+    await tableOf(page, 'New disk.d88', 0);
+    const saved = await download(opened, 'save-changed', 'New disk.d88');
+    assert.ok(saved.equals(readFileSync(join(folder, 'New disk.d88'))));
+  });
+});
