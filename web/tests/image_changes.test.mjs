@@ -6,11 +6,14 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { download, freshFolder, makeVolume, openPage, pickImages, runTevigrab, steadyBytes, tableOf } from './support.mjs';
+import { zipSync } from 'fflate';
+import { execFileSync } from 'node:child_process';
+import { download, freshFolder, makeVolume, openPage, pickImages, runTevigrab, steadyBytes, tableOf, tevigrab } from './support.mjs';
 
 const folder = freshFolder('changes');
+const tevigrabFolder = dirname(tevigrab);
 after(() => rmSync(folder, { recursive: true, force: true }));
 
 const original = {
@@ -134,6 +137,43 @@ describe('changing an image in the page', () => {
     const before = (await shownLines(page)).join('\n');
     await (await page.$('#add-files')).uploadFile(join(folder, 'NEW.BIN'));
     assert.deepEqual(await nextLines(page, before), commandLines(['--append', 'packed.d88.gz', 'NEW.BIN']));
+  });
+
+  test('a damaged and a write-protected image are refused, one disk of two changed alone', async () => {
+    const { page } = opened;
+    execFileSync(join(tevigrabFolder, 'mkimages'), [folder]);
+    const protectedImage = readFileSync(join(folder, 'page.d88'));
+    protectedImage[0x1a] = 0x10; // the disk header's write-protect flag
+    writeFileSync(join(folder, 'protected.d88'), protectedImage);
+    await pickImages(page, ['damaged.d88', 'protected.d88', 'two-disks.d88'].map((name) => join(folder, name)));
+    const cases = [
+      { image: 'damaged.d88', disk: 0, args: [] },
+      { image: 'protected.d88', disk: 0, args: [] },
+      { image: 'two-disks.d88', disk: 1, args: ['-d', '1'] }, // marked write-protected
+      { image: 'two-disks.d88', disk: 0, args: ['-d', '0'] },
+    ];
+    for (const { image, disk, args } of cases) {
+      await tableOf(page, image, disk);
+      const before = (await shownLines(page)).join('\n');
+      await (await page.$('#add-files')).uploadFile(join(folder, 'NEW.BIN'));
+      assert.deepEqual(await nextLines(page, before), commandLines([...args, '--append', image, 'NEW.BIN']), image);
+    }
+    const saved = await download(opened, 'save-changed', 'two-disks.d88');
+    assert.ok(saved.equals(readFileSync(join(folder, 'two-disks.d88'))));
+  });
+
+  test('an image inside an archive is not changed', async () => {
+    const { page } = opened;
+    writeFileSync(join(folder, 'set.zip'), zipSync({ 'in.d88': readFileSync(join(folder, 'page.d88')) }));
+    const idle = await page.evaluate(() => Number(document.body.dataset.idle || 0));
+    await (await page.$('#pick-files')).uploadFile(join(folder, 'set.zip'));
+    await page.waitForFunction((before) => Number(document.body.dataset.idle || 0) > before, { timeout: 30000 }, idle);
+    await tableOf(page, 'set.zip: in.d88', 0);
+    const before = (await shownLines(page)).join('\n');
+    await (await page.$('#add-files')).uploadFile(join(folder, 'NEW.BIN'));
+    assert.deepEqual(await nextLines(page, before), ["error: Can't write set.zip: in.d88: it is inside an archive; take the image out of it first"]);
+    assert.equal(await page.$$eval('#tree .mark-changed', (marks) => marks.length), 0);
+    await namesShown(page, Object.keys(original));
   });
 
   test('a new image is the one --create makes', async () => {
