@@ -38,7 +38,11 @@ export class ImageChanges {
       event.target.value = '';
     });
     elements.delete.addEventListener('click', () => this.deletePicked());
-    elements.rename.addEventListener('click', () => this.renamePicked(elements.renameTo.value));
+    elements.rename.addEventListener('click', () => {
+      const [file] = this.page.picked();
+      const now = file && window.prompt(`Rename ${file.name} to`, file.name);
+      if (now) this.renamePicked(now);
+    });
     elements.save.addEventListener('click', () => this.save());
     elements.create.addEventListener('click', () => this.create('New disk.d88', ''));
   }

@@ -1189,7 +1189,6 @@ const changes = new ImageChanges(
     add: $('add-files'),
     delete: $('delete-files'),
     rename: $('rename-file'),
-    renameTo: $('rename-to'),
     save: $('save-changed'),
     create: $('new-image'),
     lines: $('change-lines'),

@@ -94,7 +94,7 @@ describe('changing an image in the page', () => {
     await namesShown(page, ['MIDDLE.BAS', 'LAST.DAT', 'NEW.BIN']);
 
     await pick(page, 'LAST.DAT');
-    await page.type('#rename-to', 'END.DAT');
+    page.once('dialog', (dialog) => dialog.accept('END.DAT'));
     await page.click('#rename-file');
     lines = await nextLines(page, lines.join('\n'));
     assert.deepEqual(lines, commandLines(['--rename', 'disk.d88', 'LAST.DAT', 'END.DAT']));
