@@ -163,8 +163,14 @@ void HandOver(int number) {
 // The lowest of endingSignals pending for this thread or the whole program and held back
 // in this thread; 0 if none is.
 int PendingSignal() {
+    // Asked before every put and every landing: a set with nothing pending, by far the
+    // common case, is told at once. Zeroed whole first, since the system fills only the
+    // words it knows of and sigemptyset need not clear the rest.
+    static const sigset_t nothingPending{};
     sigset_t pending;
+    std::memset(&pending, 0, sizeof pending);
     if (sigpending(&pending) != 0) return 0;
+    if (std::memcmp(&pending, &nothingPending, sizeof pending) == 0) return 0;
     // One by one: glibc's sigisemptyset misses the real-time signals of a set sigandset made.
     for (int number = 1; number < NSIG; ++number) {
         if (sigismember(&pending, number) == 1 && sigismember(&endingSignals, number) == 1) {
