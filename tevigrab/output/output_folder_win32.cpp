@@ -426,6 +426,14 @@ class Win32OutputFolder final : public OutputFolder {
     // stands; overFile tells whether that is a regular file that hands its protection on.
     PutResult Replace(const std::wstring& path, const FileIdentity& old, const std::uint8_t* bytes,
                       std::size_t count, bool overFile);
+    // A new file under a name no one can foresee, beside the folder's files, and the name
+    // of the backup that goes with it; without a handle, with the error, when none was made.
+    struct Temporary {
+        MadeFile made;
+        std::wstring path;
+        std::wstring backup;
+    };
+    Temporary CreateTemporary();
     // Waits, the first time, until no other run writes into the folder, and then holds its
     // mutex as long as the folder is open (a run that ends gives it up).
     void TakeTurn();
@@ -519,21 +527,26 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
     return Replace(path, old, bytes, count, handsOn);
 }
 
+Win32OutputFolder::Temporary Win32OutputFolder::CreateTemporary() {
+    Temporary temporary;
+    for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temporary.path = prefix + win32_text::Widen(temporaryNames.Name(attempt));
+        temporary.made = CreateRecorded(writer, temporary.path, Identity().volume);
+        if (temporary.made.handle != INVALID_HANDLE_VALUE) {
+            temporary.backup = prefix + win32_text::Widen(temporaryNames.Name(attempt, ".old"));
+            break;
+        }
+        if (temporary.made.error.code != ERROR_FILE_EXISTS) break;
+    }
+    return temporary;
+}
+
 PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentity& old,
                                      const std::uint8_t* bytes, std::size_t count, bool overFile) {
-    std::wstring temporary;
-    MadeFile made;
-    unsigned attempt = 0;
-    for (; attempt < kTemporaryAttempts && made.handle == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = prefix + win32_text::Widen(temporaryNames.Name(attempt));
-        made = CreateRecorded(writer, temporary, Identity().volume);
-        if (made.handle == INVALID_HANDLE_VALUE && made.error.code != ERROR_FILE_EXISTS) break;
-    }
+    auto [made, temporary, backup] = CreateTemporary();
     if (made.handle == INVALID_HANDLE_VALUE) {
         return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
     }
-    const std::wstring backup =
-        prefix + win32_text::Widen(temporaryNames.Name(attempt - 1, ".old"));
     SystemError failure = WriteAll(made.handle, bytes, count);
     if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
     const Step step(writer);
@@ -594,19 +607,10 @@ PutResult Win32OutputFolder::Rewrite(const std::string& name, const ReadFile* ol
     if (old != nullptr && !IdentityAt(path, old->identity.volume).IsSameFile(old->identity)) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
-    std::wstring temporary;
-    MadeFile made;
-    unsigned attempt = 0;
-    for (; attempt < kTemporaryAttempts && made.handle == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = prefix + win32_text::Widen(temporaryNames.Name(attempt));
-        made = CreateRecorded(writer, temporary, Identity().volume);
-        if (made.handle == INVALID_HANDLE_VALUE && made.error.code != ERROR_FILE_EXISTS) break;
-    }
+    auto [made, temporary, backup] = CreateTemporary();
     if (made.handle == INVALID_HANDLE_VALUE) {
         return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
     }
-    const std::wstring backup =
-        prefix + win32_text::Widen(temporaryNames.Name(attempt - 1, ".old"));
     std::optional<PutResult> result;
     if (SystemError failure = WriteAll(made.handle, bytes, count)) {
         result = PutResult::Failed(PutOutcome::kCannotWrite, failure);
