@@ -11,7 +11,7 @@ import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'no
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  download, freshFolder, idleCount, makeFixtures, openPage, runTevigrab, treeOf, unzipTree, waitUntilRead,
+  download, extracted, freshFolder, idleCount, makeFixtures, openPage, runTevigrab, unzipTree, waitUntilRead,
 } from './support.mjs';
 
 const makeArchive = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'tests/support/make_archive.py');
@@ -53,17 +53,6 @@ async function pick(page, id, paths, count) {
   const idle = await idleCount(page);
   await (await page.$(`#${id}`)).uploadFile(...paths);
   await waitUntilRead(page, count, idle);
-}
-
-// What TEVIGRAB -x writes for the arguments (paths in cwd), run in a fresh folder: its tree.
-function extracted(args, cwd) {
-  const out = freshFolder('native');
-  try {
-    runTevigrab(['-x', ...args.map((arg) => join(cwd, arg))], out);
-    return treeOf(out);
-  } finally {
-    rmSync(out, { recursive: true, force: true });
-  }
 }
 
 describe('archives', () => {

@@ -9,8 +9,8 @@ import { copyFileSync, mkdirSync, readFileSync, rmSync, utimesSync, writeFileSyn
 import { basename, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import {
-  download, freshFolder, idleCount, listingsOf, makeFixtures, makeVolume, openPage, pickImages, runTevigrab, tableOf,
-  treeOf, unzipTree, waitUntilRead, zipEntries,
+  download, extracted, freshFolder, idleCount, listingsOf, makeFixtures, makeVolume, openPage, pickImages, runTevigrab,
+  tableOf, unzipTree, waitUntilRead, zipEntries,
 } from './support.mjs';
 
 const folder = freshFolder('collection');
@@ -29,17 +29,6 @@ async function pickFolder(page, path, count) {
   const idle = await idleCount(page);
   await (await page.$('#pick-folder')).uploadFile(path);
   await waitUntilRead(page, count, idle);
-}
-
-// What TEVIGRAB -x writes for the arguments, run in a fresh folder: its tree.
-function extracted(args, cwd) {
-  const out = freshFolder('native');
-  try {
-    runTevigrab(['-x', ...args.map((arg) => join(cwd, arg))], out);
-    return treeOf(out);
-  } finally {
-    rmSync(out, { recursive: true, force: true });
-  }
 }
 
 // The tree with the first part of each path renamed.

@@ -99,6 +99,17 @@ export function treeOf(folder) {
   return tree;
 }
 
+// What TEVIGRAB -x writes for the arguments (paths in cwd), run in a fresh folder: its tree.
+export function extracted(args, cwd) {
+  const out = freshFolder('native');
+  try {
+    runTevigrab(['-x', ...args.map((arg) => join(cwd, arg))], out);
+    return treeOf(out);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
 // Headless Chromium as this machine runs it (the closed network refuses its background
 // connections), with the page loaded from url (file:// by default). Every request the
 // page or its worker makes other than for the page itself is counted in requests.
