@@ -93,9 +93,8 @@ describe('images of one name', () => {
     try {
       copyFileSync(join(place, 'Xanadu', 'Disk 1.d88'), join(other, 'Disk 1.d88'));
       utimesSync(join(other, 'Disk 1.d88'), new Date(2001, 1, 3), new Date(2001, 1, 3));
-      await pickImages(opened.page, [join(other, 'Disk 1.d88')]).catch(() => {});
-      const idle = await idleCount(opened.page);
-      await opened.page.waitForFunction(() => document.querySelectorAll('#tree [data-path="Disk 1 (3).d88"]').length > 0, {}, idle);
+      await (await opened.page.$('#pick-files')).uploadFile(join(other, 'Disk 1.d88'));
+      await opened.page.waitForFunction(() => document.querySelectorAll('#tree [data-path="Disk 1 (3).d88"]').length > 0);
       assert.deepEqual((await shownPaths(opened.page)).slice(2), ['Disk 1.d88', 'Disk 1 (2).d88', 'Disk 1 (3).d88']);
     } finally {
       rmSync(other, { recursive: true, force: true });
@@ -531,9 +530,13 @@ describe('the check of everything', () => {
   });
 
   test('finds the files of every image that a pattern takes, as -m takes them, each leading to its file', async () => {
+    // The search form sits below the problems: it is used once they are all listed, so that
+    // the lines coming in do not move it under the pointer.
+    const checked = await opened.page.$eval('#problems', (problems) => Number(problems.dataset.checked));
     await opened.page.click('#check-all');
+    await opened.page.waitForFunction((before) => Number(document.getElementById('problems').dataset.checked) > before, {}, checked);
     await opened.page.type('#search-pattern', 'f*[24].*');
-    await opened.page.click('#search button[type="submit"]');
+    await opened.page.keyboard.press('Enter');
     await opened.page.waitForFunction(() => document.getElementById('found').dataset.pattern === 'f*[24].*');
     const found = await opened.page.$$eval('#found button', (lines) => lines.map((line) => line.textContent));
     const listings = listingsOf(runTevigrab(['-x', '-l', '-m', 'f*[24].*', ...names], cut).out);
