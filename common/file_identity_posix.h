@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "file_identity.h"
+#include "common/file_identity.h"
 
 // Which file status describes.
 inline FileIdentity IdentityOf(const struct stat& status) {

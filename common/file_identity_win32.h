@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "file_identity.h"
+#include "common/file_identity.h"
 
 // Which file information, as GetFileInformationByHandle gives it, describes.
 inline FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {

@@ -2,15 +2,15 @@
 // root, so that no path is looked up again, and FILE_OPEN_REPARSE_POINT, so that a
 // junction or link in a folder's place is opened itself and seen, never followed. Wine
 // follows links to folders even so, which the listing's file numbers catch.
-#include "folder_handle_win32.h"
+#include "common/folder_handle_win32.h"
 
 #include <winternl.h>
 
 #include <cstring>
 #include <memory>
 
-#include "file_identity_win32.h"
-#include "paths_win32.h"
+#include "common/file_identity_win32.h"
+#include "common/paths_win32.h"
 
 // ntdll's listing with a name to look for, which winternl.h leaves out.
 extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE routine,

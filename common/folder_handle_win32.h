@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "file_identity.h"
-#include "system_error.h"
+#include "common/file_identity.h"
+#include "common/system_error.h"
 
 namespace folder_handle {
 

@@ -1,5 +1,5 @@
 // The run's memory budget: holds counted under one lock, readers woken as memory comes back.
-#include "memory_budget.h"
+#include "common/memory_budget.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // Paths split and joined, the same on every system but for its separators.
-#include "paths.h"
+#include "common/paths.h"
 
 bool IsPathSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
 

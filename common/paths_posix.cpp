@@ -1,4 +1,4 @@
 // Paths on POSIX systems: folders are separated by '/'.
-#include "paths.h"
+#include "common/paths.h"
 
 std::string_view PathSeparators() { return "/"; }

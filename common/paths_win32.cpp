@@ -1,14 +1,14 @@
 // Paths on Windows: folders are separated by '\' (the first of them) or '/', and a drive
 // letter's colon ends the folders too ("C:games.d88"; "C:" alone is the current folder of
 // drive C).
-#include "paths_win32.h"
+#include "common/paths_win32.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "paths.h"
-#include "win32_text.h"
+#include "common/paths.h"
+#include "common/win32_text.h"
 
 std::string_view PathSeparators() { return "\\/:"; }
 

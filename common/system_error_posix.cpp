@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "system_error.h"
+#include "common/system_error.h"
 
 SystemError LastSystemError() { return {static_cast<unsigned long>(errno)}; }
 

@@ -2,8 +2,8 @@
 // user reads the system in.
 #include <windows.h>
 
-#include "system_error.h"
-#include "win32_text.h"
+#include "common/system_error.h"
+#include "common/win32_text.h"
 
 SystemError LastSystemError() { return {GetLastError()}; }
 

@@ -1,5 +1,5 @@
 // The one UTF-8 reader of the programs, by the table of well-formed byte sequences.
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace utf8 {
 

@@ -1,13 +1,13 @@
 // The D88 reader: disk indexing, disk selection and sector lookup by ID.
-#include "d88.h"
+#include "d88/d88.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
 
-#include "d88_layout.h"
-#include "little_endian.h"
+#include "common/little_endian.h"
+#include "d88/d88_layout.h"
 
 namespace {
 

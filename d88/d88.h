@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "image_file.h"
+#include "d88/image_file.h"
 
 // Reads the disks of one D88 image file by sector ID, singly or as runs that step
 // across tracks the way a controller does. Never writes the image and never prints.

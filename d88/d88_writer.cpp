@@ -1,10 +1,10 @@
 // The D88 writer: new disks in the standard form, sectors' data written in place.
-#include "d88_writer.h"
+#include "d88/d88_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "d88_layout.h"
+#include "d88/d88_layout.h"
 
 namespace {
 

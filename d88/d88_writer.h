@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "d88.h"
+#include "d88/d88.h"
 
 // Writes sectors' data into the bytes of an image, which the reader was opened on (or on a
 // copy of them): the sectors are those the reader finds, so that every header, ID and status

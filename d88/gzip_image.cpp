@@ -1,5 +1,5 @@
 // What tells gzip data, and what follows a member, on every system.
-#include "gzip_image.h"
+#include "d88/gzip_image.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "memory_image.h"
+#include "d88/memory_image.h"
 
 // True when the bytes (count of them, from the file's start) begin as gzip data does: its
 // signature 1Fh 8Bh and the deflate method 08h.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "gzip_image.h"
+#include "d88/gzip_image.h"
 
 namespace {
 

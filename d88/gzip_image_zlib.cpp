@@ -1,6 +1,6 @@
 // Unpacking with zlib's inflate, which reads the gzip format itself (header, data and the
 // CRC-32 and length that end each member), on the systems the command runs on.
-#include "gzip_image.h"
+#include "d88/gzip_image.h"
 
 #include <zlib.h>
 

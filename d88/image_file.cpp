@@ -1,12 +1,12 @@
 // Windowed reads of an image file, reads of an image held in memory, and the unpacking of
 // one compressed with gzip.
-#include "image_file.h"
+#include "d88/image_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "gzip_image.h"
+#include "d88/gzip_image.h"
 
 namespace {
 

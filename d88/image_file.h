@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "file_identity.h"
-#include "memory_image.h"
-#include "system_error.h"
+#include "common/file_identity.h"
+#include "common/system_error.h"
+#include "d88/memory_image.h"
 
 // Why an image could not be opened.
 struct ImageOpenError {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <limits>
 
-#include "file_identity_posix.h"
-#include "image_file.h"
-#include "open_for_reading_posix.h"
+#include "common/file_identity_posix.h"
+#include "d88/image_file.h"
+#include "d88/open_for_reading_posix.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "image_file.h"
+#include "d88/image_file.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "file_identity_win32.h"
-#include "folder_handle_win32.h"
-#include "image_file.h"
-#include "paths_win32.h"
-#include "win32_text.h"
+#include "common/file_identity_win32.h"
+#include "common/folder_handle_win32.h"
+#include "common/paths_win32.h"
+#include "common/win32_text.h"
+#include "d88/image_file.h"
 
 namespace {
 

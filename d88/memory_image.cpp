@@ -1,6 +1,6 @@
 // An image's bytes in a block of malloc's, grown with realloc: a large block is remapped,
 // not copied, so growing it never holds the image twice.
-#include "memory_image.h"
+#include "d88/memory_image.h"
 
 #include <algorithm>
 #include <cstdlib>

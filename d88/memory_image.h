@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "memory_budget.h"
+#include "common/memory_budget.h"
 
 class MemoryImage {
   public:

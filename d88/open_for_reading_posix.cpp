@@ -1,5 +1,5 @@
 // Files opened for reading by descriptors, with O_NONBLOCK, on POSIX systems.
-#include "open_for_reading_posix.h"
+#include "d88/open_for_reading_posix.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include "image_file.h"
-#include "system_error.h"
+#include "common/system_error.h"
+#include "d88/image_file.h"
 
 // What came of opening a file for reading.
 struct OpenedForReading {

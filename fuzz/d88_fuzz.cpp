@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "d88.h"
-#include "fuzz_support.h"
+#include "d88/d88.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The checks of every fuzz target.
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cstdio>
 #include <cstdlib>

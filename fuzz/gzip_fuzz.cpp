@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "gzip_image.h"
-#include "memory_image.h"
+#include "d88/gzip_image.h"
+#include "d88/memory_image.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

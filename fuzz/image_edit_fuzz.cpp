@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "d88.h"
-#include "fuzz_support.h"
-#include "image_edit.h"
-#include "tevidos.h"
-#include "tevidos_writer.h"
+#include "d88/d88.h"
+#include "fuzz/fuzz_support.h"
+#include "records/image_edit.h"
+#include "tests/support/tevidos_writer.h"
+#include "tevidos/tevidos.h"
 
 namespace {
 

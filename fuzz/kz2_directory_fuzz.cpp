@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "directory_scrambler.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
+#include "scrambler/directory_scrambler.h"
 
 namespace {
 

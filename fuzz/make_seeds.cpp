@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "d88_writer.h"
-#include "gzip_writer.h"
-#include "temp_dir.h"
-#include "tevidos_writer.h"
+#include "tests/support/d88_writer.h"
+#include "tests/support/gzip_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tevidos_writer.h"
 
 namespace {
 

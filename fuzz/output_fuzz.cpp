@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "destinations.h"
-#include "fuzz_support.h"
-#include "image_walk.h"
-#include "temp_dir.h"
-#include "tevidos.h"
+#include "fuzz/fuzz_support.h"
+#include "records/image_walk.h"
+#include "tests/support/temp_dir.h"
+#include "tevidos/tevidos.h"
+#include "tevigrab/destinations.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "destinations.h"
-#include "fuzz_support.h"
-#include "image_walk.h"
-#include "report.h"
-#include "tevidos.h"
-#include "utf8.h"
+#include "common/utf8.h"
+#include "fuzz/fuzz_support.h"
+#include "records/catalogue.h"
+#include "records/image_walk.h"
+#include "tevidos/tevidos.h"
+#include "tevigrab/destinations.h"
+#include "tevigrab/report.h"
 
 namespace {
 

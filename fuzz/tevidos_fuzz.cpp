@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "area_reader.h"
-#include "d88.h"
-#include "file_name.h"
-#include "fuzz_support.h"
-#include "name_encoding.h"
-#include "shift_jis.h"
-#include "tevidos.h"
+#include "d88/d88.h"
+#include "fuzz/fuzz_support.h"
+#include "tevidos/area_reader.h"
+#include "tevidos/file_name.h"
+#include "tevidos/name_encoding.h"
+#include "tevidos/shift_jis.h"
+#include "tevidos/tevidos.h"
 
 namespace {
 

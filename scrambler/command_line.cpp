@@ -1,5 +1,5 @@
 // The program's name skipped by the quoting rule that Windows applies to desktop programs.
-#include "command_line.h"
+#include "scrambler/command_line.h"
 
 std::string TextAfterProgramName(const std::string& commandLine) {
     constexpr char kBlanks[] = " \t";

@@ -1,5 +1,5 @@
 // Entry-by-entry complement of a KZ2 archive directory.
-#include "directory_scrambler.h"
+#include "scrambler/directory_scrambler.h"
 
 namespace {
 

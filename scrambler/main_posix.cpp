@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "modMain.h"
-#include "version.h"
+#include "generated/version.h"
+#include "scrambler/modMain.h"
 
 namespace {
 

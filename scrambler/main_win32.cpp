@@ -2,9 +2,9 @@
 // program's name to Main.
 #include <windows.h>
 
-#include "command_line.h"
-#include "modMain.h"
-#include "win32_text.h"
+#include "common/win32_text.h"
+#include "scrambler/command_line.h"
+#include "scrambler/modMain.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The whole command line, not the one the runtime cut: the name is skipped by the

@@ -1,5 +1,5 @@
 // Main: tests a KZ2 archive, scrambles its trailing directory in place and reports.
-#include "modMain.h"
+#include "scrambler/modMain.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "directory_scrambler.h"
-#include "platform.h"
-#include "system_error.h"
+#include "common/system_error.h"
+#include "scrambler/directory_scrambler.h"
+#include "scrambler/platform.h"
 
 namespace {
 

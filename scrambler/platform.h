@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "system_error.h"
+#include "common/system_error.h"
 
 namespace platform {
 

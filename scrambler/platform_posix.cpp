@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform.h"
+#include "scrambler/platform.h"
 
 namespace platform {
 namespace {

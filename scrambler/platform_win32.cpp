@@ -2,8 +2,8 @@
 // CreateFileW, ReadFile and WriteFile at 64-bit offsets, GetFileSizeEx and FlushFileBuffers.
 #include <windows.h>
 
-#include "platform.h"
-#include "win32_text.h"
+#include "common/win32_text.h"
+#include "scrambler/platform.h"
 
 namespace platform {
 namespace {

@@ -1,13 +1,13 @@
 // Which bytes of an area read came from the disk, and which from damaged sectors.
-#include "area_coverage.h"
+#include "tevidos/area_coverage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "case_name.h"
-#include "coverage.h"
+#include "tests/support/case_name.h"
+#include "tests/support/coverage.h"
 
 namespace {
 

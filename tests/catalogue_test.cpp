@@ -1,15 +1,15 @@
 // The catalogue's texts and checksums: every string valid UTF-8, and the checksums as the
 // standard test vectors give them.
-#include "catalogue.h"
+#include "records/catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "case_name.h"
-#include "checksums.h"
-#include "json_line.h"
+#include "records/checksums.h"
+#include "records/json_line.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The D88 reader on images laid out by the test image writer.
-#include "d88.h"
+#include "d88/d88.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "d88_writer.h"
-#include "temp_dir.h"
-#include "tevidos_writer.h"
+#include "tests/support/case_name.h"
+#include "tests/support/d88_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tevidos_writer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The directory transform on single entries with every kind of marker, and on several
 // entries side by side.
-#include "directory_scrambler.h"
+#include "scrambler/directory_scrambler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kz2_writer.h"
+#include "tests/support/kz2_writer.h"
 
 namespace {
 

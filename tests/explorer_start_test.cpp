@@ -1,5 +1,5 @@
 // How TEVIGRAB.exe tells a start from Explorer from a command line.
-#include "explorer_start.h"
+#include "tevigrab/explorer_start.h"
 
 #include <gtest/gtest.h>
 

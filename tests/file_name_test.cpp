@@ -1,11 +1,11 @@
 // File names from the disk made safe to create on each system.
-#include "file_name.h"
+#include "tevidos/file_name.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Images compressed with gzip unpacked into memory: every member, the limit, damage.
-#include "gzip_image.h"
+#include "d88/gzip_image.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "gzip_writer.h"
+#include "tests/support/case_name.h"
+#include "tests/support/gzip_writer.h"
 
 namespace {
 

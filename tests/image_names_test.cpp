@@ -1,6 +1,6 @@
 // The names of images and of their folders, and the order a search of folders finds images
 // in: the rules the command and the page in the browser share.
-#include "image_names.h"
+#include "records/image_names.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

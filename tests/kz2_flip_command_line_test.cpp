@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "case_name.h"
-#include "command_line.h"
+#include "scrambler/command_line.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "kz2_writer.h"
-#include "process.h"
-#include "temp_dir.h"
+#include "tests/support/kz2_writer.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The run's memory budget: holds within it at once, a reader that does not fit waits for
 // memory to come back, and the reader of the first image not yet done never waits, so that
 // later images waiting for it cannot hold it up.
-#include "memory_budget.h"
+#include "common/memory_budget.h"
 
 #include <gtest/gtest.h>
 

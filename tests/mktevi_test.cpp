@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "area_reader.h"
-#include "d88.h"
-#include "process.h"
-#include "temp_dir.h"
-#include "tevidos.h"
-#include "tevidos_writer.h"
+#include "d88/d88.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tevidos_writer.h"
+#include "tevidos/area_reader.h"
+#include "tevidos/tevidos.h"
 
 namespace {
 

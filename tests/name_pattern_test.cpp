@@ -1,6 +1,6 @@
 // The shell's patterns for file names: '*', '?', sets, escapes, ASCII case, and characters
 // of more than one byte.
-#include "name_pattern.h"
+#include "records/name_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "process.h"
-#include "temp_dir.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tevigrab/options.h"
 
 namespace {
 

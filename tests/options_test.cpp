@@ -1,6 +1,6 @@
 // TEVIGRAB's command line read into what a run is to do: what the end-to-end tests cannot
 // see from outside.
-#include "options.h"
+#include "tevigrab/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Shift_JIS names decoded with this system's converter: code page 932's characters, and one
 // '_' for each byte that does not decode.
-#include "shift_jis.h"
+#include "tevidos/shift_jis.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

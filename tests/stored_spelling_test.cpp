@@ -1,6 +1,6 @@
 // The spelling a folder holds for a name, told from what the folder shows: folders that
 // tell case apart and folders that fold it, played by a double of the folder.
-#include "stored_spelling.h"
+#include "tevigrab/output/stored_spelling.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ascii_case.h"
-#include "case_name.h"
+#include "common/ascii_case.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

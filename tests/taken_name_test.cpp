@@ -1,6 +1,6 @@
 // The one rule for a name that holds something already, fed with facts and no files: what
 // becomes of the name, and which of the costly facts it needed.
-#include "taken_name.h"
+#include "tevigrab/output/taken_name.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

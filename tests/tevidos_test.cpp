@@ -1,18 +1,18 @@
 // The TEVI-DOS layout on SystemArea bytes in memory: records, names, walk, ranges.
-#include "tevidos.h"
+#include "tevidos/tevidos.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "area_reader.h"
-#include "case_name.h"
-#include "coverage.h"
-#include "d88.h"
-#include "d88_writer.h"
-#include "name_encoding.h"
-#include "tevidos_writer.h"
+#include "d88/d88.h"
+#include "tests/support/case_name.h"
+#include "tests/support/coverage.h"
+#include "tests/support/d88_writer.h"
+#include "tests/support/tevidos_writer.h"
+#include "tevidos/area_reader.h"
+#include "tevidos/name_encoding.h"
 
 namespace {
 

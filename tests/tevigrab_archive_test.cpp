@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "case_name.h"
-#include "gzip_writer.h"
-#include "tevigrab_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/gzip_writer.h"
+#include "tests/support/tevigrab_fixture.h"
 
 namespace {
 

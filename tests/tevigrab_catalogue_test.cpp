@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tevigrab_fixture.h"
+#include "tests/support/tevigrab_fixture.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "posix_acl.h"
-#include "tevigrab_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/posix_acl.h"
+#include "tests/support/tevigrab_fixture.h"
 
 namespace {
 

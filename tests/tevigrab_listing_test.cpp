@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "tevigrab_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/tevigrab_fixture.h"
 
 namespace {
 

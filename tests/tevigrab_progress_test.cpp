@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tevigrab_fixture.h"
+#include "tests/support/tevigrab_fixture.h"
 
 namespace {
 

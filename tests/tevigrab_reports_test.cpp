@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "case_name.h"
-#include "tevigrab_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/tevigrab_fixture.h"
 
 namespace {
 

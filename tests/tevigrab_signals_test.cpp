@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "case_name.h"
-#include "tevigrab_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/tevigrab_fixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "case_name.h"
-#include "gzip_writer.h"
-#include "tevigrab_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/gzip_writer.h"
+#include "tests/support/tevigrab_fixture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The one UTF-8 reader: the shortest form of each code point is a character, every other
 // byte one on its own.
-#include "utf8.h"
+#include "common/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

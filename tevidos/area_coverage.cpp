@@ -1,9 +1,9 @@
 // Bookkeeping of the bytes an area read delivered and the status of their sectors.
-#include "area_coverage.h"
+#include "tevidos/area_coverage.h"
 
 #include <algorithm>
 
-#include "d88.h"
+#include "d88/d88.h"
 
 namespace tevidos {
 

@@ -1,5 +1,5 @@
 // Area loading: sector by sector, so that each sector's bytes and status are known.
-#include "area_reader.h"
+#include "tevidos/area_reader.h"
 
 #include <algorithm>
 #include <utility>

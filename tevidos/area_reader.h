@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "area_coverage.h"
-#include "d88.h"
-#include "tevidos.h"
+#include "d88/d88.h"
+#include "tevidos/area_coverage.h"
+#include "tevidos/tevidos.h"
 
 // Reads length bytes of consecutive sectors from start into buffer, stepping as
 // D88::ReadSectors does with the disk's sector range. A missing or short sector costs only

@@ -1,5 +1,5 @@
 // Area writing: sector by sector.
-#include "area_writer.h"
+#include "tevidos/area_writer.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "d88.h"
-#include "d88_writer.h"
-#include "tevidos.h"
+#include "d88/d88.h"
+#include "d88/d88_writer.h"
+#include "tevidos/tevidos.h"
 
 // Writes the length bytes of now into consecutive sectors from start, stepping as ReadArea
 // does, through writer, which leaves every sector that holds its bytes already as it is.

@@ -1,13 +1,13 @@
 // The rules that keep names from the disk inside the output directory and away from the
 // terminal's controls.
-#include "file_name.h"
+#include "tevidos/file_name.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 namespace {
 

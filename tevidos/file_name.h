@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "name_encoding.h"
+#include "tevidos/name_encoding.h"
 
 // The text with every control character replaced by '_', byte for byte: the control bytes
 // (below 0x20, a line end too, and 0x7F) and the C1 controls U+0080 to U+009F as UTF-8 has

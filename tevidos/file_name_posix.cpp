@@ -1,6 +1,6 @@
 // Safe file names on POSIX systems: only what reaches another directory or drives a
 // terminal is replaced, so that names stay as the disk has them.
-#include "file_name.h"
+#include "tevidos/file_name.h"
 
 // A stored name is the bytes of a Japanese disk as they are: a 5Ch in a double-byte
 // character separates nothing here, and kept, the name can still be converted; a decoded

@@ -1,9 +1,9 @@
 // Safe file names on Windows: no forbidden character and no device.
-#include "file_name.h"
+#include "tevidos/file_name.h"
 
 #include <algorithm>
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 // A stored name is text in the ANSI code page, where '\\' separates whatever stands before
 // it; a decoded name is UTF-8, where no C1 control belongs.

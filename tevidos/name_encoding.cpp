@@ -1,7 +1,7 @@
 // Names from the disk as stored or decoded from Shift_JIS.
-#include "name_encoding.h"
+#include "tevidos/name_encoding.h"
 
-#include "shift_jis.h"
+#include "tevidos/shift_jis.h"
 
 std::string NameText(std::string_view stored, NameEncoding encoding) {
     return encoding == NameEncoding::kShiftJis ? shift_jis::ToUtf8(stored) : std::string(stored);

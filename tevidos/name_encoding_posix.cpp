@@ -1,4 +1,4 @@
 // Stored names on POSIX systems: file names are bytes, shown as they are.
-#include "name_encoding.h"
+#include "tevidos/name_encoding.h"
 
 std::string NameAsText(std::string_view name, NameEncoding) { return std::string(name); }

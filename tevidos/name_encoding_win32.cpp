@@ -2,8 +2,8 @@
 // them read.
 #include <windows.h>
 
-#include "name_encoding.h"
-#include "win32_text.h"
+#include "common/win32_text.h"
+#include "tevidos/name_encoding.h"
 
 std::string NameAsText(std::string_view name, NameEncoding encoding) {
     if (encoding == NameEncoding::kShiftJis || name.empty()) return std::string(name);

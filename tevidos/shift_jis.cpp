@@ -1,10 +1,10 @@
 // Shift_JIS decoding one character at a time, so that the replacement of bytes that do
 // not decode is the same on every system.
-#include "shift_jis.h"
+#include "tevidos/shift_jis.h"
 
 #include <unordered_map>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace shift_jis {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shift_jis.h"
+#include "tevidos/shift_jis.h"
 
 namespace shift_jis {
 namespace {

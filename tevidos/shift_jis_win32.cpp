@@ -2,8 +2,8 @@
 // system's ANSI code page.
 #include <windows.h>
 
-#include "shift_jis.h"
-#include "win32_text.h"
+#include "common/win32_text.h"
+#include "tevidos/shift_jis.h"
 
 namespace shift_jis {
 namespace {

@@ -1,12 +1,12 @@
 // Host names made into record names, refused with the reason wherever reading the record
 // would give another name back.
-#include "stored_name.h"
+#include "tevidos/stored_name.h"
 
 #include <algorithm>
 
-#include "ascii_case.h"
-#include "shift_jis.h"
-#include "utf8.h"
+#include "common/ascii_case.h"
+#include "common/utf8.h"
+#include "tevidos/shift_jis.h"
 
 namespace tevidos {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "name_encoding.h"
-#include "tevidos.h"
+#include "tevidos/name_encoding.h"
+#include "tevidos/tevidos.h"
 
 namespace tevidos {
 

@@ -1,12 +1,12 @@
 // Decoding the TEVI-DOS SystemArea: signature, directory walk, names and file ranges.
-#include "tevidos.h"
+#include "tevidos/tevidos.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ascii_case.h"
-#include "file_name.h"
-#include "little_endian.h"
+#include "common/ascii_case.h"
+#include "common/little_endian.h"
+#include "tevidos/file_name.h"
 
 namespace tevidos {
 namespace {

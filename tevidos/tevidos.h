@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "area_coverage.h"
-#include "name_encoding.h"
+#include "tevidos/area_coverage.h"
+#include "tevidos/name_encoding.h"
 
 namespace tevidos {
 

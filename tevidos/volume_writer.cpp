@@ -1,6 +1,6 @@
 // The volume writer: files in directory order, laid out back to back as the reader expects
 // to find them.
-#include "volume_writer.h"
+#include "tevidos/volume_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "stored_name.h"
-#include "tevidos.h"
+#include "tevidos/stored_name.h"
+#include "tevidos/tevidos.h"
 
 namespace tevidos {
 

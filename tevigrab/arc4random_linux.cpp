@@ -4,7 +4,7 @@
 // it; it takes its bytes from getrandom, as glibc's does.
 #include <cstdint>
 
-#include "random_bytes.h"
+#include "tevigrab/output/random_bytes.h"
 
 extern "C" std::uint32_t arc4random() {
     std::uint8_t bytes[4] = {};

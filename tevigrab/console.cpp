@@ -1,11 +1,11 @@
 // Text made for the standard streams, and the status line, the same on every system.
-#include "console.h"
+#include "tevigrab/console.h"
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
-#include "file_name.h"
+#include "tevidos/file_name.h"
 
 namespace console {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "name_encoding.h"
-#include "system_error.h"
+#include "common/system_error.h"
+#include "tevidos/name_encoding.h"
 
 namespace console {
 

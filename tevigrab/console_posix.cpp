@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "console.h"
-#include "file_name.h"
+#include "tevidos/file_name.h"
+#include "tevigrab/console.h"
 
 namespace console {
 namespace {

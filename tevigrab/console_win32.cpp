@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "console.h"
-#include "file_name.h"
-#include "win32_text.h"
+#include "common/win32_text.h"
+#include "tevidos/file_name.h"
+#include "tevigrab/console.h"
 
 namespace console {
 namespace {

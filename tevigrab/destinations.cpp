@@ -1,7 +1,7 @@
 // The destinations of a run's files, and what became of each file there.
-#include "destinations.h"
+#include "tevigrab/destinations.h"
 
-#include "image_names.h"
+#include "records/image_names.h"
 
 std::string ReasonOf(const PutResult& put) {
     switch (put.reason) {

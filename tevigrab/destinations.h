@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "console.h"
-#include "file_identity.h"
-#include "options.h"
-#include "output_folder.h"
-#include "records.h"
+#include "common/file_identity.h"
+#include "records/records.h"
+#include "tevigrab/console.h"
+#include "tevigrab/options.h"
+#include "tevigrab/output/output_folder.h"
 
 // Why a file could not be put in place, as an error line gives it after the name.
 std::string ReasonOf(const PutResult& put);

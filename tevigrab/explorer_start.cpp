@@ -1,6 +1,6 @@
 // Explorer gives a program it starts a console of its own and, for a drop, the paths of the
 // files dropped and nothing else.
-#include "explorer_start.h"
+#include "tevigrab/explorer_start.h"
 
 StartedAs HowStarted(bool ownsConsoleWindow, std::size_t argumentCount) {
     if (!ownsConsoleWindow) return StartedAs::kCommand;

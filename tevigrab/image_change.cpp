@@ -1,21 +1,21 @@
 // Changing an image on the command line: the files given read, the image read in the turn of
 // its folder, the change made by the image editor, and the new image put in the image's place
 // by the output folder once it reads back as planned.
-#include "image_change.h"
+#include "tevigrab/image_change.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "d88.h"
-#include "destinations.h"
-#include "image_edit.h"
-#include "output_folder.h"
-#include "paths.h"
-#include "records.h"
-#include "tevidos.h"
-#include "unfinished_file.h"
+#include "common/paths.h"
+#include "d88/d88.h"
+#include "records/image_edit.h"
+#include "records/records.h"
+#include "tevidos/tevidos.h"
+#include "tevigrab/destinations.h"
+#include "tevigrab/output/output_folder.h"
+#include "tevigrab/output/unfinished_file.h"
 
 namespace {
 

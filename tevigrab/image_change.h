@@ -4,9 +4,9 @@
 // through the reader as holding exactly what was asked.
 #pragma once
 
-#include "exit_status.h"
-#include "options.h"
-#include "report.h"
+#include "records/exit_status.h"
+#include "tevigrab/options.h"
+#include "tevigrab/report.h"
 
 // Makes the change options ask for; returns the status: 0 the image holds what was asked,
 // 1 it could not be written (it is as it was), 2 the change was refused before anything was

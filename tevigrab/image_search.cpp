@@ -1,10 +1,10 @@
 // The search for images below a folder, the same on every system.
-#include "image_search.h"
+#include "tevigrab/image_search.h"
 
 #include <algorithm>
 
-#include "archive_names.h"
-#include "image_names.h"
+#include "archives/archive_names.h"
+#include "records/image_names.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "file_identity.h"
-#include "image_file.h"
+#include "common/file_identity.h"
+#include "d88/image_file.h"
 
-#include "archive_images.h"
+#include "archives/archive_images.h"
 
 // What the search of a folder found, in order: an image, an archive, a folder it could not
 // read, or a link named as an image that reaches no file.

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "file_identity_posix.h"
-#include "image_search.h"
-#include "system_error.h"
+#include "common/file_identity_posix.h"
+#include "common/system_error.h"
+#include "tevigrab/image_search.h"
 
 namespace {
 

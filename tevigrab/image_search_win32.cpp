@@ -8,12 +8,12 @@
 
 #include <map>
 
-#include "file_identity_win32.h"
-#include "folder_handle_win32.h"
-#include "image_search.h"
-#include "paths_win32.h"
-#include "system_error.h"
-#include "win32_text.h"
+#include "common/file_identity_win32.h"
+#include "common/folder_handle_win32.h"
+#include "common/paths_win32.h"
+#include "common/system_error.h"
+#include "common/win32_text.h"
+#include "tevigrab/image_search.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // TEVIGRAB's entry point on POSIX systems.
 #include <csignal>
 
-#include "tevigrab.h"
+#include "tevigrab/tevigrab.h"
 
 int main(int argc, char** argv) {
     // A write past the user's file size limit then fails like one on a full disk: that file

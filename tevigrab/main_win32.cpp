@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "explorer_start.h"
-#include "tevigrab.h"
-#include "win32_text.h"
+#include "common/win32_text.h"
+#include "tevigrab/explorer_start.h"
+#include "tevigrab/tevigrab.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // values glued on or next ("-d1", "-d 1"), long options spelled out whole ("--disk 1",
 // "--disk=1"), options before or after the images, and "--" to end the options so that an
 // image path or an extension may begin with '-'.
-#include "options.h"
+#include "tevigrab/options.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "name_encoding.h"
+#include "tevidos/name_encoding.h"
 
 // How a run changes an image, if it does.
 enum class ImageChange {

@@ -1,5 +1,5 @@
 // The images' text, kept by image and written out from the first image not yet done on.
-#include "ordered_output.h"
+#include "tevigrab/ordered_output.h"
 
 #include <chrono>
 

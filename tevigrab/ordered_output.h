@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "tevigrab/console.h"
 
 class OrderedOutput {
   public:

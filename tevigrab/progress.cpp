@@ -1,10 +1,10 @@
 // The progress line, drawn by a thread of its own so that it shows while a job waits.
-#include "progress.h"
+#include "tevigrab/progress.h"
 
 #include <cstdio>
 #include <system_error>
 
-#include "console.h"
+#include "tevigrab/console.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "records.h"
+#include "records/records.h"
 
 class Progress {
   public:

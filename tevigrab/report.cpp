@@ -1,11 +1,11 @@
 // The report's lines, made from the walk's records.
-#include "report.h"
+#include "tevigrab/report.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "paths.h"
-#include "tevidos.h"
+#include "common/paths.h"
+#include "tevidos/tevidos.h"
 
 namespace report {
 namespace {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "records.h"
-#include "unfinished_file.h"
+#include "records/records.h"
+#include "tevigrab/console.h"
+#include "tevigrab/output/unfinished_file.h"
 
 namespace report {
 

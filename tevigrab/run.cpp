@@ -1,6 +1,6 @@
 // The images of a run: found, shared out among the jobs, each walked into the report, the
 // catalogue and its destination, their text written in the order given, and summed up.
-#include "run.h"
+#include "tevigrab/run.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,19 +10,19 @@
 #include <thread>
 #include <vector>
 
-#include "archive_names.h"
-#include "catalogue.h"
-#include "console.h"
-#include "destinations.h"
-#include "image_file.h"
-#include "image_search.h"
-#include "image_walk.h"
-#include "memory_budget.h"
-#include "ordered_output.h"
-#include "progress.h"
-#include "tevidos.h"
-#include "unfinished_file.h"
-#include "work_buffer.h"
+#include "archives/archive_names.h"
+#include "common/memory_budget.h"
+#include "d88/image_file.h"
+#include "records/catalogue.h"
+#include "records/image_walk.h"
+#include "tevidos/tevidos.h"
+#include "tevigrab/console.h"
+#include "tevigrab/destinations.h"
+#include "tevigrab/image_search.h"
+#include "tevigrab/ordered_output.h"
+#include "tevigrab/output/unfinished_file.h"
+#include "tevigrab/output/work_buffer.h"
+#include "tevigrab/progress.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // image of the folders given found first; its report, catalogue and files; the summary.
 #pragma once
 
-#include "exit_status.h"
-#include "options.h"
-#include "report.h"
+#include "records/exit_status.h"
+#include "tevigrab/options.h"
+#include "tevigrab/report.h"
 
 // What the images of a run gave.
 struct RunResult {

@@ -1,21 +1,21 @@
 // The TEVIGRAB command: lists the files of the TEVI-DOS volumes on the disks of D88 images
 // and writes them into the current directory, the one the user named, or a folder of each
 // image's own; or onto standard output, or into a catalogue.
-#include "tevigrab.h"
+#include "tevigrab/tevigrab.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "exit_status.h"
-#include "image_change.h"
-#include "options.h"
-#include "report.h"
-#include "run.h"
-#include "shift_jis.h"
-#include "version.h"
+#include "generated/version.h"
+#include "records/exit_status.h"
+#include "tevidos/shift_jis.h"
+#include "tevigrab/console.h"
+#include "tevigrab/image_change.h"
+#include "tevigrab/options.h"
+#include "tevigrab/report.h"
+#include "tevigrab/run.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "d88.h"
-#include "image_edit.h"
-#include "json_line.h"
-#include "records.h"
+#include "d88/d88.h"
+#include "records/image_edit.h"
+#include "records/json_line.h"
+#include "records/records.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "archive_cursor.h"
-#include "archive_names.h"
-#include "catalogue.h"
-#include "image_names.h"
-#include "image_walk.h"
-#include "page_outlet.h"
-#include "paths.h"
-#include "report.h"
-#include "tevidos.h"
+#include "archives/archive_cursor.h"
+#include "archives/archive_names.h"
+#include "common/paths.h"
+#include "records/catalogue.h"
+#include "records/image_names.h"
+#include "records/image_walk.h"
+#include "tevidos/tevidos.h"
+#include "tevigrab/report.h"
+#include "web/page_outlet.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The page's records as lines of JSON, written as the catalogue writes its own; names as the
 // command writes them, every byte that is no UTF-8 character shown as U+FFFD.
-#include "page_outlet.h"
+#include "web/page_outlet.h"
 
-#include "catalogue.h"
-#include "image_names.h"
-#include "json_line.h"
-#include "tevidos.h"
+#include "records/catalogue.h"
+#include "records/image_names.h"
+#include "records/json_line.h"
+#include "tevidos/tevidos.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "records/records.h"
 
 // Where the .zip puts an image from an archive, as -x does: the folders the archive and the
 // member's path stand for, inside the folder that holds the archive, and the member's own

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "area_coverage.h"
-#include "d88.h"
+#include "d88/d88.h"
+#include "tevidos/area_coverage.h"
 
 namespace test_support {
 

@@ -1,5 +1,5 @@
 // Lays out D88 disks: a 688-byte header with the track table, then the sectors.
-#include "d88_writer.h"
+#include "tests/support/d88_writer.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // gzip members made with deflate, its window bits telling it to write the gzip header and
 // trailer.
-#include "gzip_writer.h"
+#include "tests/support/gzip_writer.h"
 
 #include <zlib.h>
 

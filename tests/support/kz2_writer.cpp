@@ -1,5 +1,5 @@
 // KZ2 archives laid out byte by byte.
-#include "kz2_writer.h"
+#include "tests/support/kz2_writer.h"
 
 namespace kz2_writer {
 

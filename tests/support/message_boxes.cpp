@@ -1,6 +1,6 @@
 // Boxes found with xdotool search by process id, and wine's debug strings decoded from
 // the trace lines of MSGBOX_OnInit.
-#include "message_boxes.h"
+#include "tests/support/message_boxes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "process.h"
+#include "tests/support/process.h"
 
 namespace test_support {
 namespace {

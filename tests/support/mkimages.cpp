@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "d88_writer.h"
-#include "temp_dir.h"
-#include "tevidos_writer.h"
+#include "tests/support/d88_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tevidos_writer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "temp_dir.h"
-#include "tevidos_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tevidos_writer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // POSIX access ACLs written and read as the attribute's bytes, with setxattr and getxattr.
-#include "posix_acl.h"
+#include "tests/support/posix_acl.h"
 
 #include <sys/xattr.h>
 

@@ -1,6 +1,6 @@
 // Process runs with fork and exec, bounded in time; outputs go through files, so no pipe can
 // fill up.
-#include "process.h"
+#include "tests/support/process.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -25,8 +25,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "message_boxes.h"
-#include "temp_dir.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/temp_dir.h"
 
 namespace test_support {
 namespace {

@@ -1,5 +1,5 @@
 // Temporary directories made with mkdtemp and removed whole, read-only parts included.
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <stdlib.h>
 

@@ -1,5 +1,5 @@
 // TEVI-DOS volumes laid out on formatted D88 disks.
-#include "tevidos_writer.h"
+#include "tests/support/tevidos_writer.h"
 
 #include <algorithm>
 #include <stdexcept>

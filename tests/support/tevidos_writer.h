@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "d88_writer.h"
+#include "tests/support/d88_writer.h"
 
 namespace tevidos_writer {
 

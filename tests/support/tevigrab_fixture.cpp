@@ -1,5 +1,5 @@
 // The shared fixture of the TEVIGRAB end-to-end tests.
-#include "tevigrab_fixture.h"
+#include "tests/support/tevigrab_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "d88_writer.h"
-#include "process.h"
-#include "temp_dir.h"
-#include "tevidos_writer.h"
+#include "tests/support/d88_writer.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tevidos_writer.h"
 
 namespace tevigrab_test {
 

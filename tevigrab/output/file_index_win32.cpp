@@ -1,6 +1,6 @@
 // File indexes from the file's own record (FileInternalInformation), which needs nothing of
 // the volume.
-#include "file_index_win32.h"
+#include "tevigrab/output/file_index_win32.h"
 
 #include <winternl.h>
 

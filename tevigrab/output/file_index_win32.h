@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "file_identity.h"
+#include "common/file_identity.h"
 
 // The identity of the file open as handle, which lies on the volume of serial number
 // volume; unknown when the system cannot tell, and then GetLastError() says why.

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "file_identity.h"
-#include "name_encoding.h"
-#include "put_result.h"
-#include "system_error.h"
+#include "common/file_identity.h"
+#include "common/system_error.h"
+#include "tevidos/name_encoding.h"
+#include "tevigrab/output/put_result.h"
 
 class OutputFolder;
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "file_identity_posix.h"
-#include "output_folder.h"
-#include "paths.h"
-#include "stored_spelling.h"
-#include "taken_name.h"
-#include "temporary_name.h"
-#include "unfinished_file_posix.h"
+#include "common/file_identity_posix.h"
+#include "common/paths.h"
+#include "tevigrab/output/output_folder.h"
+#include "tevigrab/output/stored_spelling.h"
+#include "tevigrab/output/taken_name.h"
+#include "tevigrab/output/temporary_name.h"
+#include "tevigrab/output/unfinished_file_posix.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "file_identity_win32.h"
-#include "file_index_win32.h"
-#include "output_folder.h"
-#include "paths.h"
-#include "taken_name.h"
-#include "temporary_name.h"
-#include "unfinished_file_win32.h"
-#include "win32_text.h"
+#include "common/file_identity_win32.h"
+#include "common/paths.h"
+#include "common/win32_text.h"
+#include "tevigrab/output/file_index_win32.h"
+#include "tevigrab/output/output_folder.h"
+#include "tevigrab/output/taken_name.h"
+#include "tevigrab/output/temporary_name.h"
+#include "tevigrab/output/unfinished_file_win32.h"
 
 namespace {
 

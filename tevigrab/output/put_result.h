@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "system_error.h"
+#include "common/system_error.h"
 
 // What became of one file put into the folder.
 enum class PutOutcome {

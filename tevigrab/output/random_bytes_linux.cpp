@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "random_bytes.h"
+#include "tevigrab/output/random_bytes.h"
 
 void FillRandom(std::uint8_t* bytes, std::size_t count) {
     for (std::size_t done = 0; done < count;) {

@@ -3,7 +3,7 @@
 
 #include <bcrypt.h>
 
-#include "random_bytes.h"
+#include "tevigrab/output/random_bytes.h"
 
 void FillRandom(std::uint8_t* bytes, std::size_t count) {
     BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG);

@@ -1,10 +1,10 @@
 // The spelling a folder holds, found by looking: one look at another spelling in every
 // folder that tells case apart, the folder read only where it may fold case.
-#include "stored_spelling.h"
+#include "tevigrab/output/stored_spelling.h"
 
 #include <algorithm>
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The one rule for a name that is taken, in the order that keeps most and reads least.
-#include "taken_name.h"
+#include "tevigrab/output/taken_name.h"
 
 std::optional<PutResult> DecideTakenName(TakenNameFacts& facts, WhenExisting when) {
     if (when == WhenExisting::kKeepAll) {

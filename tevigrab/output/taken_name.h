@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "put_result.h"
+#include "tevigrab/output/put_result.h"
 
 // What stands at the name.
 enum class TakenBy {

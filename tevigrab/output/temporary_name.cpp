@@ -1,8 +1,8 @@
 // Temporary names: the process number for the person who finds one left behind, 40 random
 // bits against everyone else.
-#include "temporary_name.h"
+#include "tevigrab/output/temporary_name.h"
 
-#include "random_bytes.h"
+#include "tevigrab/output/random_bytes.h"
 
 TemporaryNames::TemporaryNames(unsigned long process)
     : stem(".TEVIGRAB-" + std::to_string(process) + "-") {}

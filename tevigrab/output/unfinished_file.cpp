@@ -1,8 +1,8 @@
 // What the end of a run does alike on every system: it is installed once, and tells the
 // command through the hooks it was given.
-#include "unfinished_file.h"
+#include "tevigrab/output/unfinished_file.h"
 
-#include "unfinished_file_writers.h"
+#include "tevigrab/output/unfinished_file_writers.h"
 
 namespace unfinished_file {
 namespace {

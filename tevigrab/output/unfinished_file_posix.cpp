@@ -9,7 +9,7 @@
 // crash, which removes the files at once. The names and the files they held wait in fixed
 // buffers, relative to each folder's descriptor, so that a crash needs only fstatat and
 // unlinkat.
-#include "unfinished_file_posix.h"
+#include "tevigrab/output/unfinished_file_posix.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -28,7 +28,7 @@
 #include <mutex>
 #include <vector>
 
-#include "file_identity_posix.h"
+#include "common/file_identity_posix.h"
 
 namespace unfinished_file {
 

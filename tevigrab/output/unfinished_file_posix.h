@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "file_identity.h"
-#include "unfinished_file.h"
-#include "unfinished_file_writers.h"
+#include "common/file_identity.h"
+#include "tevigrab/output/unfinished_file.h"
+#include "tevigrab/output/unfinished_file_writers.h"
 
 namespace unfinished_file {
 

@@ -3,7 +3,7 @@
 // the command and ends the program; the last-chance exception filter removes them on the
 // thread that crashed. A critical section of each writer's keeps either from seeing a step
 // half done.
-#include "unfinished_file_win32.h"
+#include "tevigrab/output/unfinished_file_win32.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "file_index_win32.h"
+#include "tevigrab/output/file_index_win32.h"
 
 namespace unfinished_file {
 

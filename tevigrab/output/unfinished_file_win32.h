@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "file_identity.h"
-#include "system_error.h"
-#include "unfinished_file.h"
-#include "unfinished_file_writers.h"
+#include "common/file_identity.h"
+#include "common/system_error.h"
+#include "tevigrab/output/unfinished_file.h"
+#include "tevigrab/output/unfinished_file_writers.h"
 
 namespace unfinished_file {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unfinished_file.h"
+#include "tevigrab/output/unfinished_file.h"
 
 namespace unfinished_file {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "work_buffer.h"
+#include "tevigrab/output/work_buffer.h"
 
 namespace {
 

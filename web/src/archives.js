@@ -1,4 +1,4 @@
-// The archives a reader's core reads (see tevigrab/archives/archive_reader_web.cpp): member
+// The archives a reader's core reads (see archives/archive_reader_web.cpp): member
 // by member, each member's header, then its data a part at a time. Zip archives are read
 // from their central directory, as the Windows build reads them, their data unpacked with
 // fflate; every other kind with libarchive built for the browser (libarchive-wasm), as the

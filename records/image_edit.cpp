@@ -1,0 +1,288 @@
+// Changing an image in memory: its volume read as every run reads it, refused where writing
+// would hide damage, the files changed by the volume writer, and the changed sectors written
+// by the D88 writer into a copy of the image.
+#include "records/image_edit.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "d88/d88_layout.h"
+#include "d88/d88_writer.h"
+#include "records/records.h"
+#include "records/selection.h"
+#include "tevidos/area_reader.h"
+#include "tevidos/area_writer.h"
+#include "tevidos/stored_name.h"
+
+namespace image_edit {
+namespace {
+
+using tevidos::kDataAreaSize;
+using tevidos::kSystemAreaSize;
+
+// The disk a new image holds: a 2HD disk of 77 cylinders, two heads, 9 sectors of 1,024
+// bytes.
+constexpr D88Writer::Geometry k2HD{154, tevidos::kSectorsPerTrack, tevidos::kSizeCode,
+                                   d88_layout::kMedia2HD};
+
+// True when an area was read whole, from sectors without damage.
+bool WholeAndSound(const tevidos::AreaCoverage& coverage, std::size_t length) {
+    return coverage.BytesRead(0, length) == length && coverage.DamageIn(0, length).bytes == 0;
+}
+
+// Reads the volume of the selected disk into areas; why it cannot be changed, if it cannot.
+std::optional<std::string> ReadVolume(D88& disk, Areas& areas, tevidos::Directory& directory) {
+    const SystemAreaRead system = ReadSystemArea(disk, areas.system.data());
+    if (!system.teviDos) return "it holds no TEVI-DOS volume";
+    const tevidos::AreaCoverage data =
+        ReadArea(disk, tevidos::kDataAreaStart, areas.data.data(), kDataAreaSize);
+    // Writing over such sectors would spread what they lack, or hide that they lack it.
+    if (!WholeAndSound(system.coverage, kSystemAreaSize)) {
+        return "sectors of its system area are missing, short or damaged";
+    }
+    if (!WholeAndSound(data, kDataAreaSize)) {
+        return "sectors of its data area are missing, short or damaged";
+    }
+    directory = tevidos::ReadDirectory(areas.system.data(), system.coverage);
+    if (!directory.complete || directory.bytesUsed == tevidos::kDirectoryOffset ||
+        areas.system[directory.bytesUsed - tevidos::kRecordSize] != tevidos::kEndMarker) {
+        return "its directory has no end";
+    }
+    if (!directory.entries.empty() && directory.entries.back().End() > kDataAreaSize) {
+        return "its files reach past the end of its data area";
+    }
+    return std::nullopt;
+}
+
+// The record name for a name given; why not, as an error line says it, when it has none.
+std::optional<tevidos::StoredName> StoredNameOf(const std::string& name, NameEncoding encoding,
+                                                std::string& problem) {
+    const tevidos::NameStored stored = tevidos::StoreName(name, encoding);
+    if (!stored.stored) problem = "the name " + name + " " + stored.problem;
+    return stored.stored;
+}
+
+// The places of the files of directory that selection takes.
+std::vector<std::size_t> Taken(const tevidos::Directory& directory, Selection& selection) {
+    std::vector<std::size_t> taken;
+    for (std::size_t index = 0; index < directory.entries.size(); ++index) {
+        if (selection.Takes(directory.entries[index])) taken.push_back(index);
+    }
+    return taken;
+}
+
+// The change request asks for, made to the volume of edit's plan, whose directory (names
+// read in the request's encoding) is directory; why it cannot be made, if it cannot.
+class VolumeChange {
+  public:
+    VolumeChange(const Request& asked, Edit& made) : request(asked), edit(made) {}
+
+    std::optional<std::string> Make(const tevidos::Directory& directory) {
+        switch (request.kind) {
+            case Kind::kCreate:
+            case Kind::kAppend:
+                return Add();
+            case Kind::kDelete:
+                return Delete(directory);
+            case Kind::kRename:
+                return Rename(directory);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::optional<std::string> Add() {
+        for (const NewFile& added : request.files) {
+            std::string problem;
+            const std::optional<tevidos::StoredName> name =
+                StoredNameOf(added.name, request.encoding, problem);
+            if (!name) return problem;
+            const std::string listed = Listed(*name);
+            const std::string size = " (" + std::to_string(added.bytes.size()) + ")";
+            tevidos::VolumeFile file;
+            file.name = *name;
+            file.bytes = added.bytes;
+            switch (tevidos::AddFile(edit.plan.volume, std::move(file), request.keepOld)) {
+                case tevidos::Added::kAdded:
+                    Say("added " + listed + size);
+                    break;
+                case tevidos::Added::kReplaced:
+                    Say("replaced " + listed + size);
+                    break;
+                case tevidos::Added::kKept:
+                    edit.lines.push_back("kept " + listed +
+                                         ": the disk holds a file of that name (-k)");
+                    break;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> Delete(const tevidos::Directory& directory) {
+        std::vector<std::string> patterns = request.patterns;
+        patterns.insert(patterns.end(), request.names.begin(), request.names.end());
+        Selection selection(request.extension, patterns, request.encoding);
+        const std::vector<std::size_t> taken = Taken(directory, selection);
+        const std::vector<std::string> unmatched = selection.Unmatched();
+        if (!unmatched.empty()) {
+            return "no file matches " + unmatched.front() + "; nothing was deleted";
+        }
+        std::vector<tevidos::VolumeFile>& files = edit.plan.volume.files;
+        // From the last, so that the places still to go stay where they were.
+        for (auto index = taken.rbegin(); index != taken.rend(); ++index) {
+            files.erase(files.begin() + static_cast<long>(*index));
+        }
+        for (const std::size_t index : taken) {
+            Say("deleted " + tevidos::OutputName(directory.entries[index]));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> Rename(const tevidos::Directory& directory) {
+        const std::string& old = request.names.at(0);
+        const std::string& now = request.names.at(1);
+        Selection selection(std::nullopt, {old}, request.encoding);
+        const std::vector<std::size_t> taken = Taken(directory, selection);
+        if (taken.size() != 1) {
+            return taken.empty() ? "no file matches " + old
+                                 : old + " matches " + std::to_string(taken.size()) +
+                                       " files; rename one at a time";
+        }
+        std::string problem;
+        const std::optional<tevidos::StoredName> name =
+            StoredNameOf(now, request.encoding, problem);
+        if (!name) return problem;
+        const std::optional<std::size_t> holder = edit.plan.volume.Find(*name);
+        if (holder && *holder != taken[0]) {
+            return "Can't rename " + old + " to " + now + ": the disk holds a file of that name";
+        }
+        edit.plan.volume.files[taken[0]].name = *name;
+        Say("renamed " + tevidos::OutputName(directory.entries[taken[0]]) + " to " + Listed(*name));
+        return std::nullopt;
+    }
+
+    // A line for a change made.
+    void Say(std::string line) {
+        edit.lines.push_back(std::move(line));
+        edit.changed = true;
+    }
+
+    std::string Listed(const tevidos::StoredName& name) const {
+        return name.Listed(request.encoding);
+    }
+
+    const Request& request;
+    Edit& edit;
+};
+
+// Makes the change to the volume of disk, whose areas the plan holds (and its image the old
+// one), and writes the changed sectors into the plan's image.
+void Compose(const std::string& imageName, D88& disk, const tevidos::Directory& directory,
+             const Request& request, Edit& edit) {
+    Plan& plan = edit.plan;
+    // The files are taken out of the areas before the areas are laid out anew over them.
+    plan.volume = tevidos::Volume::Of(plan.areas.system.data(), plan.areas.data.data(), directory);
+    edit.refusal = VolumeChange(request, edit).Make(directory);
+    if (edit.refusal) return;
+    const std::string limit = plan.volume.LimitProblem();
+    if (!limit.empty()) {
+        edit.refusal = "Can't write " + imageName + ": " + limit;
+        return;
+    }
+    plan.volume.Compose(plan.areas.system.data(), plan.areas.data.data());
+    D88Writer writer(disk, plan.image);
+    if (!WriteArea(disk, writer, tevidos::kSystemAreaStart, plan.areas.system.data(),
+                   kSystemAreaSize) ||
+        !WriteArea(disk, writer, tevidos::kDataAreaStart, plan.areas.data.data(), kDataAreaSize)) {
+        edit.refusal =
+            "Can't write " + imageName + ": a sector of the volume cannot take its bytes";
+    }
+}
+
+}  // namespace
+
+std::string Edit::RecordsLine() const {
+    return std::to_string(plan.volume.files.size()) + " of " + std::to_string(tevidos::kMaxFiles) +
+           " records, " + std::to_string(kDataAreaSize - plan.volume.UsedBytes()) + " bytes free";
+}
+
+std::string CompressedRefusal(const std::string& imageName) {
+    return "Can't write " + imageName + ": it is compressed with gzip; unpack it first (gunzip)";
+}
+
+Edit Create(const std::string& imageName, const Request& request) {
+    Edit edit;
+    edit.plan.image = D88Writer::NewDisk(request.label, k2HD);
+    edit.changed = true;
+    D88 disk;
+    disk.Open(edit.plan.image);
+    disk.SelectDisk(0);
+    disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
+    // A new disk's sectors hold zeros, as the plan's areas do.
+    tevidos::StartVolume(edit.plan.areas.system.data());
+    Compose(imageName, disk, tevidos::Directory{}, request, edit);
+    return edit;
+}
+
+Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint8_t>& image,
+            const Request& request) {
+    Edit edit;
+    const std::string cannot = "Can't write " + imageName + ": ";
+    // Images are read inside an archive, but none is written back into one.
+    if (disk.Problem() == D88::ImageProblem::kZipArchive) {
+        edit.refusal = cannot + "it is a zip archive; take the image out of it first";
+        return edit;
+    }
+    if (disk.Problem() != D88::ImageProblem::kNone) {
+        edit.refusal = cannot + "not a D88 image: " + records::ProblemText(disk.Problem());
+        return edit;
+    }
+    edit.plan.disk = request.disk;
+    if (!disk.SelectDisk(request.disk)) {
+        const int count = disk.DiskCount();
+        edit.refusal = imageName + " has no disk " + std::to_string(request.disk) + " (it holds " +
+                       std::to_string(count) + (count == 1 ? " disk)" : " disks)");
+        return edit;
+    }
+    const std::string which = "disk " + std::to_string(request.disk);
+    if (disk.WriteProtect() != 0 && !request.ignoreProtection) {
+        edit.refusal =
+            cannot + which + " is write-protected; --ignore-protection writes it all the same";
+        return edit;
+    }
+    tevidos::Directory directory;
+    if (const std::optional<std::string> problem = ReadVolume(disk, edit.plan.areas, directory)) {
+        edit.refusal = cannot + which + ": " + *problem;
+        return edit;
+    }
+    tevidos::DecodeNames(directory, request.encoding);
+    edit.plan.image = image;
+    Compose(imageName, disk, directory, request, edit);
+    return edit;
+}
+
+bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan,
+                        Areas& scratch) {
+    if (readBack != plan.image) return false;
+    D88 disk;
+    disk.Open(readBack);
+    if (!disk.SelectDisk(plan.disk)) return false;
+    tevidos::Directory directory;
+    if (ReadVolume(disk, scratch, directory)) return false;
+    if (scratch.system != plan.areas.system || scratch.data != plan.areas.data) return false;
+    const std::vector<tevidos::VolumeFile>& files = plan.volume.files;
+    if (directory.entries.size() != files.size()) return false;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const tevidos::DirEntry& entry = directory.entries[index];
+        const std::vector<std::uint8_t>& bytes = files[index].bytes;
+        if (entry.size != bytes.size() || entry.storedName != files[index].name.name ||
+            entry.storedExtension != files[index].name.extension ||
+            !std::equal(bytes.begin(), bytes.end(),
+                        scratch.data.begin() + static_cast<long>(entry.start))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace image_edit

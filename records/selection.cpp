@@ -1,0 +1,44 @@
+// Files picked by extension and by name.
+#include "records/selection.h"
+
+#include <utility>
+
+Selection::Selection(std::optional<std::string> wantedExtension, std::vector<std::string> wanted,
+                     NameEncoding names)
+    : extension(std::move(wantedExtension)),
+      patterns(std::move(wanted)),
+      matchers(patterns.begin(), patterns.end()),
+      encoding(names),
+      patternTook(patterns.size(), false) {}
+
+bool Selection::Takes(const tevidos::DirEntry& entry) {
+    // Compared as listed: the extension in the output name, as this system shows it.
+    if (extension && !tevidos::SameExtension(NameAsText(tevidos::ListedExtension(entry), encoding),
+                                             *extension)) {
+        return false;
+    }
+    if (!patterns.empty()) {
+        // Matched as listed: the output name, decoded with -j, as this system shows it.
+        const std::string name = NameAsText(tevidos::OutputName(entry), encoding);
+        bool matched = false;
+        for (std::size_t i = 0; i < patterns.size(); ++i) {
+            if (matchers[i].Matches(name)) matched = patternTook[i] = true;
+        }
+        if (!matched) return false;
+    }
+    tookAny = true;
+    return true;
+}
+
+std::vector<std::string> Selection::Unmatched() const {
+    if (patterns.empty()) {
+        if (!extension || tookAny) return {};
+        return {"the extension " + *extension};
+    }
+    const std::string withExtension = extension ? " with the extension " + *extension : "";
+    std::vector<std::string> unmatched;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (!patternTook[i]) unmatched.push_back(patterns[i] + withExtension);
+    }
+    return unmatched;
+}
