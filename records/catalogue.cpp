@@ -115,6 +115,12 @@ void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
     } else {
         line.Null("directory_complete");
     }
+    // The figure --disks shows, where it shows one.
+    if (disk.HoldsVolume() && disk.freeBytes) {
+        line.Number("free_bytes", *disk.freeBytes);
+    } else {
+        line.Null("free_bytes");
+    }
     line.Numbers("directory_damaged_statuses", disk.directoryDamage.statuses);
 }
 

@@ -85,7 +85,9 @@ Json FileLine(const std::string& image, int number, const std::string& name,
             {"result", result}};
 }
 
-Json DiskLine(const std::string& image, int disk, const std::string& name, bool teviDos) {
+// The line of a disk; freeBytes null for a disk without a volume.
+Json DiskLine(const std::string& image, int disk, const std::string& name, const Json& freeBytes) {
+    const bool teviDos = !freeBytes.is_null();
     return {{"type", "disk"},
             {"image", image},
             {"disk", disk},
@@ -94,6 +96,7 @@ Json DiskLine(const std::string& image, int disk, const std::string& name, bool 
             {"write_protected", false},
             {"tevi_dos", teviDos},
             {"directory_complete", teviDos ? Json(true) : Json()},
+            {"free_bytes", freeBytes},
             {"directory_damaged_statuses", Json::array()}};
 }
 
@@ -110,7 +113,10 @@ TEST_F(TevigrabCatalogue, CatalogueNamesEveryImageDiskAndFileWithTheirChecksums)
     EXPECT_EQ(result.exitStatus, 0);
     const FileMap written = Written();
     EXPECT_EQ(written, Stored(FirstDiskFiles("")));
-    std::vector<Json> expected = {ImageLine(path, image, 1), DiskLine(path, 0, "TEVI-DOS", true)};
+    std::uint64_t used = 0;
+    for (const File& file : kFiles) used += file.contents.size();
+    std::vector<Json> expected = {ImageLine(path, image, 1),
+                                  DiskLine(path, 0, "TEVI-DOS", kDataAreaSize - used)};
     const std::vector<std::pair<std::string, std::string>> stored = {{"DATA    ", "BIN"},
                                                                      {"MY FILE ", "TXT"},
                                                                      {"README  ", "   "},
@@ -136,6 +142,40 @@ TEST_F(TevigrabCatalogue, CatalogueNamesEveryImageDiskAndFileWithTheirChecksums)
     ASSERT_EQ(listed.size(), expected.size());
     EXPECT_EQ(listed[2]["result"], "listed");
     EXPECT_FALSE(listed[2].contains("path"));
+}
+
+// The free bytes of each disk are the figure of --disks' free column, null where it shows
+// none: a volume with files, an empty one, a full one, one whose files reach past its data
+// area, a directory without its end, no volume.
+TEST_F(TevigrabCatalogue, FreeBytesAreThoseDisksShows) {
+    const std::vector<Bytes> noEnd(318, Record("MANY", "BIN", 10));
+    const Bytes pastEnd = tevidos_writer::SystemArea(
+        {Record("ALL", "BIN", kDataAreaSize), Record("MORE", "BIN", 5), EndMarker()});
+    const std::vector<Disk> disks = {
+        tevidos_writer::VolumeDisk(kFiles),
+        tevidos_writer::VolumeDisk(std::vector<File>{}),
+        tevidos_writer::VolumeDisk({{"FULL", "BIN", Pattern(kDataAreaSize, 1)}}),
+        tevidos_writer::VolumeDisk(pastEnd, {}),
+        tevidos_writer::VolumeDisk(tevidos_writer::SystemArea(noEnd), {}),
+        d88_writer::FormattedDisk(154),
+    };
+    const std::vector<Json> expected = {1338289, kDataAreaSize, 0, 0, nullptr, nullptr};
+    test_support::WriteBytes(imagePath, d88_writer::ImageBytes(disks));
+
+    std::vector<Json> catalogued;
+    for (const Json& line : Lines(Run({"--json", "-x", "-l", imagePath.string()}).out)) {
+        if (line["type"] == "disk") catalogued.push_back(line["free_bytes"]);
+    }
+    EXPECT_EQ(catalogued, expected);
+
+    const std::string listed = Run({"--disks", imagePath.string()}).out;
+    const std::size_t column = kDiskHeader.find("free");
+    std::vector<Json> shown;
+    std::istringstream rows(listed.substr(listed.find(kDiskHeader) + kDiskHeader.size()));
+    for (std::string row; std::getline(rows, row);) {
+        shown.push_back(row.size() > column ? Json(std::stoull(row.substr(column))) : Json());
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 // Files the selection leaves out between those it takes: each line has its own file's

@@ -11,6 +11,7 @@ const columns = [
   ['write_protected', (record) => record.write_protected],
   ['tevi_dos', (record) => record.tevi_dos],
   ['directory_complete', (record) => record.directory_complete],
+  ['free_bytes', (record) => record.free_bytes],
   ['size', (record) => record.size],
   ['start', (record) => record.start],
   ['end', (record) => record.end],

@@ -163,7 +163,7 @@ describe('the page reads and saves as the command does', () => {
     }
   });
 
-  test('the CSV: formulas neutralised, every image\'s problem, protection and directory, a byte-order mark', async () => {
+  test('the CSV: formulas neutralised, every image\'s problem, protection, directory and free bytes, a byte-order mark', async () => {
     await pickImages(opened.page, [join(cut, 'formulas.d88'), twoDisks, brokenDirectory, truncated]);
     const bytes = await download(opened, 'save-csv', 'catalogue.csv');
     assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
@@ -180,6 +180,9 @@ describe('the page reads and saves as the command does', () => {
     assert.equal(disk('two-disks.d88', '0').directory_complete, 'true');
     assert.equal(disk('two-disks.d88', '1').write_protected, 'true');
     assert.equal(disk('two-disks.d88', '0').write_protected, 'false');
+    const nativeDisk = native.find((record) => record.type === 'disk' && record.image === 'two-disks.d88' && record.disk === 0);
+    assert.equal(disk('two-disks.d88', '0').free_bytes, String(nativeDisk.free_bytes));
+    assert.equal(disk('broken-directory.d88', '0').free_bytes, '');
   });
 
   test('an extension given with a dot is explained, as the command refuses it', async () => {
