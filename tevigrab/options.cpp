@@ -4,6 +4,7 @@
 // image path or an extension may begin with '-'.
 #include "tevigrab/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -43,37 +44,87 @@ enum class Option {
     kIgnoreProtection,
 };
 
-// One option's spellings; valueName names the value it takes, or is null when it takes none.
+// One option as the parser reads it and the help describes it. valueName names the value it
+// takes in the parser's errors, or is null when it takes none; helpValue stands for it in
+// the help.
 struct OptionName {
     Option option;
     char shortName;  // 0: none
     std::string_view longName;
     const char* valueName;
+    const char* helpValue;
+    // The help's description, its lines as the help breaks them.
+    std::string_view description;
 };
 
+// In the order the help lists them.
 constexpr std::array<OptionName, 22> kOptions = {{
-    {Option::kHelp, 'h', "help", nullptr},
-    {Option::kVersion, 0, "version", nullptr},
-    {Option::kList, 'l', "list", nullptr},
-    {Option::kDisks, 0, "disks", nullptr},
-    {Option::kDisk, 'd', "disk", "a disk number"},
-    {Option::kDirectory, 'C', "directory", "a directory name"},
-    {Option::kShiftJis, 'j', "sjis", nullptr},
-    {Option::kExtension, 'e', "extension", "an extension"},
-    {Option::kMatch, 'm', "match", "a pattern"},
-    {Option::kKeepOld, 'k', "keep-old-files", nullptr},
-    {Option::kToStandardOutput, 'O', "to-stdout", nullptr},
-    {Option::kEach, 'x', "each", nullptr},
-    {Option::kCatalogue, 0, "json", nullptr},
-    {Option::kTest, 't', "test", nullptr},
-    {Option::kQuiet, 'q', "quiet", nullptr},
-    {Option::kJobs, 0, "jobs", "a number of jobs"},
-    {Option::kCreate, 'c', "create", nullptr},
-    {Option::kAppend, 'r', "append", nullptr},
-    {Option::kDelete, 0, "delete", nullptr},
-    {Option::kRename, 0, "rename", nullptr},
-    {Option::kLabel, 'V', "label", "a disk name"},
-    {Option::kIgnoreProtection, 0, "ignore-protection", nullptr},
+    {Option::kList, 'l', "list", nullptr, nullptr, "list the files without writing them"},
+    {Option::kDisk, 'd', "disk", "a disk number", "N",
+     "read disk N of the image (0 to 63) instead of disk 0"},
+    {Option::kDirectory, 'C', "directory", "a directory name", "DIR",
+     "write the files into DIR, made if it is missing, instead\n"
+     "of the current directory"},
+    {Option::kExtension, 'e', "extension", "an extension", "EXT",
+     "only the files with the extension EXT"},
+    {Option::kMatch, 'm', "match", "a pattern", "PATTERN",
+     "only the files whose name matches PATTERN (*, ? and [...]\n"
+     "as in the shell, letters without regard to case); may be\n"
+     "given more than once"},
+    {Option::kKeepOld, 'k', "keep-old-files", nullptr, nullptr,
+     "leave every file already in the directory as it is"},
+    {Option::kToStandardOutput, 'O', "to-stdout", nullptr, nullptr,
+     "write the files' bytes to standard output, one after\n"
+     "another, and the report to standard error"},
+    {Option::kEach, 'x', "each", nullptr, nullptr,
+     "extract every image given into a folder of its own, named\n"
+     "after the image (with several disks, each disk into diskN\n"
+     "inside it); a folder given is searched for images\n"
+     "(.d88, .d77, .88d) and archives, and each keeps its place\n"
+     "in the tree below it"},
+    {Option::kTest, 't', "test", nullptr, nullptr,
+     "check the images: read every selected volume (every disk\n"
+     "with -x) as extraction would, write nothing, and print\n"
+     "only what is wrong, then the summary line"},
+    {Option::kQuiet, 'q', "quiet", nullptr, nullptr,
+     "print only errors, warnings and, with -x, the summary\n"
+     "line"},
+    {Option::kJobs, 0, "jobs", "a number of jobs", "N",
+     "with -x, extract N images at once (by default as many as\n"
+     "the system has cores, at most 8; 1 extracts one after\n"
+     "another)"},
+    {Option::kShiftJis, 'j', "sjis", nullptr, nullptr,
+     "read the names on the disk as Shift_JIS and write them\n"
+     "as Unicode"},
+    {Option::kCatalogue, 0, "json", nullptr, nullptr,
+     "write a catalogue instead of the report: a JSON object\n"
+     "on a line of its own for each image, disk and file, with\n"
+     "its CRC-32 and SHA-1"},
+    {Option::kDisks, 0, "disks", nullptr, nullptr,
+     "list the disks of the image instead, one line each: its\n"
+     "number for --disk, its name, its media (2D, 2DD, 2HD, 1D,\n"
+     "1DD or the byte in hex), write-protected yes or no,\n"
+     "TEVI-DOS volume yes or no, and its free bytes"},
+    {Option::kCreate, 'c', "create", nullptr, nullptr,
+     "make a new image of one 2HD disk with an empty TEVI-DOS\n"
+     "volume and the files given after it"},
+    {Option::kAppend, 'r', "append", nullptr, nullptr,
+     "add the files given after the image after its last\n"
+     "file; one of a name the disk holds replaces it in its\n"
+     "place (with -k it is kept); FILE::NAME.EXT gives the\n"
+     "name on the disk"},
+    {Option::kDelete, 0, "delete", nullptr, nullptr,
+     "delete the files so named (and those -e and -m choose)\n"
+     "from the image; the files after them move down"},
+    {Option::kRename, 0, "rename", nullptr, nullptr,
+     "rename the file OLD on the disk to NEW:\n"
+     "--rename IMAGE OLD NEW"},
+    {Option::kLabel, 'V', "label", "a disk name", "NAME",
+     "with --create, the disk's name (at most 16 bytes)"},
+    {Option::kIgnoreProtection, 0, "ignore-protection", nullptr, nullptr,
+     "change a disk the image marks write-protected"},
+    {Option::kHelp, 'h', "help", nullptr, nullptr, "show this help"},
+    {Option::kVersion, 0, "version", nullptr, nullptr, "show the version"},
 }};
 
 // How each change is spelled, for the errors that name it.
@@ -396,6 +447,27 @@ class Parser {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     return Parser(arguments).Parse();
+}
+
+std::string OptionsHelp() {
+    // The descriptions stand in a column of their own, after the option and its value.
+    constexpr std::size_t kDescriptionColumn = 25;
+    std::string help;
+    for (const OptionName& option : kOptions) {
+        std::string line = option.shortName != 0 ? std::string("  -") + option.shortName + ", "
+                                                 : std::string(6, ' ');
+        line += "--" + std::string(option.longName);
+        if (option.helpValue != nullptr) line += std::string(" ") + option.helpValue;
+        line.resize(std::max(line.size() + 2, kDescriptionColumn), ' ');
+        std::string_view rest = option.description;
+        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
+             rest.remove_prefix(end + 1)) {
+            help += line + std::string(rest.substr(0, end)) + '\n';
+            line.assign(kDescriptionColumn, ' ');
+        }
+        help += line + std::string(rest) + '\n';
+    }
+    return help;
 }
 
 std::vector<std::string> OptionSpellings() {

@@ -61,6 +61,10 @@ struct ParsedOptions {
 // cannot go together are errors.
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
 
+// The help's lines on the options, one entry each in the order of the parser's table: the
+// option, its value, and what it does in a column of its own.
+std::string OptionsHelp();
+
 // Every spelling the command line takes for an option ("-l", "--list", ...), in the order
 // of the parser's table, so that the lists of options elsewhere can be held against it.
 std::vector<std::string> OptionSpellings();
