@@ -245,7 +245,8 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
         return edit;
     }
     const std::string which = "disk " + std::to_string(request.disk);
-    if (disk.WriteProtect() != 0 && !request.ignoreProtection) {
+    const bool writeProtected = disk.WriteProtect() != 0;
+    if (writeProtected && !request.ignoreProtection) {
         edit.refusal =
             cannot + which + " is write-protected; --ignore-protection writes it all the same";
         return edit;
@@ -258,6 +259,12 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
     tevidos::DecodeNames(directory, request.encoding);
     edit.plan.image = image;
     Compose(imageName, disk, directory, request, edit);
+    // The disk keeps its mark; the user is told it was written over it.
+    if (writeProtected && edit.changed && !edit.refusal) {
+        edit.lines.insert(
+            edit.lines.begin(),
+            which + " is write-protected; written all the same (--ignore-protection)");
+    }
     return edit;
 }
 

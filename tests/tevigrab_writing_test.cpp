@@ -531,8 +531,17 @@ TEST_F(TevigrabWriting, WriteProtectionCanBeOverridden) {
     const Areas old = BusyAreas(kThree);
     PutImage(ImageOf(DiskOf(old, 0x10)));
     const auto result = Run({"--ignore-protection", "--delete", kImage, "BETA.TXT"});
-    EXPECT_EQ(result.out, kBanner + "deleted BETA.TXT\n" + Records({kAlpha, kGamma}));
+    EXPECT_EQ(result.out, kBanner +
+                              "disk 0 is write-protected; written all the same "
+                              "(--ignore-protection)\n"
+                              "deleted BETA.TXT\n" +
+                              Records({kAlpha, kGamma}));
     EXPECT_EQ(Image(), ImageOf(DiskOf(Changed(old, {kAlpha, kGamma}), 0x10)));
+    // Where nothing changes, nothing is written over the mark.
+    PutFile("ALPHA.BIN", kSmaller);
+    const auto kept = Run({"--ignore-protection", "-r", "-k", kImage, "ALPHA.BIN"});
+    EXPECT_EQ(kept.out, kBanner + "kept ALPHA.BIN: the disk holds a file of that name (-k)\n" +
+                            Records({kAlpha, kGamma}));
 }
 
 TEST_F(TevigrabWriting, TheChangedImageKeepsItsPermissions) {
