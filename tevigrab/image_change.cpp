@@ -15,7 +15,7 @@
 #include "tevidos/tevidos.h"
 #include "tevigrab/destinations.h"
 #include "tevigrab/output/output_folder.h"
-#include "tevigrab/output/unfinished_file.h"
+#include "tevigrab/output/signals_and_waits.h"
 
 namespace {
 
@@ -88,12 +88,12 @@ class ImageChangeRun {
 
     ExitStatus Run() {
         // A signal that ends the run removes the new image's file and says so.
-        unfinished_file::Hooks hooks;
-        hooks.interrupted = [](const std::vector<unfinished_file::NotWritten>& notWritten) {
+        signals_and_waits::Hooks hooks;
+        hooks.interrupted = [](const std::vector<signals_and_waits::NotWritten>& notWritten) {
             report::WriteInterrupted(notWritten, NameEncoding::kStored);
         };
         hooks.waiting = report::WriteWaiting;
-        unfinished_file::Install(std::move(hooks));
+        signals_and_waits::Install(std::move(hooks));
         const std::optional<Failure> failure = Make();
         if (failure) {
             report::WriteError(style, failure->text);

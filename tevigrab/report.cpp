@@ -414,7 +414,7 @@ void WriteNote(std::string_view line) {
     console::WriteText(console::Stream::kError, made);
 }
 
-void WriteInterrupted(const std::vector<unfinished_file::NotWritten>& notWritten,
+void WriteInterrupted(const std::vector<signals_and_waits::NotWritten>& notWritten,
                       NameEncoding encoding) {
     std::string text = "TEVIGRAB: interrupted";
     for (std::size_t i = 0; i < notWritten.size(); ++i) {

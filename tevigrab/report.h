@@ -10,7 +10,7 @@
 
 #include "records/records.h"
 #include "tevigrab/console.h"
-#include "tevigrab/output/unfinished_file.h"
+#include "tevigrab/output/signals_and_waits.h"
 
 namespace report {
 
@@ -120,7 +120,7 @@ void WriteNote(std::string_view text);
 // Says on standard error that a signal ended the run, and which files, names from the disk
 // read in encoding within the folders they were going into, were under way and are not
 // written.
-void WriteInterrupted(const std::vector<unfinished_file::NotWritten>& notWritten,
+void WriteInterrupted(const std::vector<signals_and_waits::NotWritten>& notWritten,
                       NameEncoding encoding);
 
 // Says on standard error that the run waits for another run writing into folder.

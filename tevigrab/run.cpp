@@ -20,9 +20,9 @@
 #include "tevigrab/destinations.h"
 #include "tevigrab/image_search.h"
 #include "tevigrab/ordered_output.h"
-#include "tevigrab/output/unfinished_file.h"
-#include "tevigrab/output/work_buffer.h"
+#include "tevigrab/output/signals_and_waits.h"
 #include "tevigrab/progress.h"
+#include "tevigrab/work_buffer.h"
 
 namespace {
 
@@ -379,9 +379,9 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     // What the images make goes out in order; a signal that ends the run lets what is kept
     // go out first. The hooks outlive the run.
     const auto output = std::make_shared<OrderedOutput>(images.size(), style.stream);
-    unfinished_file::Hooks hooks;
+    signals_and_waits::Hooks hooks;
     hooks.interrupted = [output, encoding = options.nameEncoding](
-                            const std::vector<unfinished_file::NotWritten>& notWritten) {
+                            const std::vector<signals_and_waits::NotWritten>& notWritten) {
         console::EndStatus();
         output->WriteAllKept();
         report::WriteInterrupted(notWritten, encoding);
@@ -392,7 +392,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     };
     hooks.waiting = report::WriteWaiting;
     hooks.cannotTakeTurns = report::WriteCannotTakeTurns;
-    unfinished_file::Install(std::move(hooks));
+    signals_and_waits::Install(std::move(hooks));
     report::Counts counts;
     counts.archives = static_cast<int>(found.archives);
     ExitStatus status = kExitSuccess;

@@ -38,7 +38,7 @@ struct OpenedFolder {
 
 // An output folder of the run, used by one thread. Opened once, so that names are never
 // joined into paths; while a file is being written, a signal (or console event) that ends
-// the program removes it first (see unfinished_file.h). Nothing it removes or moves is
+// the program removes it first (see signals_and_waits.h). Nothing it removes or moves is
 // another program's: every name is checked to hold the program's own file just before.
 // Runs that write into one folder take turns: the first to put a file there holds it until
 // the folder is closed.

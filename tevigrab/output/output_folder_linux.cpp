@@ -21,10 +21,10 @@
 #include "common/file_identity_posix.h"
 #include "common/paths.h"
 #include "tevigrab/output/output_folder.h"
+#include "tevigrab/output/signals_and_waits_posix.h"
 #include "tevigrab/output/stored_spelling.h"
 #include "tevigrab/output/taken_name.h"
 #include "tevigrab/output/temporary_name.h"
-#include "tevigrab/output/unfinished_file_posix.h"
 
 namespace {
 
@@ -47,10 +47,10 @@ constexpr unsigned kTemporaryAttempts = 100;
 constexpr char kTurnName[] = ".TEVIGRAB.lock";
 constexpr mode_t kTurnMode = 0600;
 
-using unfinished_file::PutUnderWay;
-using unfinished_file::Slot;
-using unfinished_file::Step;
-using unfinished_file::StepKind;
+using signals_and_waits::PutUnderWay;
+using signals_and_waits::Slot;
+using signals_and_waits::Step;
+using signals_and_waits::StepKind;
 
 // Writes count bytes to file; the error of the write that failed, or none.
 SystemError WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {
@@ -381,7 +381,7 @@ class LinuxOutputFolder final : public OutputFolder {
 
     int folder;
     std::string folderPath;  // as Open was given it
-    unfinished_file::Writer writer;
+    signals_and_waits::Writer writer;
     TemporaryNames temporaryNames;
     uid_t user;  // the effective user, who owns the files made here
     bool givesDefaultAcl;
@@ -970,7 +970,7 @@ void LinuxOutputFolder::TakeTurn() {
             }
         }
         // Outside a step: a run that waits for its turn can still be interrupted.
-        if (!waited) unfinished_file::NoteWaiting(folderPath);
+        if (!waited) signals_and_waits::NoteWaiting(folderPath);
         waited = true;
         if (flock(entry, LOCK_EX) != 0) {
             const SystemError error = LastSystemError();
@@ -990,15 +990,15 @@ void LinuxOutputFolder::CannotTakeTurns(SystemError error) const {
         if (errno == ENOENT) return;
         error = LastSystemError();
     } else if (entry.st_uid != user) {
-        unfinished_file::NoteCannotTakeTurns(folderPath,
-                                             std::string(kTurnName) + " there is another user's");
+        signals_and_waits::NoteCannotTakeTurns(folderPath,
+                                               std::string(kTurnName) + " there is another user's");
         return;
     } else if (!S_ISREG(entry.st_mode)) {
-        unfinished_file::NoteCannotTakeTurns(folderPath,
-                                             std::string(kTurnName) + " there is no plain file");
+        signals_and_waits::NoteCannotTakeTurns(folderPath,
+                                               std::string(kTurnName) + " there is no plain file");
         return;
     }
-    if (error) unfinished_file::NoteCannotTakeTurns(folderPath, DescribeSystemError(error));
+    if (error) signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(error));
 }
 
 bool LinuxOutputFolder::HoldTurn(int entry) {

@@ -15,15 +15,15 @@
 #include "common/win32_text.h"
 #include "tevigrab/output/file_index_win32.h"
 #include "tevigrab/output/output_folder.h"
+#include "tevigrab/output/signals_and_waits_win32.h"
 #include "tevigrab/output/taken_name.h"
 #include "tevigrab/output/temporary_name.h"
-#include "tevigrab/output/unfinished_file_win32.h"
 
 namespace {
 
-using unfinished_file::PutUnderWay;
-using unfinished_file::Step;
-using unfinished_file::Writer;
+using signals_and_waits::PutUnderWay;
+using signals_and_waits::Step;
+using signals_and_waits::Writer;
 
 constexpr DWORD kCompareChunk = 64 * 1024;
 constexpr DWORD kWriteChunk = 1 << 30;  // WriteFile takes a 32-bit count
@@ -76,7 +76,7 @@ void LeaveTemporary(PutResult& result, const std::wstring& path, SystemError err
 // when it must stay.
 void RemoveMade(const std::wstring& path, const FileIdentity& made, PutResult& result) {
     bool another = false;
-    if (SystemError error = unfinished_file::RemoveIfHolds(path, made, &another)) {
+    if (SystemError error = signals_and_waits::RemoveIfHolds(path, made, &another)) {
         LeaveTemporary(result, path, error);
     } else if (another && result.left == LeftFile::kNone) {
         // A race put another program's file there: not the run's to remove, but named.
@@ -457,13 +457,13 @@ void Win32OutputFolder::TakeTurn() {
         // Another user's mutex of the name, which this one may not open, says so.
         turnsRefused = true;
         if (turnsError) {
-            unfinished_file::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
+            signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
         }
         return;
     }
     DWORD waited = WaitForSingleObject(turns, 0);
     if (waited == WAIT_TIMEOUT) {
-        unfinished_file::NoteWaiting(folderPath);
+        signals_and_waits::NoteWaiting(folderPath);
         waited = WaitForSingleObject(turns, INFINITE);
     }
     turnTaken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
@@ -473,7 +473,7 @@ void Win32OutputFolder::TakeTurn() {
         CloseHandle(turns);
         turns = nullptr;
         turnsRefused = true;
-        unfinished_file::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
+        signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
     }
 }
 
@@ -500,7 +500,7 @@ PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
     // Another program may have put a file of its own under the name meanwhile: only the
     // file made here goes.
     if (failure) {
-        if (SystemError error = unfinished_file::RemoveIfHolds(path, made.identity)) {
+        if (SystemError error = signals_and_waits::RemoveIfHolds(path, made.identity)) {
             result.Leave(LeftFile::kUnfinished, name, error);
         }
     } else {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace unfinished_file {
+namespace signals_and_waits {
 
 // A file that was under way when the run was ended: the folder it was to go into, as
 // OutputFolder::Open was given it (empty for the current directory), and its name there,
@@ -54,4 +54,4 @@ struct Hooks {
 // written; later calls change nothing.
 void Install(Hooks hooks);
 
-}  // namespace unfinished_file
+}  // namespace signals_and_waits

@@ -1,4 +1,5 @@
-// The command's working buffers: zero-filled blocks of memory, freed when they go.
+// The buffers a run reads each volume's areas into: zero-filled blocks of memory, freed
+// when they go.
 #pragma once
 
 #include <cstddef>

@@ -1,16 +1,16 @@
 // The files under way on Windows, one for each output folder and so for each thread that
 // writes, removed when Ctrl+C, Ctrl+Break, closing the console window or a crash ends the
-// program before they are whole (see unfinished_file.h).
+// program before they are whole (see signals_and_waits.h).
 #pragma once
 
 #include <string>
 
 #include "common/file_identity.h"
 #include "common/system_error.h"
-#include "tevigrab/output/unfinished_file.h"
-#include "tevigrab/output/unfinished_file_writers.h"
+#include "tevigrab/output/signals_and_waits.h"
+#include "tevigrab/output/signals_and_waits_writers.h"
 
-namespace unfinished_file {
+namespace signals_and_waits {
 
 // The unfinished file of one output folder, known to the end of the run; used by the one
 // thread that writes there. path is the folder's, as the interrupt hook names it.
@@ -45,4 +45,4 @@ class Writer {
 SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file,
                           bool* another = nullptr);
 
-}  // namespace unfinished_file
+}  // namespace signals_and_waits

@@ -1,10 +1,10 @@
 // What the end of a run does alike on every system: it is installed once, and tells the
 // command through the hooks it was given.
-#include "tevigrab/output/unfinished_file.h"
+#include "tevigrab/output/signals_and_waits.h"
 
-#include "tevigrab/output/unfinished_file_writers.h"
+#include "tevigrab/output/signals_and_waits_writers.h"
 
-namespace unfinished_file {
+namespace signals_and_waits {
 namespace {
 
 Hooks hooks;
@@ -35,4 +35,4 @@ void NoteCrashed() {
     if (hooks.crashed) hooks.crashed();
 }
 
-}  // namespace unfinished_file
+}  // namespace signals_and_waits

@@ -1,4 +1,4 @@
-// Working buffers on Linux: a large one is mapped on its own, aligned for a huge
+// A run's read buffers on Linux: a large one is mapped on its own, aligned for a huge
 // page, so that filling it costs one page fault where the system offers huge pages (some
 // 340 faults, about 1 ms of a run, for the data area otherwise).
 #include <sys/mman.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tevigrab/output/work_buffer.h"
+#include "tevigrab/work_buffer.h"
 
 namespace {
 

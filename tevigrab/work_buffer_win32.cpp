@@ -1,7 +1,7 @@
-// Working buffers on Windows: from the C heap.
+// A run's read buffers on Windows: from the C heap.
 #include <cstdlib>
 
-#include "tevigrab/output/work_buffer.h"
+#include "tevigrab/work_buffer.h"
 
 void BlockReleaser::operator()(std::uint8_t* block) const { std::free(block); }
 

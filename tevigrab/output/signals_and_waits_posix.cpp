@@ -9,7 +9,7 @@
 // crash, which removes the files at once. The names and the files they held wait in fixed
 // buffers, relative to each folder's descriptor, so that a crash needs only fstatat and
 // unlinkat.
-#include "tevigrab/output/unfinished_file_posix.h"
+#include "tevigrab/output/signals_and_waits_posix.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -30,7 +30,7 @@
 
 #include "common/file_identity_posix.h"
 
-namespace unfinished_file {
+namespace signals_and_waits {
 
 constexpr int kSlots = 3;  // one for each Slot
 
@@ -345,4 +345,4 @@ PutUnderWay::~PutUnderWay() {
     state->underWay.clear();
 }
 
-}  // namespace unfinished_file
+}  // namespace signals_and_waits

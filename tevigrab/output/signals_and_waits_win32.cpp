@@ -3,7 +3,7 @@
 // the command and ends the program; the last-chance exception filter removes them on the
 // thread that crashed. A critical section of each writer's keeps either from seeing a step
 // half done.
-#include "tevigrab/output/unfinished_file_win32.h"
+#include "tevigrab/output/signals_and_waits_win32.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@
 
 #include "tevigrab/output/file_index_win32.h"
 
-namespace unfinished_file {
+namespace signals_and_waits {
 
 // One writer's file. Never freed: the end of the run may read it at any moment; a later
 // writer takes it over.
@@ -179,4 +179,4 @@ SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file, bo
     return failure;
 }
 
-}  // namespace unfinished_file
+}  // namespace signals_and_waits

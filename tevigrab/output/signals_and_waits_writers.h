@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tevigrab/output/unfinished_file.h"
+#include "tevigrab/output/signals_and_waits.h"
 
-namespace unfinished_file {
+namespace signals_and_waits {
 
 class Writer;        // one output folder's unfinished files, as each system keeps them
 struct WriterState;  // what the end of the run reads of one writer
@@ -83,4 +83,4 @@ State* TakeWriterState(std::atomic<State*>& first) {
     return made;
 }
 
-}  // namespace unfinished_file
+}  // namespace signals_and_waits

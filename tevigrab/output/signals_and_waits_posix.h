@@ -1,15 +1,15 @@
 // The files under way on POSIX systems, one set for each output folder and so for each
 // thread that writes, removed when a signal ends the program before they are whole or in
-// their place (see unfinished_file.h).
+// their place (see signals_and_waits.h).
 #pragma once
 
 #include <string>
 
 #include "common/file_identity.h"
-#include "tevigrab/output/unfinished_file.h"
-#include "tevigrab/output/unfinished_file_writers.h"
+#include "tevigrab/output/signals_and_waits.h"
+#include "tevigrab/output/signals_and_waits_writers.h"
 
-namespace unfinished_file {
+namespace signals_and_waits {
 
 // What a recorded name stands for: one of each may be recorded at once.
 enum class Slot {
@@ -55,4 +55,4 @@ class Writer {
     WriterState* state;
 };
 
-}  // namespace unfinished_file
+}  // namespace signals_and_waits
