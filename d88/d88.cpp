@@ -68,6 +68,13 @@ void D88::Open(const std::vector<std::uint8_t>& bytes) {
     IndexDisks();
 }
 
+void D88::OpenInPlace(const std::vector<std::uint8_t>& bytes) {
+    Close();
+    openError = {};
+    file = ImageFile::View(bytes.data(), bytes.size());
+    IndexDisks();
+}
+
 bool D88::Open(MemoryImage bytes, MemoryShare memory) {
     Close();
     ImageFile::Opened opened = ImageFile::Hold(std::move(bytes), memory);

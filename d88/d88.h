@@ -56,6 +56,11 @@ class D88 {
     // Open with a path indexes a file's. Selects no disk.
     void Open(const std::vector<std::uint8_t>& bytes);
 
+    // Closes any image and indexes the disks of bytes where they lie, with no copy of them:
+    // the caller keeps them, neither moved nor resized, while the image is open. Selects
+    // no disk.
+    void OpenInPlace(const std::vector<std::uint8_t>& bytes);
+
     // Indexes the disks of the image whose bytes were unpacked from an archive, as Open with
     // a path does, gzip unpacked too; false when they do not unpack (see OpenError).
     bool Open(MemoryImage bytes, MemoryShare memory);

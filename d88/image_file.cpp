@@ -18,13 +18,14 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 // reads little of each, a run through the tracks fills the whole window.
 constexpr std::size_t kFirstFill = 16 * 1024;
 
-// Copies up to count bytes of memory from offset on into bytes; returns how many it held.
-std::size_t CopyOut(const MemoryImage& memory, std::int64_t offset, std::uint8_t* bytes,
-                    std::size_t count) {
-    if (offset < 0 || static_cast<std::uint64_t>(offset) >= memory.Size()) return 0;
+// Copies up to count of the held bytes from offset on into bytes; returns how many they
+// had there.
+std::size_t CopyOut(const std::uint8_t* held, std::size_t heldCount, std::int64_t offset,
+                    std::uint8_t* bytes, std::size_t count) {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= heldCount) return 0;
     const auto from = static_cast<std::size_t>(offset);
-    const std::size_t delivered = std::min(count, memory.Size() - from);
-    std::memcpy(bytes, memory.Data() + from, delivered);
+    const std::size_t delivered = std::min(count, heldCount - from);
+    std::memcpy(bytes, held + from, delivered);
     return delivered;
 }
 
@@ -68,7 +69,7 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memo
         if (source.handle != kNoHandle) {
             return ReadFromHandle(source.handle, offset, bytes, count, readFailed);
         }
-        return CopyOut(source.bytes, offset, bytes, count);
+        return CopyOut(source.bytes.Data(), source.bytes.Size(), offset, bytes, count);
     };
     MemoryImage unpacked(memory);
     const Unpacked result = UnpackGzip(read, unpacked, kMaxStreamedImage);
@@ -111,6 +112,13 @@ std::unique_ptr<ImageFile> ImageFile::Hold(const std::vector<std::uint8_t>& byte
     return std::unique_ptr<ImageFile>(new ImageFile(std::move(source)));
 }
 
+std::unique_ptr<ImageFile> ImageFile::View(const std::uint8_t* bytes, std::size_t count) {
+    std::unique_ptr<ImageFile> viewing(new ImageFile(Source{}));
+    viewing->held = bytes;
+    viewing->heldCount = count;
+    return viewing;
+}
+
 ImageFile::Opened ImageFile::Hold(MemoryImage bytes, MemoryShare memory) {
     Source source;
     source.bytes = std::move(bytes);
@@ -122,6 +130,8 @@ ImageFile::Opened ImageFile::Hold(MemoryImage bytes, MemoryShare memory) {
 ImageFile::ImageFile(Source source)
     : handle(source.handle),
       memory(std::move(source.bytes)),
+      held(memory.Data()),
+      heldCount(memory.Size()),
       identity(source.identity),
       bytesLeftAside(source.bytesLeftAside),
       compressed(source.compressed) {
@@ -173,9 +183,9 @@ std::size_t ImageFile::ReadShared(std::int64_t offset, std::uint8_t* bytes,
     // A failed read on another thread gives fewer bytes: the reader's own reads tell why.
     SystemError error;
     if (handle != kNoHandle) return ReadFromHandle(handle, offset, bytes, count, error);
-    return CopyOut(memory, offset, bytes, count);
+    return CopyOut(held, heldCount, offset, bytes, count);
 }
 
 std::int64_t ImageFile::Length() const {
-    return handle == kNoHandle ? static_cast<std::int64_t>(memory.Size()) : LengthOfHandle(handle);
+    return handle == kNoHandle ? static_cast<std::int64_t>(heldCount) : LengthOfHandle(handle);
 }

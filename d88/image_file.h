@@ -60,6 +60,10 @@ class ImageFile {
     // An image whose bytes the caller hands over: read from memory, with no file behind it.
     static std::unique_ptr<ImageFile> Hold(const std::vector<std::uint8_t>& bytes);
 
+    // An image whose count bytes at bytes the caller keeps where they are while it is open:
+    // read where they lie, with no copy of them.
+    static std::unique_ptr<ImageFile> View(const std::uint8_t* bytes, std::size_t count);
+
     // An image whose bytes were unpacked from an archive: read from memory, and itself
     // unpacked when compressed with gzip, into memory from the share.
     static Opened Hold(MemoryImage bytes, MemoryShare memory);
@@ -139,6 +143,9 @@ class ImageFile {
 
     std::intptr_t handle;
     MemoryImage memory;  // all the bytes of an image read whole, unpacked or handed over
+    // The bytes read with no handle: memory's, or those the caller keeps (see View).
+    const std::uint8_t* held;
+    std::size_t heldCount;
     FileIdentity identity;
     bool bytesLeftAside;
     bool compressed;

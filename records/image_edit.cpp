@@ -215,7 +215,7 @@ Edit Create(const std::string& imageName, const Request& request) {
     edit.plan.image = D88Writer::NewDisk(request.label, k2HD);
     edit.changed = true;
     D88 disk;
-    disk.Open(edit.plan.image);
+    disk.OpenInPlace(edit.plan.image);
     disk.SelectDisk(0);
     disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
     // A new disk's sectors hold zeros, as the plan's areas do.
@@ -272,7 +272,7 @@ bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& p
                         Areas& scratch) {
     if (readBack != plan.image) return false;
     D88 disk;
-    disk.Open(readBack);
+    disk.OpenInPlace(readBack);
     if (!disk.SelectDisk(plan.disk)) return false;
     tevidos::Directory directory;
     if (ReadVolume(disk, scratch, directory)) return false;

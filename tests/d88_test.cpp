@@ -95,7 +95,8 @@ TEST_F(D88Test, MissingFileDoesNotOpen) {
 }
 
 // A file is read through a window far smaller than a disk: every sector of every track, read
-// in an order that jumps back and forth, comes out as from the same bytes held in memory.
+// in an order that jumps back and forth, comes out as from the same bytes held in memory,
+// copied or read where they lie.
 TEST_F(D88Test, FileReadsAsTheSameBytesInMemory) {
     Disk full;
     for (int track = 0; track < 80; ++track) {
@@ -105,37 +106,49 @@ TEST_F(D88Test, FileReadsAsTheSameBytesInMemory) {
     const Bytes image = d88_writer::ImageBytes({full, ThreeTrackDisk()});
     const test_support::TempDir dir;
     test_support::WriteBytes(dir / "image.d88", image);
-    D88 fromFile;
-    ASSERT_TRUE(fromFile.Open((dir / "image.d88").c_str()));
-    OpenImage(image);
-    ASSERT_EQ(fromFile.DiskCount(), disk.DiskCount());
-    EXPECT_EQ(fromFile.ImageLength(), static_cast<std::int64_t>(image.size()));
-    EXPECT_TRUE(fromFile.ImageIdentity().known);
-    EXPECT_FALSE(disk.ImageIdentity().known);
-    for (const int index : {1, 0}) {
-        ASSERT_TRUE(fromFile.SelectDisk(index));
-        ASSERT_TRUE(disk.SelectDisk(index));
-        for (const int track : {79, 0, 40, 41, 3, 78}) {
-            for (const int r : {9, 1, 5}) {
-                Bytes expected(1024, 0xEE);
-                Bytes got(1024, 0xEE);
-                const int c = track / 2;
-                const int h = track % 2;
-                EXPECT_EQ(fromFile.ReadSector(track, c, h, r, 3, got.data(), 1024),
-                          disk.ReadSector(track, c, h, r, 3, expected.data(), 1024));
-                EXPECT_EQ(got, expected) << index << " " << track << " " << r;
-            }
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "copied");
+        D88 fromFile;
+        ASSERT_TRUE(fromFile.Open((dir / "image.d88").c_str()));
+        if (inPlace) {
+            disk.OpenInPlace(image);
+        } else {
+            OpenImage(image);
         }
-        Bytes whole(9 * 1024 * 60);
-        Bytes expected(whole.size());
-        EXPECT_EQ(
-            fromFile.ReadSectors(10, 5, 0, 1, 3, whole.data(), static_cast<int>(whole.size())),
-            disk.ReadSectors(10, 5, 0, 1, 3, expected.data(), static_cast<int>(whole.size())));
-        EXPECT_EQ(whole, expected);
+        ASSERT_EQ(fromFile.DiskCount(), disk.DiskCount());
+        EXPECT_EQ(fromFile.ImageLength(), static_cast<std::int64_t>(image.size()));
+        EXPECT_EQ(disk.ImageLength(), static_cast<std::int64_t>(image.size()));
+        EXPECT_TRUE(fromFile.ImageIdentity().known);
+        EXPECT_FALSE(disk.ImageIdentity().known);
+        for (const int index : {1, 0}) {
+            ASSERT_TRUE(fromFile.SelectDisk(index));
+            ASSERT_TRUE(disk.SelectDisk(index));
+            for (const int track : {79, 0, 40, 41, 3, 78}) {
+                for (const int r : {9, 1, 5}) {
+                    Bytes expected(1024, 0xEE);
+                    Bytes got(1024, 0xEE);
+                    const int c = track / 2;
+                    const int h = track % 2;
+                    EXPECT_EQ(fromFile.ReadSector(track, c, h, r, 3, got.data(), 1024),
+                              disk.ReadSector(track, c, h, r, 3, expected.data(), 1024));
+                    EXPECT_EQ(got, expected) << index << " " << track << " " << r;
+                }
+            }
+            Bytes whole(9 * 1024 * 60);
+            Bytes expected(whole.size());
+            EXPECT_EQ(
+                fromFile.ReadSectors(10, 5, 0, 1, 3, whole.data(), static_cast<int>(whole.size())),
+                disk.ReadSectors(10, 5, 0, 1, 3, expected.data(), static_cast<int>(whole.size())));
+            EXPECT_EQ(whole, expected);
+        }
+        Bytes all(image.size());
+        EXPECT_EQ(fromFile.ReadImage(0, all.data(), all.size()), image.size());
+        EXPECT_EQ(all, image);
+        Bytes held(image.size() + 1);
+        EXPECT_EQ(disk.ReadImage(0, held.data(), held.size()), image.size());
+        held.pop_back();
+        EXPECT_EQ(held, image);
     }
-    Bytes all(image.size());
-    EXPECT_EQ(fromFile.ReadImage(0, all.data(), all.size()), image.size());
-    EXPECT_EQ(all, image);
 }
 
 TEST_F(D88Test, FileShorterThanOneHeaderHasNoDisks) {

@@ -125,17 +125,17 @@ class ImageChangeRun {
         if (std::optional<Failure> failure = creating ? PlanNewImage() : PlanChangedImage()) {
             return failure;
         }
-        if (edit.refusal) return Failure{*edit.refusal};
-        if (!edit.changed) {
+        if (edit->refusal) return Failure{*edit->refusal};
+        if (!edit->changed) {
             WriteLines();
             return std::nullopt;
         }
         const OutputFolder::ReadFile read{identity, oldImage.data(), oldImage.size()};
         image_edit::Areas scratch;
         const PutResult put = folder->Rewrite(
-            name, creating ? nullptr : &read, edit.plan.image.data(), edit.plan.image.size(),
+            name, creating ? nullptr : &read, edit->plan.image.data(), edit->plan.image.size(),
             [this, &scratch](const std::vector<std::uint8_t>& readBack) {
-                return image_edit::ReadsBackAsPlanned(readBack, edit.plan, scratch);
+                return image_edit::ReadsBackAsPlanned(readBack, edit->plan, scratch);
             });
         if (put.outcome != PutOutcome::kWritten) {
             const char* verb =
@@ -213,16 +213,17 @@ class ImageChangeRun {
         if (disk.ReadImage(0, oldImage.data(), oldImage.size()) != oldImage.size()) {
             return Failure{"Can't read " + path};
         }
-        // The volume is read through the file, as every run reads it. Should another program
-        // change the image in between, the bytes read first no longer match it when the new
-        // image replaces it, and it is left alone.
-        edit = image_edit::Change(path, disk, oldImage, request);
+        // The change is planned from the very bytes the exchange finds still in the image's
+        // place, or else leaves it alone: the file is read once.
+        D88 read;
+        read.OpenInPlace(oldImage);
+        edit = image_edit::Change(path, read, oldImage, request);
         return std::nullopt;
     }
 
     void WriteLines() const {
-        for (const std::string& line : edit.lines) report::WriteLine(style, line);
-        report::WriteLine(style, edit.RecordsLine());
+        for (const std::string& line : edit->lines) report::WriteLine(style, line);
+        report::WriteLine(style, edit->RecordsLine());
     }
 
     const Options& options;
@@ -233,7 +234,8 @@ class ImageChangeRun {
     std::unique_ptr<OutputFolder> folder;
     FileIdentity identity;
     std::vector<std::uint8_t> oldImage;
-    image_edit::Edit edit;
+    // Made by the plan alone: an edit holds the volume's areas, some 1.4 MB.
+    std::optional<image_edit::Edit> edit;
 };
 
 }  // namespace
