@@ -116,7 +116,7 @@ ExitStatus ImageWalk::Unreadable(const std::string& path, const ImageOrigin& ori
 ExitStatus ImageWalk::Failed(const ImageFailure& failure) {
     destination.ImagePrepared();
     outlet.ImageFailed(failure);
-    outlet.ImageEnds(failure.path, {0, true});
+    outlet.ImageEnds(failure.path, {0, Stop::kNotOpened});
     return kExitStopped;
 }
 
@@ -181,8 +181,8 @@ ImageWalk::Read ImageWalk::ListDisks(D88& image, const Image& record) {
         allRead = disk.headerRead && allRead;
     }
     // A file with no disk to list is no D88 image: it stops there, as it would be read.
-    if (record.diskCount == 0) return {kExitStopped, {0, true}};
-    return {allRead ? kExitSuccess : kExitIncomplete, {0, false}};
+    if (record.diskCount == 0) return {kExitStopped, {0, Stop::kNoDisk}};
+    return {allRead ? kExitSuccess : kExitIncomplete, {0, Stop::kNone}};
 }
 
 std::optional<std::vector<int>> ImageWalk::ChosenDisks(const Image& record) const {
@@ -202,7 +202,7 @@ ImageWalk::Read ImageWalk::ReadVolumes(D88& image, const Image& record) {
     if (!disks) {
         destination.ImagePrepared();
         outlet.NoSuchDisk(record, *options.disk);
-        return {kExitStopped, {0, true}};
+        return {kExitStopped, {0, Stop::kNoSuchDisk}};
     }
     const bool several = options.everyDisk && !options.disk && record.diskCount > 1;
     // Where every volume's files go is settled before the first volume is read, so that
@@ -235,9 +235,12 @@ ImageWalk::Read ImageWalk::ReadVolumes(D88& image, const Image& record) {
             status = std::max(status, ReadVolume(image, plan.disk, plan.directory, plan.place));
             ++volumes;
         }
-        if (stops) return {kExitStopped, {volumes, true}};
+        if (stops) {
+            return {kExitStopped, {volumes, plan.refusal ? Stop::kRefused : Stop::kNoVolume}};
+        }
     }
-    return {volumes == 0 ? kExitStopped : status, {volumes, volumes == 0}};
+    if (volumes > 0) return {status, {volumes, Stop::kNone}};
+    return {kExitStopped, {0, plans.empty() ? Stop::kNoDisk : Stop::kNoDiskHoldsVolume}};
 }
 
 Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfSeveral,

@@ -187,10 +187,21 @@ struct VolumeEnd {
     SystemError readError;
 };
 
+// Why an image stopped before a volume or at a refusal, so that its status is 2.
+enum class Stop {
+    kNone,        // it did not stop
+    kNotOpened,   // it could not be opened, or read as far as its disks (ImageFailed says why)
+    kNoSuchDisk,  // the disk asked for is not in it (NoSuchDisk)
+    kNoDisk,      // it holds no disk to read or list: it is no D88 image
+    kNoVolume,    // the one disk read holds no volume (DiskWithoutVolume says why)
+    kNoDiskHoldsVolume,  // none of its several disks holds a volume
+    kRefused,            // a volume's files cannot go where they are to go (VolumeRefused)
+};
+
 // What the end of an image found.
 struct ImageEnd {
-    int volumes = 0;       // volumes read
-    bool stopped = false;  // it stopped before a volume or at a refusal; the status is 2
+    int volumes = 0;  // volumes read
+    Stop stop = Stop::kNone;
 };
 
 // Takes the records of a walk, in the order the walk finds them. Every call is optional.

@@ -133,9 +133,7 @@ void ReportOutlet::ArchiveUnread(const std::string& line) { Error(line); }
 
 void ReportOutlet::ImageStarts(const std::string&) {
     ++counts.images;
-    stopReported = false;
     disksShown = 0;
-    anyDisk = false;
     noD88 = false;
     reasonTold = false;
     problem.clear();
@@ -144,7 +142,6 @@ void ReportOutlet::ImageStarts(const std::string&) {
 }
 
 void ReportOutlet::ImageFailed(const records::ImageFailure& failure) {
-    stopReported = true;
     Error(records::FailureText(failure));
     // With -x a folder given is searched; without, it may have been meant so.
     if (failure.error.folder && !style.eachImage) {
@@ -172,16 +169,12 @@ void ReportOutlet::NoImage(const std::string& path) {
 }
 
 void ReportOutlet::NoSuchDisk(const records::Image& image, int) {
-    stopReported = true;
     Error(image.path + " " + DisksHeld(image.diskCount));
 }
 
 void ReportOutlet::DisksStart(const records::Image& image) {
-    if (image.diskCount == 0) {
-        stopReported = true;
-        NoImage(image.path);
-        return;
-    }
+    // Its end says why there is nothing to list.
+    if (image.diskCount == 0) return;
     if (style.severalImages) Line(image.path);
     Line(kDiskListHeader);
 }
@@ -209,10 +202,8 @@ void ReportOutlet::DiskListed(const records::Disk& disk) {
 }
 
 void ReportOutlet::DiskWithoutVolume(const records::Disk& disk) {
-    anyDisk = true;
     BeforeDisk();
     if (disk.readError) {
-        stopReported = stopReported || !disk.oneOfSeveral;
         Error(records::ReadFailureText(disk, disk.readError));
         return;
     }
@@ -220,7 +211,6 @@ void ReportOutlet::DiskWithoutVolume(const records::Disk& disk) {
         Line(disk.image + " disk " + std::to_string(disk.index) + ": not TEVI-DOS format");
         return;
     }
-    stopReported = true;
     if (noD88 && style.test) {
         NoImage(disk.image);
     } else if (style.eachImage || !style.listing) {
@@ -232,7 +222,6 @@ void ReportOutlet::DiskWithoutVolume(const records::Disk& disk) {
 
 void ReportOutlet::VolumeRefused(const records::Disk& disk, const records::Refusal& refusal) {
     BeforeDisk();
-    stopReported = true;
     Error((refusal.namesImage ? std::string() : About(disk)) + refusal.text);
     if (!refusal.hint.empty()) {
         console::AppendText(text, refusal.hint);
@@ -374,12 +363,15 @@ void ReportOutlet::VolumeEnds(const records::Disk& disk, const records::VolumeEn
 }
 
 void ReportOutlet::ImageEnds(const std::string& path, const records::ImageEnd& end) {
-    if (end.stopped && !stopReported && end.volumes == 0) {
-        if (noD88 && style.test) {
+    // Where no record before said why the image stopped, its end does.
+    if (end.stop == records::Stop::kNoDisk) {
+        if (style.test || style.disks) {
             NoImage(path);
         } else {
-            Error(path + (anyDisk ? ": no disk holds a TEVI-DOS volume" : ": not TEVI-DOS format"));
+            Error(path + ": not TEVI-DOS format");
         }
+    } else if (end.stop == records::Stop::kNoDiskHoldsVolume) {
+        Error(path + ": no disk holds a TEVI-DOS volume");
     }
     // The line the run has always given stays as it is; why follows apart from it.
     if (noD88 && !reasonTold) Note(path + " is no D88 image: " + problem);

@@ -24,6 +24,7 @@ struct Style {
     bool diskAsked = false;      // -d: each volume's line names its disk
     bool test = false;           // -t: an image that is no D88 image says why in its error
     bool severalImages = false;  // --disks heads each image's list with its path (-x too)
+    bool disks = false;          // --disks: an image without disks says it is no D88 image
 };
 
 // What the report has told, for the run's summary.
@@ -101,9 +102,7 @@ class ReportOutlet final : public records::Outlet {
     std::function<void()> fileStarting;
     Counts counts;
     // Of the image under way.
-    bool stopReported = false;
     int disksShown = 0;
-    bool anyDisk = false;
     bool noD88 = false;       // the image is no D88 image, for the reason in problem
     bool reasonTold = false;  // a line has given that reason
     std::string problem;

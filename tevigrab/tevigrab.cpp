@@ -71,6 +71,7 @@ report::Style StyleOf(const Options& options) {
     style.eachImage = options.each;
     style.diskAsked = options.disk.has_value();
     style.test = options.test;
+    style.disks = options.listDisks;
     // With -x a folder given may hold any number of images.
     style.severalImages = options.each || options.images.size() > 1;
     return style;
