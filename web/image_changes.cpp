@@ -1,8 +1,9 @@
 // The page's changes to an image, made by the command's own image editor: files added (or
 // replacing those of their name), deleted, renamed, and a new image. The reader puts the
-// request on Module.change (kind, disk, japanese, label, names, files of name and bytes) and
-// takes the answer from it: a line of JSON with the refusal or the lines the command prints,
-// and the new image's bytes once they read back as planned.
+// request on Module.change (kind, disk, japanese, label, keepOld, ignoreProtection, names,
+// extension, patterns, files of name and bytes) and takes the answer from it: a line of JSON
+// with the refusal or the lines the command prints, and the new image's bytes once they read
+// back as planned.
 #include <emscripten.h>
 
 #include <string>
@@ -17,6 +18,9 @@ namespace {
 
 EM_JS(int, RequestNumber, (const char* field),
       { return Module.change.request[UTF8ToString(field)] | 0; });
+// Whether the request gives the text field (an extension, which may be empty).
+EM_JS(int, RequestHasText, (const char* field),
+      { return typeof Module.change.request[UTF8ToString(field)] == 'string'; });
 EM_JS(int, RequestCount, (const char* field),
       { return (Module.change.request[UTF8ToString(field)] || []).length; });
 // A text of the request: the field's own (index -1, none: empty), or the index-th of its
@@ -52,8 +56,13 @@ image_edit::Request TakeRequest() {
     request.disk = RequestNumber("disk");
     request.encoding = RequestNumber("japanese") ? NameEncoding::kShiftJis : NameEncoding::kStored;
     request.label = RequestText("label", -1);
+    request.keepOld = RequestNumber("keepOld") != 0;
+    request.ignoreProtection = RequestNumber("ignoreProtection") != 0;
     for (int at = 0; at < RequestCount("names"); ++at)
         request.names.push_back(RequestText("names", at));
+    if (RequestHasText("extension")) request.extension = RequestText("extension", -1);
+    for (int at = 0; at < RequestCount("patterns"); ++at)
+        request.patterns.push_back(RequestText("patterns", at));
     for (int at = 0; at < RequestCount("files"); ++at) {
         image_edit::NewFile file{RequestText("files", at),
                                  std::vector<std::uint8_t>(static_cast<std::size_t>(FileSize(at)))};

@@ -1,7 +1,9 @@
 // Changing images in the page, as TEVIGRAB --append, --delete, --rename and --create change
-// them, with the same code (web/image_changes.cpp): files dropped onto a disk's table added,
-// the selected files deleted, one renamed, a new image made. A changed image stays in the
-// page, marked in the tree, until it is saved under its own name.
+// them, with the same code (web/image_changes.cpp): files dropped onto a disk's table added
+// (with -k, and under names given as FILE::NAME.EXT gives them), the selected files deleted
+// or those the filter chooses (-e, -m), one renamed, a new image made (its disk named as -V
+// names it), a write-protected disk changed with --ignore-protection. A changed image stays
+// in the page, marked in the tree, until it is saved under its own name.
 
 // The changes, as the core numbers them (image_edit::Kind).
 export const kinds = { create: 0, append: 1, delete: 2, rename: 3 };
@@ -14,14 +16,20 @@ export function changeLines(answer) {
   return [...answer.lines, answer.records];
 }
 
-// The files to add, each under its own name, with its bytes.
-async function filesToAdd(files) {
-  return Promise.all([...files].map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+// The files to add, each with its bytes, under the name names gives it on the disk.
+async function filesToAdd(files, names) {
+  return Promise.all(files.map(async (file, at) => ({ name: names[at], bytes: new Uint8Array(await file.arrayBuffer()) })));
+}
+
+// The delete of the files -e extension and -m pattern choose, either empty: not given.
+function deleteMatching({ extension, pattern }) {
+  return { kind: kinds.delete, ...(extension !== '' && { extension }), patterns: pattern !== '' ? [pattern] : [] };
 }
 
 // The page's side of the changes. page gives: ask(message, answer) to the worker; chosen()
-// the disk shown; picked() the selected files' records; open(given) to open new images,
-// answering their paths; showImage(path); download(blob, name); baseName(path).
+// the disk shown; picked() the selected files' records; filter() the table's extension and
+// pattern, or null while the extension is one the command refuses; open(given) to open new
+// images, answering their paths; showImage(path); download(blob, name); baseName(path).
 export class ImageChanges {
   constructor(page, elements) {
     this.page = page;
@@ -38,13 +46,20 @@ export class ImageChanges {
       event.target.value = '';
     });
     elements.delete.addEventListener('click', () => this.deletePicked());
+    elements.deleteMatching.addEventListener('click', () => {
+      const filter = this.page.filter();
+      if (filter) this.changeChosen(deleteMatching(filter));
+    });
     elements.rename.addEventListener('click', () => {
       const [file] = this.page.picked();
       const now = file && window.prompt(`Rename ${file.name} to`, file.name);
       if (now) this.renamePicked(now);
     });
     elements.save.addEventListener('click', () => this.save());
-    elements.create.addEventListener('click', () => this.create('New disk.d88', ''));
+    elements.create.addEventListener('click', () => {
+      const label = window.prompt("The new disk's name (-V, at most 16 bytes; may stay empty)", '');
+      if (label !== null) this.create('New disk.d88', label);
+    });
   }
 
   // Whether a drop lands on the table of a chosen disk, whose files it then adds.
@@ -83,7 +98,8 @@ export class ImageChanges {
     const chosen = this.page.chosen();
     if (!chosen) return;
     const { path, disk } = chosen;
-    const answer = await this.change(path, { ...request, disk });
+    const ignoreProtection = this.elements.ignoreProtection.checked;
+    const answer = await this.change(path, { ...request, disk, ignoreProtection });
     this.show(changeLines(answer));
     if (!answer.file) return;
     this.files.set(path, answer.file);
@@ -93,9 +109,25 @@ export class ImageChanges {
     this.updateButtons();
   }
 
+  // The name each file takes on the disk: its own, or the one asked for when names are
+  // given (as FILE::NAME.EXT gives it); null when the user cancels.
+  namesOnTheDisk(files) {
+    if (!this.elements.nameEach.checked) return files.map((file) => file.name);
+    const names = [];
+    for (const file of files) {
+      const name = window.prompt(`The name of ${file.name} on the disk (as FILE::NAME.EXT gives it)`, file.name);
+      if (name === null) return null;
+      names.push(name);
+    }
+    return names;
+  }
+
   async add(files) {
     if (files.length === 0) return;
-    await this.changeChosen({ kind: kinds.append, files: await filesToAdd(files) });
+    const names = this.namesOnTheDisk(files);
+    if (!names) return;
+    const keepOld = this.elements.keepOld.checked;
+    await this.changeChosen({ kind: kinds.append, keepOld, files: await filesToAdd(files, names) });
   }
 
   async deletePicked() {
@@ -147,6 +179,8 @@ export class ImageChanges {
     const picked = chosen ? this.page.picked().length : 0;
     this.elements.delete.disabled = picked === 0;
     this.elements.rename.disabled = picked !== 1;
+    const filter = chosen && this.page.filter();
+    this.elements.deleteMatching.disabled = !filter || (filter.extension === '' && filter.pattern === '');
     this.elements.save.disabled = !chosen || !this.changed.has(chosen.path);
   }
 }

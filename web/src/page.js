@@ -1175,6 +1175,7 @@ const changes = new ImageChanges(
     ask,
     chosen: () => chosen,
     picked: () => rows.filter((file) => picked.has(file.number)),
+    filter: () => (extensionFault() ? null : filter()),
     open,
     // The file numbers picked name other files once the directory changes.
     replaced: (path, file) => {
@@ -1188,6 +1189,10 @@ const changes = new ImageChanges(
   {
     add: $('add-files'),
     delete: $('delete-files'),
+    deleteMatching: $('delete-matching'),
+    keepOld: $('keep-old'),
+    nameEach: $('name-each'),
+    ignoreProtection: $('ignore-protection'),
     rename: $('rename-file'),
     save: $('save-changed'),
     create: $('new-image'),

@@ -1,6 +1,8 @@
 // Changing images in the page against the native TEVIGRAB making the same changes: files
-// dropped onto the table and picked added (one replacing the file of its name), the
-// selected files deleted, one renamed, a new image made; the lines the page shows are the
+// dropped onto the table and picked added (one replacing the file of its name, or kept as
+// -k keeps it, under names given as FILE::NAME.EXT gives them), the selected files deleted
+// and those -e and -m choose, one renamed, a new image made with and without a disk name, a
+// write-protected disk changed with --ignore-protection; the lines the page shows are the
 // command's, the table shows the new directory, and the image saved is the command's byte
 // for byte. Refusals say what the command says.
 import { after, before, describe, test } from 'node:test';
@@ -49,6 +51,27 @@ async function namesShown(page, names) {
     const shown = [...document.querySelectorAll('#files tbody tr')].map((line) => line.cells[2].textContent);
     return JSON.stringify(shown) === wanted;
   }, { timeout: 30000 }, JSON.stringify(names));
+}
+
+// Ticks or clears one of the switches of the changes.
+async function setSwitch(page, id, on) {
+  await page.$eval(`#${id}`, (box, checked) => {
+    box.checked = checked;
+  }, on);
+}
+
+// Filters the table as -e and -m do, and waits until it shows the files so chosen.
+async function filterTable(page, { extension, pattern }) {
+  for (const [id, value] of [['filter-extension', extension], ['filter-pattern', pattern]]) {
+    await page.$eval(`#${id}`, (box, text) => {
+      box.value = text;
+      box.dispatchEvent(new Event('input'));
+    }, value);
+  }
+  await page.waitForFunction((wanted) => {
+    const table = document.getElementById('files');
+    return table.dataset.asked === table.dataset.heard && table.dataset.filter === wanted;
+  }, { timeout: 30000 }, `${extension}|${pattern}`);
 }
 
 async function pick(page, name) {
@@ -129,6 +152,52 @@ describe('changing an image in the page', () => {
     assert.ok(saved.equals(readFileSync(join(folder, 'disk.d88'))));
   });
 
+  test('the command\'s -k, FILE::NAME.EXT, -e and -m, each as the command makes it', async () => {
+    const { page } = opened;
+    const cases = [
+      { image: 'keep.d88', switches: ['keep-old'], add: ['MIDDLE.BAS', 'NEW.BIN'], args: ['-r', '-k', 'keep.d88', 'MIDDLE.BAS', 'NEW.BIN'] },
+      {
+        image: 'named.d88',
+        switches: ['name-each'],
+        add: ['NEW.BIN', 'MIDDLE.BAS'],
+        names: ['PATCH.BIN', 'LAST.DAT'],
+        args: ['-r', 'named.d88', 'NEW.BIN::PATCH.BIN', 'MIDDLE.BAS::LAST.DAT'],
+      },
+      // a name given that would not come back out the same
+      { image: 'misnamed.d88', switches: ['name-each'], add: ['NEW.BIN'], names: ['TOO LONG.BIN'], args: ['-r', 'misnamed.d88', 'NEW.BIN::TOO LONG.BIN'] },
+      { image: 'by-extension.d88', filter: { extension: 'BAS', pattern: '' }, args: ['--delete', '-e', 'BAS', 'by-extension.d88'] },
+      { image: 'by-both.d88', filter: { extension: 'dat', pattern: '*' }, args: ['--delete', '-e', 'dat', '-m', '*', 'by-both.d88'] },
+      { image: 'by-pattern.d88', filter: { extension: '', pattern: '[FL]*' }, args: ['--delete', '-m', '[FL]*', 'by-pattern.d88'] },
+      { image: 'by-nothing.d88', filter: { extension: '', pattern: 'Q*' }, args: ['--delete', '-m', 'Q*', 'by-nothing.d88'] },
+    ];
+    for (const { image, switches = [], add = [], names = [], filter, args } of cases) {
+      copyFileSync(join(folder, 'page.d88'), join(folder, image));
+      await pickImages(page, [join(folder, image)]);
+      await tableOf(page, image, 0);
+      for (const id of switches) await setSwitch(page, id, true);
+      const answers = [...names];
+      const answer = (dialog) => dialog.accept(answers.shift());
+      page.on('dialog', answer);
+      const before = (await shownLines(page)).join('\n');
+      if (filter) {
+        await filterTable(page, filter);
+        await page.$eval('#delete-matching', (button) => button.click());
+      } else {
+        await (await page.$('#add-files')).uploadFile(...add.map((name) => join(folder, name)));
+      }
+      const lines = await nextLines(page, before);
+      page.off('dialog', answer);
+      assert.deepEqual(lines, commandLines(args), image);
+      assert.equal(answers.length, 0, `${image}: a name asked for each file`);
+      if (!lines[0].startsWith('error: ')) {
+        const saved = await download(opened, 'save-changed', image);
+        assert.ok(saved.equals(readFileSync(join(folder, image))), `${image} saved is the command's`);
+      }
+      for (const id of switches) await setSwitch(page, id, false);
+      if (filter) await filterTable(page, { extension: '', pattern: '' });
+    }
+  });
+
   test('an image compressed with gzip is refused with the command\'s words', async () => {
     const { page } = opened;
     writeFileSync(join(folder, 'packed.d88.gz'), gzipSync(readFileSync(join(folder, 'page.d88'))));
@@ -139,7 +208,7 @@ describe('changing an image in the page', () => {
     assert.deepEqual(await nextLines(page, before), commandLines(['--append', 'packed.d88.gz', 'NEW.BIN']));
   });
 
-  test('a damaged and a write-protected image are refused, one disk of two changed alone', async () => {
+  test('a damaged and a write-protected image are refused, but with --ignore-protection; one disk of two changed alone', async () => {
     const { page } = opened;
     execFileSync(join(tevigrabFolder, 'mkimages'), [folder]);
     const protectedImage = readFileSync(join(folder, 'page.d88'));
@@ -149,17 +218,22 @@ describe('changing an image in the page', () => {
     const cases = [
       { image: 'damaged.d88', disk: 0, args: [] },
       { image: 'protected.d88', disk: 0, args: [] },
+      { image: 'protected.d88', disk: 0, args: ['--ignore-protection'], saved: true },
       { image: 'two-disks.d88', disk: 1, args: ['-d', '1'] }, // marked write-protected
-      { image: 'two-disks.d88', disk: 0, args: ['-d', '0'] },
+      { image: 'two-disks.d88', disk: 0, args: ['-d', '0'], saved: true },
     ];
-    for (const { image, disk, args } of cases) {
+    for (const { image, disk, args, saved } of cases) {
       await tableOf(page, image, disk);
+      await setSwitch(page, 'ignore-protection', args.includes('--ignore-protection'));
       const before = (await shownLines(page)).join('\n');
       await (await page.$('#add-files')).uploadFile(join(folder, 'NEW.BIN'));
       assert.deepEqual(await nextLines(page, before), commandLines([...args, '--append', image, 'NEW.BIN']), image);
+      if (saved) {
+        const bytes = await download(opened, 'save-changed', image);
+        assert.ok(bytes.equals(readFileSync(join(folder, image))), `${image} saved is the command's`);
+      }
     }
-    const saved = await download(opened, 'save-changed', 'two-disks.d88');
-    assert.ok(saved.equals(readFileSync(join(folder, 'two-disks.d88'))));
+    await setSwitch(page, 'ignore-protection', false);
   });
 
   test('an image inside an archive is not changed', async () => {
@@ -176,14 +250,17 @@ describe('changing an image in the page', () => {
     await namesShown(page, Object.keys(original));
   });
 
-  test('a new image is the one --create makes', async () => {
+  test('a new image is the one --create makes, its disk named as -V names it', async () => {
     const { page } = opened;
-    const before = (await shownLines(page)).join('\n');
-    await page.click('#new-image');
-    const lines = await nextLines(page, before);
-    assert.deepEqual(lines, commandLines(['--create', 'New disk.d88']));
-    await tableOf(page, 'New disk.d88', 0);
-    const saved = await download(opened, 'save-changed', 'New disk.d88');
-    assert.ok(saved.equals(readFileSync(join(folder, 'New disk.d88'))));
+    for (const { label, image } of [{ label: '', image: 'New disk.d88' }, { label: 'MY DATA', image: 'New disk (2).d88' }]) {
+      const before = (await shownLines(page)).join('\n');
+      page.once('dialog', (dialog) => dialog.accept(label));
+      await page.click('#new-image');
+      const lines = await nextLines(page, before);
+      assert.deepEqual(lines, commandLines(['--create', ...(label ? ['-V', label] : []), image]));
+      await tableOf(page, image, 0);
+      const saved = await download(opened, 'save-changed', image);
+      assert.ok(saved.equals(readFileSync(join(folder, image))), image);
+    }
   });
 });
