@@ -241,7 +241,9 @@ describe('changing an image in the page', () => {
     writeFileSync(join(folder, 'set.zip'), zipSync({ 'in.d88': readFileSync(join(folder, 'page.d88')) }));
     const idle = await page.evaluate(() => Number(document.body.dataset.idle || 0));
     await (await page.$('#pick-files')).uploadFile(join(folder, 'set.zip'));
-    await page.waitForFunction((before) => Number(document.body.dataset.idle || 0) > before, { timeout: 30000 }, idle);
+    // The reading of an image changed before may end first: the archive's image is waited for.
+    await page.waitForFunction((before) => Number(document.body.dataset.idle || 0) > before &&
+      document.querySelector('#tree [data-path="set.zip: in.d88"]') !== null, { timeout: 30000 }, idle);
     await tableOf(page, 'set.zip: in.d88', 0);
     const before = (await shownLines(page)).join('\n');
     await (await page.$('#add-files')).uploadFile(join(folder, 'NEW.BIN'));

@@ -129,8 +129,15 @@ export async function openPage(url = pathToFileURL(pagePath).href) {
     if (address !== url && !address.startsWith('blob:') && !address.startsWith('data:')) requests.push(address);
   });
   page.on('pageerror', (error) => errors.push(error.message));
+  // Each download is saved under the browser's id for it, and the browser tells of it: the name the
+  // page gave it, and when it has completed or failed.
   const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+  const saved = { begun: new Map(), ended: [] };
+  session.on('Browser.downloadWillBegin', (event) => saved.begun.set(event.guid, { name: event.suggestedFilename, number: saved.begun.size }));
+  session.on('Browser.downloadProgress', (event) => {
+    if (event.state !== 'inProgress') saved.ended.push({ ...saved.begun.get(event.guid), guid: event.guid, state: event.state });
+  });
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
   await page.goto(url);
   return {
     browser,
@@ -139,6 +146,7 @@ export async function openPage(url = pathToFileURL(pagePath).href) {
     errors,
     downloads,
     session, // the browser's own, which tells of each download's progress
+    saved,
 
     async close() {
       await browser.close();
@@ -174,21 +182,27 @@ export async function pickImages(page, paths) {
   await waitUntilRead(page, new Set([...held, ...paths.map((path) => basename(path))]).size, idle);
 }
 
-// Clicks a button (unless buttonId is null: the caller has clicked already) and waits for
-// the file the browser then saves under name.
+// Clicks a button (unless buttonId is null: the caller has clicked already) and waits until
+// the browser says it has saved a file under name, begun after the click, or one not waited
+// for before; its bytes.
 export async function download(opened, buttonId, name) {
-  const target = join(opened.downloads, name);
+  const after = buttonId ? opened.saved.begun.size : 0;
   if (buttonId) {
-    rmSync(target, { force: true });
+    // A save waits while images are read.
+    await opened.page.waitForSelector(`#${buttonId}:enabled`, { timeout: 120000 });
     await opened.page.click(`#${buttonId}`);
   }
   const started = Date.now();
-  while (!existsSync(target) || existsSync(target + '.crdownload')) {
+  for (;;) {
+    const at = opened.saved.ended.findIndex((ended) => ended.name === name && ended.number >= after);
+    if (at >= 0) {
+      const [{ guid, state }] = opened.saved.ended.splice(at, 1);
+      if (state !== 'completed') throw new Error(`the download of ${name} was ${state}`);
+      return readFileSync(join(opened.downloads, guid));
+    }
     if (Date.now() - started > 120000) throw new Error(`no download of ${name}`);
-    await new Promise((resume) => setTimeout(resume, 50));
+    await new Promise((resume) => setTimeout(resume, 20));
   }
-  // The file is renamed into place once written whole.
-  return readFileSync(target);
 }
 
 // Unpacks a .zip with unzip into a fresh folder; its tree.
@@ -209,7 +223,10 @@ export async function disksInTree(page) {
 
 // Chooses a disk in the tree and returns its table's rows as the page shows them.
 export async function tableOf(page, path, disk) {
-  await page.click(`#tree [data-path="${path}"][data-disk="${disk}"] .row`);
+  // An image given a moment ago may not be in the tree yet.
+  const row = `#tree [data-path="${path}"][data-disk="${disk}"] .row`;
+  await page.waitForSelector(row, { timeout: 30000 });
+  await page.click(row);
   await page.waitForFunction(
     (wanted) => document.getElementById('files').dataset.shows === wanted,
     { timeout: 30000 },
