@@ -539,6 +539,12 @@ function choose(path, disk) {
   askForFiles();
 }
 
+// The record of the chosen disk, as the tree has it; null when none is chosen.
+function chosenDisk() {
+  const summary = chosen && images.get(chosen.path);
+  return summary ? summary.disks.find((disk) => disk.disk === chosen.disk) : null;
+}
+
 // No disk is chosen: its image was closed.
 function unchoose() {
   chosen = null;
@@ -740,7 +746,7 @@ function showTable() {
   changes.updateButtons();
   $('files').setAttribute('aria-rowcount', String(shown.length + 1));
   lines.forEach((line, at) => line.setAttribute('aria-rowindex', String(at + 2)));
-  const record = chosen && images.get(chosen.path).disks.find((disk) => disk.disk === chosen.disk);
+  const record = chosenDisk();
   const filtered = filter().extension !== '' || filter().pattern !== '';
   const fault = extensionFault();
   $('filter-count').classList.toggle('error', fault !== '');
@@ -1022,38 +1028,64 @@ function sectorWords(track, sector, cell) {
 // A hue of its own for each file, so that neighbours differ.
 const fileHue = (number) => Math.round((number * 137.508) % 360);
 
-function showMap() {
+// The sector of the map that the Tab key comes to: the one last gone to.
+const mapStop = { track: 0, sector: 1 };
+
+// The map's cells, made once for every disk: a row for each sector, a cell for each track
+// in it, the way they lie on the disk.
+function mapCells() {
   const map = $('map');
-  const shown = chosen && volume && volume.sectors;
-  $('map-box').hidden = !shown;
-  if (!shown) {
-    map.replaceChildren();
-    return;
-  }
-  const cells = sectorMap();
-  const elements = [];
-  const counts = {};
-  for (let sector = 1; sector <= kSectorsPerTrack; ++sector) {
-    for (let track = 0; track < kTracks; ++track) {
-      const cell = cells[track][sector - 1];
-      const element = document.createElement('div');
-      element.className = `cell ${cell.kind}`;
-      element.dataset.track = track;
-      element.dataset.sector = sector;
-      if (cell.files.length > 0) {
-        element.dataset.file = cell.files[0].number;
-        if (cell.kind === 'file') element.style.setProperty('--hue', fileHue(cell.files[0].number));
-        if (cell.files.some((file) => file.number === viewed)) element.classList.add('chosen');
+  if (map.childElementCount === 0) {
+    for (let sector = 1; sector <= kSectorsPerTrack; ++sector) {
+      const row = document.createElement('div');
+      row.className = 'map-row';
+      row.setAttribute('role', 'row');
+      for (let track = 0; track < kTracks; ++track) {
+        const element = document.createElement('div');
+        element.setAttribute('role', 'gridcell');
+        element.tabIndex = track === mapStop.track && sector === mapStop.sector ? 0 : -1;
+        element.dataset.track = track;
+        element.dataset.sector = sector;
+        row.append(element);
       }
-      counts[cell.kind] = (counts[cell.kind] || 0) + 1;
-      elements.push(element);
+      map.append(row);
     }
   }
-  map.replaceChildren(...elements);
-  map.classList.toggle('has-chosen', viewed !== null);
+  return map.querySelectorAll('[data-track]');
+}
+
+// The map of the chosen disk. While its table is read the map keeps its place, blank, so
+// that the table under it does not move when the answer comes.
+function showMap() {
+  const map = $('map');
+  const disk = chosenDisk();
+  const shown = Boolean(volume && volume.sectors);
+  const waiting = Boolean(disk && disk.tevi_dos && volume === null);
+  $('map-box').hidden = !shown && !waiting;
+  map.setAttribute('aria-busy', String(waiting));
+  const cells = shown ? sectorMap() : null;
   map.cells = cells;
+  const counts = {};
+  for (const element of mapCells()) {
+    const track = Number(element.dataset.track);
+    const sector = Number(element.dataset.sector);
+    const cell = cells && cells[track][sector - 1];
+    element.className = cell ? `cell ${cell.kind}` : 'cell';
+    delete element.dataset.file;
+    element.style.removeProperty('--hue');
+    element.setAttribute('aria-label', cell ? sectorWords(track, sector, cell) : `Track ${track}, sector ${sector}`);
+    if (!cell) continue;
+    if (cell.files.length > 0) {
+      element.dataset.file = cell.files[0].number;
+      if (cell.kind === 'file') element.style.setProperty('--hue', fileHue(cell.files[0].number));
+      if (cell.files.some((file) => file.number === viewed)) element.classList.add('chosen');
+    }
+    counts[cell.kind] = (counts[cell.kind] || 0) + 1;
+  }
+  map.classList.toggle('has-chosen', viewed !== null);
   const summary = ['damaged', 'missing', 'short'].filter((kind) => counts[kind]).map((kind) => `${counts[kind]} ${kindWords[kind]}`);
   map.setAttribute('aria-label', `Map of the disk, ${kTracks} tracks of ${kSectorsPerTrack} sectors: ${summary.length > 0 ? summary.join(', ') : 'every sector read whole'}`);
+  if (!shown) $('map-info').textContent = '';
 }
 
 // Hovering or clicking a sector names it; clicking a file's sector chooses the file.
@@ -1062,18 +1094,69 @@ function cellOf(event) {
   if (!element) return null;
   const track = Number(element.dataset.track);
   const sector = Number(element.dataset.sector);
-  return { element, track, sector, cell: $('map').cells[track][sector - 1] };
+  const { cells } = $('map');
+  return cells ? { element, track, sector, cell: cells[track][sector - 1] } : null;
 }
 $('map').addEventListener('mouseover', (event) => {
   const found = cellOf(event);
   if (found) $('map-info').textContent = sectorWords(found.track, found.sector, found.cell);
 });
+// The file of a sector that the table shows, which a click or Enter chooses.
+function chooseFileOf(cell) {
+  const file = cell.files.find((candidate) => rows.some((row) => row.number === candidate.number));
+  if (file) view(file.number);
+}
 $('map').addEventListener('click', (event) => {
   const found = cellOf(event);
   if (!found) return;
   $('map-info').textContent = sectorWords(found.track, found.sector, found.cell);
-  const file = found.cell.files.find((candidate) => rows.some((row) => row.number === candidate.number));
-  if (file) view(file.number);
+  goToSector(found.track, found.sector, false);
+  chooseFileOf(found.cell);
+});
+
+// Makes the sector at track and sector the map's stop of the Tab key, focused if asked.
+function goToSector(track, sector, focus) {
+  const map = $('map');
+  const element = map.querySelector(`[data-track="${track}"][data-sector="${sector}"]`);
+  if (!element) return;
+  for (const other of map.querySelectorAll('[tabindex="0"]')) other.tabIndex = -1;
+  element.tabIndex = 0;
+  Object.assign(mapStop, { track, sector });
+  if (focus) element.focus();
+}
+
+// The keyboard goes over the map as over a grid: the arrow keys a track or a sector on,
+// Home and End to the row's first and last track (with Ctrl the map's first and last
+// sector), each sector named as it is reached; Enter chooses its file.
+$('map').addEventListener('focusin', (event) => {
+  const found = cellOf(event);
+  if (found) $('map-info').textContent = sectorWords(found.track, found.sector, found.cell);
+});
+$('map').addEventListener('keydown', (event) => {
+  const element = event.target.closest('[data-track]');
+  if (!element) return;
+  const track = Number(element.dataset.track);
+  const sector = Number(element.dataset.sector);
+  const last = kTracks - 1;
+  const to = {
+    ArrowLeft: [track - 1, sector],
+    ArrowRight: [track + 1, sector],
+    ArrowUp: [track, sector - 1],
+    ArrowDown: [track, sector + 1],
+    Home: event.ctrlKey ? [0, 1] : [0, sector],
+    End: event.ctrlKey ? [last, kSectorsPerTrack] : [last, sector],
+  }[event.key];
+  if (to) {
+    goToSector(Math.min(Math.max(to[0], 0), last), Math.min(Math.max(to[1], 1), kSectorsPerTrack), true);
+  } else if (event.key === 'Enter') {
+    const found = cellOf(event);
+    if (found) chooseFileOf(found.cell);
+    // The file's row takes the focus when it is chosen; the keyboard stays on the map.
+    goToSector(track, sector, true);
+  } else {
+    return;
+  }
+  event.preventDefault();
 });
 
 // The check of everything: every problem line of every open image, as TEVIGRAB -x -t lists

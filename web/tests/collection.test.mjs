@@ -361,6 +361,28 @@ describe('the layout', () => {
       assert.ok(viewing.rows >= 3, `${width}x${height}, viewing: ${viewing.rows} rows`);
     }
   });
+
+  test('nothing moves when a disk\'s table comes, nor when a sector of the map is named', async () => {
+    for (const [width, height] of [[800, 600], [1366, 768]]) {
+      await opened.page.setViewport({ width, height });
+      for (const path of ['no-volume.d88', 'sample.d88', 'full.d88', 'damaged.d88']) {
+        // Where the table stands as soon as the disk is chosen, before its answer can come.
+        const asked = await opened.page.evaluate((wanted) => {
+          const answers = Number(document.getElementById('files').dataset.answers || 0);
+          document.querySelector(`#tree [data-path="${wanted}"][data-disk="0"]`).click();
+          return { answers, top: document.getElementById('files').getBoundingClientRect().top };
+        }, path);
+        await opened.page.waitForFunction((before) => Number(document.getElementById('files').dataset.answers) > before, {}, asked.answers);
+        const top = () => opened.page.$eval('#files', (table) => table.getBoundingClientRect().top);
+        assert.equal(await top(), asked.top, `${width}x${height}: ${path}'s table came`);
+        if (path === 'no-volume.d88') continue;
+        await opened.page.mouse.move(0, 0);
+        await opened.page.hover('#map .cell[data-track="1"][data-sector="1"]');
+        assert.notEqual(await opened.page.$eval('#map-info', (info) => info.textContent), '');
+        assert.equal(await top(), asked.top, `${width}x${height}: a sector of ${path} named`);
+      }
+    }
+  });
 });
 
 describe('the collection as a tree, damage you can see', () => {
@@ -475,6 +497,57 @@ describe('the collection as a tree, damage you can see', () => {
     await opened.page.click('#map .cell[data-track="1"][data-sector="3"]');
     await opened.page.waitForFunction(() => document.getElementById('viewer-title').textContent.startsWith('FILE01.BIN'));
     assert.equal(await opened.page.$eval('#map .cell[data-track="1"][data-sector="3"]', (cell) => cell.classList.contains('chosen')), true);
+  });
+
+  test('the map is one stop of the Tab key, a grid the arrow keys go over, naming each sector as hover does; Enter chooses its file', async () => {
+    const { page } = opened;
+    await tableOf(page, 'coll/Xanadu/Disk 2.d88', 0);
+    // A grid of 9 rows of sectors, each of the 154 tracks' cells, as screen readers get it.
+    const grid = await page.accessibility.snapshot({ root: await page.$('#map'), interestingOnly: false });
+    assert.equal(grid.role, 'grid');
+    assert.match(grid.name, /^Map of the disk, 154 tracks of 9 sectors: /);
+    assert.deepEqual(grid.children.map((row) => [row.role, row.children.length, row.children.every((cell) => cell.role === 'gridcell')]),
+      Array(9).fill(['row', 154, true]));
+    assert.equal(await page.$$eval('#map [tabindex="0"]', (cells) => cells.length), 1);
+    // Where the focus is: its track and sector, its name, and what the line under the map says.
+    const focused = () => page.evaluate(() => {
+      const cell = document.activeElement;
+      return [`${cell.dataset.track}/${cell.dataset.sector}`, cell.getAttribute('aria-label'), document.getElementById('map-info').textContent];
+    });
+    await page.focus('#map [tabindex="0"]');
+    const keys = async (...names) => {
+      for (const name of names) {
+        if (name.startsWith('Control+')) {
+          await page.keyboard.down('Control');
+          await page.keyboard.press(name.slice(8));
+          await page.keyboard.up('Control');
+        } else {
+          await page.keyboard.press(name);
+        }
+      }
+      return (await focused())[0];
+    };
+    assert.equal(await keys('Control+Home'), '0/1');
+    assert.equal(await keys('ArrowUp', 'ArrowLeft'), '0/1', 'the map\'s edges hold the focus');
+    const damagedWords = 'Track 1, sector 6: damaged (status B0) · FILE02.BIN';
+    assert.equal(await keys('ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown'), '1/6');
+    assert.deepEqual(await focused(), ['1/6', damagedWords, damagedWords]);
+    assert.equal(await keys('End', 'ArrowRight'), '153/6');
+    assert.equal(await keys('Home'), '0/6');
+    assert.equal(await keys('Control+End'), '153/9');
+    assert.equal(await keys('ArrowDown', 'ArrowRight'), '153/9');
+    assert.equal(await keys('Control+Home', 'ArrowRight', 'ArrowDown', 'ArrowDown'), '1/3');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('viewer-title').textContent.startsWith('FILE01.BIN'));
+    assert.equal((await focused())[0], '1/3', 'the keyboard stays on the map');
+    assert.equal(await page.$eval('#map .cell[data-track="1"][data-sector="3"]', (cell) => cell.classList.contains('chosen')), true);
+    // Tab leaves the map at once; Shift+Tab comes back to the sector last gone to.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.getElementById('map').contains(document.activeElement)), false);
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal((await focused())[0], '1/3');
   });
 
   test('images and folders close, one or all', async () => {
