@@ -10,6 +10,8 @@ Each member NAME (UTF-8) holds the bytes of FILE. KIND is how the archive is mad
                                           taken; marked encrypted; declaring 1000 bytes less
                                           than it unpacks to; a symbolic link to FILE's text
   7z, lzh, tar, tar.gz                     by 7z, lha and Python's tarfile
+  lzh-cp932, tar-cp932                     names in code page 932, as Japanese archivers
+                                          wrote them
   tar-hardlink, tar-device                 the first member a hard link to the second, or
                                           a character device
 """
@@ -102,11 +104,16 @@ def write_with_tool(kind, archive, members):
                 out.write(data)
         names = [name for name, _ in members]
         archive = os.path.abspath(archive)
+        environment = dict(os.environ)
         if kind == "7z":
             command = ["7z", "a", "-t7z", "-bd", "-y", archive] + names
+        elif kind == "lzh-cp932":
+            # lha (jlha-utils) writes names in code page 932 with y, from a UTF-8 locale.
+            command = ["lha", "ay", archive] + names
+            environment["LC_ALL"] = "C.UTF-8"
         else:
             command = ["lha", "a", archive] + names
-        subprocess.run(command, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(command, cwd=folder, check=True, stdout=subprocess.DEVNULL, env=environment)
     finally:
         shutil.rmtree(folder)
 
@@ -114,6 +121,8 @@ def write_with_tool(kind, archive, members):
 def write_tar(kind, archive, members):
     with tarfile.open(archive, "w:gz" if kind == "tar.gz" else "w", format=tarfile.GNU_FORMAT) as t:
         for index, (name, data) in enumerate(members):
+            if kind == "tar-cp932":
+                name = name.encode("cp932").decode("utf-8", "surrogateescape")
             info = tarfile.TarInfo(name)
             if index == 0 and kind == "tar-hardlink":
                 info.type = tarfile.LNKTYPE
@@ -137,7 +146,7 @@ def main():
             members.append((name, source.read()))
     if kind.startswith("zip"):
         write_zip(kind, archive, members)
-    elif kind in ("7z", "lzh"):
+    elif kind in ("7z", "lzh", "lzh-cp932"):
         write_with_tool(kind, archive, members)
     else:
         write_tar(kind, archive, members)

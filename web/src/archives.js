@@ -209,7 +209,7 @@ function failed(reason) {
   return { read: () => reason };
 }
 
-// The kind of a libarchive entry from its file type and its link.
+// The kind of a libarchive entry from its file type and whether it links to another.
 function libarchiveKind(type, hardLink) {
   if (hardLink) return kHardLink;
   switch (type) {
@@ -236,6 +236,7 @@ function libarchiveArchive(library, bytes) {
     module._free(held);
     return null;
   }
+  library.names.opened(reading);
   let scratch = 0;
   // libarchive-wasm gives no entry at the end and on damage alike, and keeps no message for
   // damage: asked once more, an archive at its end says it is in the state 'eof', one
@@ -248,6 +249,7 @@ function libarchiveArchive(library, bytes) {
     member: null,
     failure: '',
     close() {
+      library.names.closing(reading);
       module._archive_read_free(reading);
       module._free(held);
       if (scratch !== 0) module._free(scratch);
@@ -255,9 +257,10 @@ function libarchiveArchive(library, bytes) {
     next() {
       const entry = module._archive_read_next_entry(reading);
       if (entry === 0) return endedWhole() ? 1 : 2;
+      const { names } = library;
       archive.member = {
-        name: new TextEncoder().encode(library.entry_pathname(entry) || ''),
-        kind: libarchiveKind(library.entry_filetype(entry), library.entry_hardlink(entry)),
+        name: names.of(reading, entry, module._archive_entry_pathname_utf8) || new Uint8Array(0),
+        kind: libarchiveKind(library.entry_filetype(entry), names.of(reading, entry, module._archive_entry_hardlink_utf8) !== null),
         encrypted: library.entry_is_encrypted(entry) !== 0,
         size: Math.max(library.entry_size(entry), 0),
       };
