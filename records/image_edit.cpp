@@ -212,7 +212,12 @@ std::string CompressedRefusal(const std::string& imageName) {
 
 Edit Create(const std::string& imageName, const Request& request) {
     Edit edit;
-    edit.plan.image = D88Writer::NewDisk(request.label, k2HD);
+    const tevidos::DiskNameStored label = tevidos::StoreDiskName(request.label, request.encoding);
+    if (!label.stored) {
+        edit.refusal = "the disk name " + request.label + " " + label.problem;
+        return edit;
+    }
+    edit.plan.image = D88Writer::NewDisk(*label.stored, k2HD);
     edit.changed = true;
     D88 disk;
     disk.OpenInPlace(edit.plan.image);

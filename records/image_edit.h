@@ -75,7 +75,8 @@ struct Edit {
 // Why an image compressed with gzip is not changed in place, as an error line says it.
 std::string CompressedRefusal(const std::string& imageName);
 
-// The new image request.kind kCreate asks for, which lines name as imageName.
+// The new image request.kind kCreate asks for, which lines name as imageName. Refused: a
+// disk name that would not come back out the same, and what Change refuses of the files.
 Edit Create(const std::string& imageName, const Request& request);
 
 // The change request asks for made to image (the whole file), which disk reads (opened on

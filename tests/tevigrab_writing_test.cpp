@@ -385,6 +385,59 @@ INSTANTIATE_TEST_SUITE_P(
                  "holds ä, which code page 932 lacks"}),
     test_support::ByWhat());
 
+// A disk's name given with -V, as its header stores it, or refused with the reason.
+struct DiskNameCase {
+    const char* what;
+    std::string name;
+    bool shiftJis;
+    std::string stored;  // header bytes 0 to 16, the name and its terminator (empty: refused)
+    std::string reason;  // after "error: the disk name NAME "
+};
+
+void PrintTo(const DiskNameCase& test, std::ostream* os) { *os << test.what; }
+
+class DiskNames : public TevigrabWriting, public testing::WithParamInterface<DiskNameCase> {};
+
+TEST_P(DiskNames, AreStoredOnlyWhereTheyComeBackTheSame) {
+    const DiskNameCase& test = GetParam();
+    std::vector<std::string> arguments = {"-c", "-V", test.name, kImage};
+    if (test.shiftJis) arguments.insert(arguments.begin(), "-j");
+    const auto result = Run(arguments);
+    if (test.stored.empty()) {
+        std::string shown = test.name;
+        std::replace(shown.begin(), shown.end(), '\t', '_');
+        EXPECT_EQ(result.out, kBanner + "error: the disk name " + shown + " " + test.reason + "\n");
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_FALSE(fs::exists(ImageAt()));
+        return;
+    }
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
+    const Bytes image = Image();
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 17), test.stored);
+    const auto listed = Run(test.shiftJis ? std::vector<std::string>{"--disks", "-j", kImage}
+                                          : std::vector<std::string>{"--disks", kImage});
+    EXPECT_NE(listed.out.find("   0 " + test.name + " "), std::string::npos) << listed.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DiskNames,
+    testing::Values(
+        DiskNameCase{"fits", "MY DATA", false, std::string("MY DATA") + std::string(10, '\0'), ""},
+        DiskNameCase{"fits exactly", "ABCDEFGHIJKLMNOP", false,
+                     std::string("ABCDEFGHIJKLMNOP") + '\0', ""},
+        DiskNameCase{"too long", "ABCDEFGHIJKLMNOPQ", false, "",
+                     "is too long: 17 bytes, where a disk header holds 16"},
+        DiskNameCase{"a control byte", "A\tB", false, "", "holds a control character"},
+        DiskNameCase{"Japanese without -j", "ゲーム", false, "",
+                     "holds characters outside ASCII; -j stores them in Shift_JIS"},
+        DiskNameCase{"Japanese with -j", "ゲーム 1", true,
+                     std::string("\x83\x51\x81\x5B\x83\x80 1") + std::string(9, '\0'), ""},
+        DiskNameCase{"Japanese too long with -j", "日本語のディスク名", true, "",
+                     "is too long: 18 bytes, where a disk header holds 16"},
+        DiskNameCase{"a character code page 932 lacks", "ä", true, "",
+                     "holds ä, which code page 932 lacks"}),
+    test_support::ByWhat());
+
 TEST_F(TevigrabWriting, JapaneseNamesAreRenamedAndDeletedAsListed) {
     PutFile("source", Pattern(5, 1));
     ASSERT_EQ(Run({"-j", "-c", kImage, "source::表.TXT", "source::ｹﾞｰﾑ.BAS"}).exitStatus, 0);

@@ -6,6 +6,7 @@
 
 #include "common/ascii_case.h"
 #include "common/utf8.h"
+#include "d88/d88.h"
 #include "tevidos/shift_jis.h"
 
 namespace tevidos {
@@ -80,6 +81,24 @@ NameStored StoreName(std::string_view name, NameEncoding encoding) {
     Pad(stored.name, storedName);
     Pad(stored.extension, storedExtension);
     return {stored, {}};
+}
+
+DiskNameStored StoreDiskName(std::string_view name, NameEncoding encoding) {
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+        const auto value = static_cast<unsigned char>(c);
+        return value < 0x20 || value == 0x7F;
+    });
+    if (control) return {std::nullopt, "holds a control character"};
+    std::string problem;
+    std::string stored = Encoded(name, encoding, problem);
+    if (!problem.empty()) return {std::nullopt, problem};
+    // The writer would cut a longer name, perhaps inside a character.
+    constexpr auto kLength = static_cast<std::size_t>(D88::kDiskNameLength);
+    if (stored.size() > kLength) {
+        return {std::nullopt, "is too long: " + std::to_string(stored.size()) +
+                                  " bytes, where a disk header holds " + std::to_string(kLength)};
+    }
+    return {std::move(stored), {}};
 }
 
 bool SameName(const StoredName& one, const StoredName& other) {

@@ -1,5 +1,5 @@
-// A host file name made into the name and extension a directory record stores, only where
-// the record gives the very name back when it is read.
+// A host file name made into the name and extension a directory record stores, and a disk's
+// name into the bytes its header stores, only where they give the very name back when read.
 #pragma once
 
 #include <array>
@@ -34,6 +34,17 @@ struct NameStored {
 // extension longer than the record holds, a space, a dot in the name part, '/', '\', ':',
 // a control character, and a character the encoding lacks. Letters keep their case.
 NameStored StoreName(std::string_view name, NameEncoding encoding);
+
+// What came of making a disk's name into its header's bytes.
+struct DiskNameStored {
+    std::optional<std::string> stored;
+    std::string problem;  // without stored: why not, to follow the name
+};
+
+// The bytes a disk header stores for name (UTF-8, the name a new disk is given): its bytes,
+// which must be ASCII, or with kShiftJis in code page 932. Refused: a control character, a
+// character the encoding lacks, and more bytes than the header's 16.
+DiskNameStored StoreDiskName(std::string_view name, NameEncoding encoding);
 
 // True when the two are one name to a user: ASCII letters compared without case, as the
 // files extracted from them would collide on Windows.

@@ -254,12 +254,21 @@ describe('changing an image in the page', () => {
 
   test('a new image is the one --create makes, its disk named as -V names it', async () => {
     const { page } = opened;
-    for (const { label, image } of [{ label: '', image: 'New disk.d88' }, { label: 'MY DATA', image: 'New disk (2).d88' }]) {
+    const cases = [
+      { label: '', image: 'New disk.d88' },
+      { label: 'MY DATA', image: 'New disk (2).d88' },
+      { label: 'A DISK NAME TOO LONG', image: 'New disk (3).d88', refused: true },
+    ];
+    for (const { label, image, refused } of cases) {
       const before = (await shownLines(page)).join('\n');
       page.once('dialog', (dialog) => dialog.accept(label));
       await page.click('#new-image');
       const lines = await nextLines(page, before);
       assert.deepEqual(lines, commandLines(['--create', ...(label ? ['-V', label] : []), image]));
+      if (refused) {
+        assert.match(lines[0], /^error: the disk name /);
+        continue;
+      }
       await tableOf(page, image, 0);
       const saved = await download(opened, 'save-changed', image);
       assert.ok(saved.equals(readFileSync(join(folder, image))), image);
