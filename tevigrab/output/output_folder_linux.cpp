@@ -2,13 +2,10 @@
 // so that no name is joined into a path and no link on the way is followed. A replacement
 // is written under a temporary name and swapped into place (RENAME_EXCHANGE); runs of one
 // user into the same folder take turns, so that each sees what the other left.
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +16,10 @@
 #include <vector>
 
 #include "common/file_identity_posix.h"
-#include "common/paths.h"
+#include "tevigrab/output/file_access_linux.h"
+#include "tevigrab/output/folder_entry_linux.h"
+#include "tevigrab/output/folder_opening_linux.h"
+#include "tevigrab/output/folder_turn_linux.h"
 #include "tevigrab/output/output_folder.h"
 #include "tevigrab/output/signals_and_waits_posix.h"
 #include "tevigrab/output/stored_spelling.h"
@@ -35,17 +35,8 @@ constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXE
 constexpr int kInspectFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr mode_t kNewFileMode = 0666;  // less the user's umask, as every tool makes files
 constexpr std::size_t kCompareChunk = 64 * 1024;
-// Where a file's POSIX ACL is kept, and room for one of up to 30 entries; and where a
-// folder keeps the ACL it gives every file made in it.
-constexpr char kAccessAcl[] = "system.posix_acl_access";
-constexpr char kDefaultAcl[] = "system.posix_acl_default";
-constexpr std::size_t kAclRoom = 4 + 30 * 8;
 // Temporary names tried before giving up: a name of this run's left behind takes one.
 constexpr unsigned kTemporaryAttempts = 100;
-// The entry whose lock is the turn to write into the folder: longer than any name a disk
-// gives. Only a user who may write the folder can make it; only its owner can open it.
-constexpr char kTurnName[] = ".TEVIGRAB.lock";
-constexpr mode_t kTurnMode = 0600;
 
 using signals_and_waits::PutUnderWay;
 using signals_and_waits::Slot;
@@ -80,55 +71,10 @@ bool HoldsExactly(int file, const std::uint8_t* bytes, std::size_t count) {
     return true;
 }
 
-// A file's access ACL, in the form the system keeps it.
-struct AccessAcl {
-    bool known = true;        // false when it could not be read
-    std::vector<char> bytes;  // empty when the file has none: its permission bits say all
-};
-
-// The access ACL of the file open as file; when it could not be opened (the user may not
-// read it), of the file name in folder, reached through the folder's descriptor.
-AccessAcl ReadAccessAcl(int file, int folder, const std::string& name) {
-    const std::string path =
-        file >= 0 ? std::string() : "/proc/self/fd/" + std::to_string(folder) + "/" + name;
-    const auto read = [&](void* into, std::size_t size) {
-        return file >= 0 ? fgetxattr(file, kAccessAcl, into, size)
-                         : lgetxattr(path.c_str(), kAccessAcl, into, size);
-    };
-    AccessAcl acl;
-    char room[kAclRoom];
-    ssize_t got = read(room, sizeof room);
-    if (got >= 0) {
-        acl.bytes.assign(room, room + got);
-        return acl;
-    }
-    // A longer one is asked for its size first; it may grow again in between.
-    while (errno == ERANGE && (got = read(nullptr, 0)) >= 0) {
-        acl.bytes.resize(static_cast<std::size_t>(got));
-        got = read(acl.bytes.data(), acl.bytes.size());
-        if (got >= 0) {
-            acl.bytes.resize(static_cast<std::size_t>(got));
-            return acl;
-        }
-    }
-    // None, or a file system that keeps none.
-    acl.known = errno == ENODATA || errno == ENOTSUP;
-    acl.bytes.clear();
-    return acl;
-}
-
 // True when a move failed because the user may not move the file at the name (a sticky
 // folder keeps another's file in place, an attribute makes it immutable): that file was
 // protected, not a write that failed.
 bool IsRefused(int error) { return error == EPERM || error == EACCES; }
-
-// True when the folder open as folder gives every new file an ACL of its own, or cannot
-// tell.
-bool GivesDefaultAcl(int folder) {
-    const std::string path = "/proc/self/fd/" + std::to_string(folder);
-    return getxattr(path.c_str(), kDefaultAcl, nullptr, 0) >= 0 ||
-           (errno != ENODATA && errno != ENOTSUP);
-}
 
 // True unless the folder open as folder is on a local file system whose close never
 // reports a failed write: network and FUSE file systems may report one only there, when
@@ -158,41 +104,6 @@ int OpenToInspect(int folder, const std::string& name) {
     if (file >= 0 || errno != EPERM) return file;
     return openat(folder, name.c_str(), kInspectFlags);
 }
-
-// What the folder open as folder tells of the names in it, for the spelling it holds.
-class HeldSpellings final : public FolderSpellings {
-  public:
-    explicit HeldSpellings(int in) : folder(in) {}
-
-    bool Reaches(const std::string& name) override {
-        struct stat status {};
-        reachedNothing = fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0;
-        return !reachedNothing;
-    }
-    bool Names(std::vector<std::string>& names) override {
-        const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* const entries = listed < 0 ? nullptr : fdopendir(listed);
-        if (entries == nullptr) {
-            if (listed >= 0) close(listed);
-            return false;
-        }
-        errno = 0;
-        for (const dirent* entry = readdir(entries); entry != nullptr; entry = readdir(entries)) {
-            names.emplace_back(entry->d_name);
-        }
-        const bool whole = errno == 0;
-        closedir(entries);
-        return whole;
-    }
-
-    // True when another spelling was looked at and reached nothing: the folder tells case
-    // apart.
-    bool TellsCaseApart() const { return reachedNothing; }
-
-  private:
-    int folder;
-    bool reachedNothing = false;
-};
 
 // What the folder can tell of the entry that stands at a name, whose status is existing,
 // and which file it is as the spelling the folder holds reaches it, held.
@@ -276,9 +187,10 @@ class LinuxOutputFolder final : public OutputFolder {
           temporaryNames(static_cast<unsigned long>(getpid())),
           user(geteuid()),
           givesDefaultAcl(GivesDefaultAcl(descriptor)),
-          closeMayFail(CloseMayFail(descriptor)) {}
+          closeMayFail(CloseMayFail(descriptor)),
+          turn(descriptor, folderPath, user, writer) {}
     ~LinuxOutputFolder() override {
-        GiveTurnUp();
+        turn.GiveUp();
         close(folder);
     }
     LinuxOutputFolder(const LinuxOutputFolder&) = delete;
@@ -287,7 +199,7 @@ class LinuxOutputFolder final : public OutputFolder {
     // Names are bytes here, so that a name decoded from Shift_JIS is a UTF-8 file name.
     PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
                   std::size_t count, WhenExisting when) override;
-    void TakeTurnNow() override { TakeTurn(); }
+    void TakeTurnNow() override { turn.Take(); }
     PutResult Rewrite(const std::string& name, const ReadFile* old, const std::uint8_t* bytes,
                       std::size_t count, const ReadBackCheck& check) override;
 
@@ -328,10 +240,6 @@ class LinuxOutputFolder final : public OutputFolder {
     // Makes the copy under a temporary name of its own, recorded as unfinished, with the
     // permission bits mode; what became of the put when it could not be made.
     std::optional<PutResult> MakeCopy(Copy& copy, mode_t mode);
-    // Gives the copy what the users of the file replaced rely on: its owner (when root
-    // may) and group, its permission bits and its ACL, or no ACL at all.
-    SystemError TakeAccessOf(const Copy& copy, const struct stat& replaced,
-                             const AccessAcl& acl) const;
     // Flushes the copy, written whole, to the disk and hands what it holds then to check;
     // the error of the flush or the read, or kReadBackDiffers.
     std::optional<PutResult> FlushAndCheck(const Copy& copy, std::size_t count,
@@ -350,10 +258,6 @@ class LinuxOutputFolder final : public OutputFolder {
     // What name holds; error says why it cannot be told, if it cannot.
     Holds At(const char* name, const Copy& copy, const struct stat& standing,
              SystemError& error) const;
-    // True when name holds file; error says why it cannot be told, if it cannot.
-    bool NameHolds(const char* name, const FileIdentity& file, SystemError& error) const;
-    // Removes name if it holds file; the error when that fails, else none.
-    SystemError RemoveIfHolds(const char* name, const FileIdentity& file) const;
     // Removes the temporary name if it holds the copy, noting in result when it must stay.
     // Only within a step.
     void RemoveTemporary(const Copy& copy, PutResult& result);
@@ -363,21 +267,6 @@ class LinuxOutputFolder final : public OutputFolder {
     // stands there now and nothing else is noted: not the program's to remove, and yet no
     // temporary name stays unnamed.
     void NameAnothersTemporary(PutResult& result) const;
-    // Waits, the first time, until no other run of this user writes into the folder, and
-    // then holds the turn until the folder is closed. None where the user may not make the
-    // turn's entry (a folder the user may not write, which takes no file either), nor where
-    // an entry stands there that the run cannot use (another user's, say), which the run
-    // is told of.
-    void TakeTurn();
-    // Tells the run why it cannot take turns in the folder: the entry the turn is kept in
-    // is another user's, or no plain file, or else error.
-    void CannotTakeTurns(SystemError error) const;
-    // Holds the turn through entry, which is open and locked, if the folder's entry is
-    // still that file; else closes it. Only within a step.
-    bool HoldTurn(int entry);
-    // Removes the turn's entry while it is still held, so that a run waiting for it finds
-    // it gone and makes its own.
-    void GiveTurnUp();
 
     int folder;
     std::string folderPath;  // as Open was given it
@@ -393,16 +282,14 @@ class LinuxOutputFolder final : public OutputFolder {
     bool lastNameFree = false;    // the last file put here was made under a free name
     bool tellsCaseApart = false;  // known to: no spelling but the one asked for is looked for
     const ReadFile* rewritten = nullptr;  // during a rewrite's exchange: the file it replaces
-    bool turnAsked = false;
-    int turn = -1;  // the turn's entry, open and locked, while it is held
-    FileIdentity turnEntry;
+    FolderTurn turn;  // taken by the first put or rewrite, given up as the folder closes
 };
 
 PutResult LinuxOutputFolder::Put(const std::string& name, NameEncoding, const std::uint8_t* bytes,
                                  std::size_t count, WhenExisting when) {
     const PutUnderWay underWay(writer, name);
     // Before the first look: what another run changes meanwhile is seen.
-    TakeTurn();
+    turn.Take();
     // Where the last name was free, as every name is in a fresh folder, the file is made
     // at once and a name taken costs one failed create. Over the files of an earlier run
     // the name is looked at first: a failed create costs more than the look.
@@ -470,7 +357,7 @@ std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
     } else if (failure) {
         // Another program may have put a file of its own under the name meanwhile: only the
         // file made here goes.
-        if (SystemError error = RemoveIfHolds(name.c_str(), made)) {
+        if (SystemError error = RemoveIfHolds(folder, name.c_str(), made)) {
             result.Leave(LeftFile::kUnfinished, name, error);
         }
     } else {
@@ -537,7 +424,9 @@ PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat&
         return *failed;
     }
     PutOutcome failedAs = PutOutcome::kCannotCreate;
-    SystemError failure = overFile ? TakeAccessOf(copy, standing, acl) : SystemError{};
+    SystemError failure =
+        overFile ? TakeAccessOf(copy.file, copy.status, standing, acl, user, givesDefaultAcl)
+                 : SystemError{};
     if (!failure) {
         failedAs = PutOutcome::kCannotWrite;
         failure = WriteAll(copy.file, bytes, count);
@@ -567,7 +456,7 @@ PutResult LinuxOutputFolder::Rewrite(const std::string& name, const ReadFile* ol
                                      const std::uint8_t* bytes, std::size_t count,
                                      const ReadBackCheck& check) {
     const PutUnderWay underWay(writer, name);
-    TakeTurn();
+    turn.Take();
     struct stat standing {};
     AccessAcl acl;
     if (old != nullptr) {
@@ -587,7 +476,9 @@ PutResult LinuxOutputFolder::Rewrite(const std::string& name, const ReadFile* ol
         return *failed;
     }
     PutOutcome failedAs = PutOutcome::kCannotCreate;
-    SystemError failure = old != nullptr ? TakeAccessOf(copy, standing, acl) : SystemError{};
+    SystemError failure =
+        old != nullptr ? TakeAccessOf(copy.file, copy.status, standing, acl, user, givesDefaultAcl)
+                       : SystemError{};
     if (!failure) {
         failedAs = PutOutcome::kCannotWrite;
         failure = WriteAll(copy.file, bytes, count);
@@ -722,35 +613,6 @@ std::optional<PutResult> LinuxOutputFolder::MakeCopy(Copy& copy, mode_t mode) {
     return PutResult::Failed(PutOutcome::kCannotCreate, {EEXIST});
 }
 
-SystemError LinuxOutputFolder::TakeAccessOf(const Copy& copy, const struct stat& replaced,
-                                            const AccessAcl& acl) const {
-    // Only root may give a file away; any user may give it a group of the user's own.
-    const uid_t owner = user == 0 ? replaced.st_uid : copy.status.st_uid;
-    const gid_t group = replaced.st_gid;
-    // Refused for a group the user is not in, or one that this user namespace cannot name:
-    // the file keeps the user's, as a copy the user makes would.
-    if ((owner != copy.status.st_uid || group != copy.status.st_gid) &&
-        fchown(copy.file, owner, group) != 0 && errno != EPERM && errno != EINVAL) {
-        return LastSystemError();
-    }
-    // The folder's default ACL gives every new file an ACL: a replacement of a file that
-    // had none must grant no one more than that file did.
-    if (givesDefaultAcl && acl.bytes.empty() && fremovexattr(copy.file, kAccessAcl) != 0 &&
-        errno != ENODATA && errno != ENOTSUP) {
-        return LastSystemError();
-    }
-    const mode_t permissions = replaced.st_mode & 0777;
-    if ((copy.status.st_mode & 07777) != permissions && fchmod(copy.file, permissions) != 0) {
-        return LastSystemError();
-    }
-    // After the permission bits, which would set its mask.
-    if (!acl.bytes.empty() &&
-        fsetxattr(copy.file, kAccessAcl, acl.bytes.data(), acl.bytes.size(), 0) != 0) {
-        return LastSystemError();
-    }
-    return {};
-}
-
 PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct stat& standing,
                                            Copy& copy) {
     if (canExchange) {
@@ -769,7 +631,7 @@ PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct
     }
     // A rename cannot be taken back: both names are checked just before.
     SystemError error;
-    if (!NameHolds(temporary.c_str(), copy.identity, error)) {
+    if (!NameHolds(folder, temporary.c_str(), copy.identity, error)) {
         return error ? PutResult::Failed(PutOutcome::kCannotWrite, error)
                      : PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
@@ -900,26 +762,10 @@ LinuxOutputFolder::Holds LinuxOutputFolder::At(const char* name, const Copy& cop
     return found.IsSameFile(IdentityOf(standing)) ? Holds::kStanding : Holds::kOther;
 }
 
-bool LinuxOutputFolder::NameHolds(const char* name, const FileIdentity& file,
-                                  SystemError& error) const {
-    struct stat named {};
-    if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno == ENOENT ? SystemError{} : LastSystemError();
-        return false;
-    }
-    return IdentityOf(named).IsSameFile(file);
-}
-
-SystemError LinuxOutputFolder::RemoveIfHolds(const char* name, const FileIdentity& file) const {
-    SystemError error;
-    if (!NameHolds(name, file, error)) return error;
-    return unlinkat(folder, name, 0) == 0 ? SystemError{} : LastSystemError();
-}
-
 void LinuxOutputFolder::RemoveTemporary(const Copy& copy, PutResult& result) {
     // Only while it is the copy: another program may have moved it away and put a file of
     // its own in its place.
-    if (SystemError error = RemoveIfHolds(temporary.c_str(), copy.identity)) {
+    if (SystemError error = RemoveIfHolds(folder, temporary.c_str(), copy.identity)) {
         LeaveTemporary(result, error);
     }
     writer.Forget(Slot::kTemporary);
@@ -938,194 +784,15 @@ void LinuxOutputFolder::NameAnothersTemporary(PutResult& result) const {
     }
 }
 
-void LinuxOutputFolder::TakeTurn() {
-    if (turnAsked) return;
-    turnAsked = true;
-    bool waited = false;
-    for (;;) {
-        int entry = -1;
-        {
-            const Step step(writer);
-            entry = openat(folder, kTurnName,
-                           O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kTurnMode);
-            if (entry < 0) {
-                CannotTakeTurns(LastSystemError());
-                return;
-            }
-            struct stat status {};
-            if (fstat(entry, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != user) {
-                close(entry);
-                CannotTakeTurns({});
-                return;
-            }
-            if (flock(entry, LOCK_EX | LOCK_NB) == 0) {
-                if (HoldTurn(entry)) return;
-                continue;
-            }
-            if (errno != EWOULDBLOCK) {
-                const SystemError error = LastSystemError();  // a file system without locks
-                close(entry);
-                CannotTakeTurns(error);
-                return;
-            }
-        }
-        // Outside a step: a run that waits for its turn can still be interrupted.
-        if (!waited) signals_and_waits::NoteWaiting(folderPath);
-        waited = true;
-        if (flock(entry, LOCK_EX) != 0) {
-            const SystemError error = LastSystemError();
-            close(entry);
-            CannotTakeTurns(error);
-            return;
-        }
-        const Step step(writer);
-        if (HoldTurn(entry)) return;
-    }
-}
-
-void LinuxOutputFolder::CannotTakeTurns(SystemError error) const {
-    struct stat entry {};
-    if (fstatat(folder, kTurnName, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-        // No entry could be made: nor can any file be, which its own line says.
-        if (errno == ENOENT) return;
-        error = LastSystemError();
-    } else if (entry.st_uid != user) {
-        signals_and_waits::NoteCannotTakeTurns(folderPath,
-                                               std::string(kTurnName) + " there is another user's");
-        return;
-    } else if (!S_ISREG(entry.st_mode)) {
-        signals_and_waits::NoteCannotTakeTurns(folderPath,
-                                               std::string(kTurnName) + " there is no plain file");
-        return;
-    }
-    if (error) signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(error));
-}
-
-bool LinuxOutputFolder::HoldTurn(int entry) {
-    // The run that held it last removed it before giving it up: then this one locked a file
-    // that no longer is the turn, and makes the entry anew.
-    struct stat locked {};
-    struct stat named {};
-    if (fstat(entry, &locked) == 0 &&
-        fstatat(folder, kTurnName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        IdentityOf(locked).IsSameFile(IdentityOf(named))) {
-        turn = entry;
-        turnEntry = IdentityOf(locked);
-        writer.Record(Slot::kTurn, kTurnName, turnEntry);
-        return true;
-    }
-    close(entry);
-    return false;
-}
-
-void LinuxOutputFolder::GiveTurnUp() {
-    if (turn < 0) return;
-    const Step step(writer);
-    RemoveIfHolds(kTurnName, turnEntry);
-    writer.Forget(Slot::kTurn);
-    close(turn);
-    turn = -1;
-}
-
-// Makes the folder at path and every folder on its way that is missing, as mkdir -p makes
-// them: with the user's umask.
-SystemError MakeFolders(const std::string& path) {
-    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST)
-            return LastSystemError();
-    }
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return LastSystemError();
-    return {};
-}
-
-// True when name names a folder inside another: not empty, not . or .., no separator.
-bool IsPlainFolderName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-// The folder name inside the folder open as parent, opened (made first when missing and
-// make is true) and never followed when it is a link, through the spelling parent holds
-// for it, which stored is given; -1 and the failure in opened if not.
-int OpenInside(int parent, const std::string& name, bool make, OpenedFolder& opened,
-               std::string& stored) {
-    if (!IsPlainFolderName(name)) {
-        opened.error = {EINVAL};
-        return -1;
-    }
-    // A path alone, which the calls relative to it take: it needs no permission to read
-    // the folder, as writing there does not.
-    constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int folder = openat(parent, name.c_str(), kFlags);
-    bool made = false;
-    if (folder < 0 && errno == ENOENT && make) {
-        made = mkdirat(parent, name.c_str(), 0777) == 0;
-        if (!made && errno != EEXIST) {
-            opened.error = LastSystemError();
-            opened.making = true;
-            return -1;
-        }
-        folder = openat(parent, name.c_str(), kFlags);
-    }
-    if (folder >= 0) {
-        // A folder just made holds the name as it is spelled.
-        HeldSpellings spellings(parent);
-        stored = made ? name : StoredSpelling(name, spellings);
-        if (stored == name) return folder;
-        const int held = openat(parent, stored.c_str(), kFlags);
-        if (held < 0) {
-            stored = name;
-            return folder;
-        }
-        close(folder);
-        return held;
-    }
-    opened.error = LastSystemError();
-    // A link opened as a path is the link itself, which is no folder.
-    struct stat entry {};
-    if (errno == ENOTDIR && fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(entry.st_mode)) {
-        opened.failure = FolderFailure::kSymbolicLink;
-    }
-    return -1;
-}
-
 }  // namespace
 
 OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::string>& inside,
                                 bool make) {
     OpenedFolder opened;
-    opened.path = base;
-    const char* const named = base.empty() ? "." : base.c_str();
-    int folder = open(named, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 && errno == ENOENT && make) {
-        if (SystemError error = MakeFolders(base)) {
-            opened.error = error;
-            opened.making = true;
-            return opened;
-        }
-        folder = open(named, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ReachedFolder reached = ReachFolder(base, inside, make, opened);
+    if (reached.descriptor >= 0) {
+        opened.folder = std::make_unique<LinuxOutputFolder>(reached.descriptor, reached.identity,
+                                                            opened.path, std::move(reached.place));
     }
-    if (folder < 0) {
-        opened.error = LastSystemError();
-        return opened;
-    }
-    std::string place = base;
-    for (const std::string& name : inside) {
-        opened.path = PathInside(opened.path, {name});
-        std::string stored;
-        const int next = OpenInside(folder, name, make, opened, stored);
-        close(folder);
-        if (next < 0) return opened;
-        folder = next;
-        place = PathInside(place, {stored});
-    }
-    struct stat status {};
-    if (fstat(folder, &status) != 0) {
-        opened.error = LastSystemError();
-        close(folder);
-        return opened;
-    }
-    opened.folder = std::make_unique<LinuxOutputFolder>(folder, IdentityOf(status), opened.path,
-                                                        std::move(place));
     return opened;
 }

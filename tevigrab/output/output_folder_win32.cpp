@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "common/file_identity_win32.h"
-#include "common/paths.h"
 #include "common/win32_text.h"
 #include "tevigrab/output/file_index_win32.h"
+#include "tevigrab/output/folder_opening_win32.h"
+#include "tevigrab/output/folder_turn_win32.h"
 #include "tevigrab/output/output_folder.h"
 #include "tevigrab/output/signals_and_waits_win32.h"
 #include "tevigrab/output/taken_name.h"
@@ -27,7 +28,6 @@ using signals_and_waits::Writer;
 
 constexpr DWORD kCompareChunk = 64 * 1024;
 constexpr DWORD kWriteChunk = 1 << 30;  // WriteFile takes a 32-bit count
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Temporary names tried before giving up: a name of this run's left behind takes one.
 constexpr unsigned kTemporaryAttempts = 100;
 
@@ -107,28 +107,6 @@ bool HoldsExactly(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
         done += got;
     }
     return true;
-}
-
-// True when the two texts are the same but for the case of their letters.
-bool SameIgnoringCase(const std::wstring& one, const std::wstring& other) {
-    return CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
-                                static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
-}
-
-// The path the system gives the file or folder open as handle, every link and junction on
-// the way resolved, every name in its long form; empty when it cannot tell.
-std::wstring FinalPath(HANDLE handle) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length);  // the room it needs, its terminating null included
-    }
 }
 
 // Which file path, on the volume of serial number volume, names; unknown when it names none
@@ -223,17 +201,6 @@ PutResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& backu
     return PutResult::Failed(
         failure.code == ERROR_ACCESS_DENIED ? PutOutcome::kCannotCreate : PutOutcome::kCannotWrite,
         failure);
-}
-
-// The mutex every run into one folder shares, named after the folder's identity, so that
-// runs take turns to write there; null when it cannot be made.
-HANDLE FolderMutex(const FileIdentity& folder) {
-    if (!folder.known) return nullptr;
-    wchar_t name[64];
-    swprintf(name, 64, L"Local\\TEVIGRAB-%016llx-%016llx",
-             static_cast<unsigned long long>(folder.volume),
-             static_cast<unsigned long long>(folder.file));
-    return CreateMutexW(nullptr, FALSE, name);
 }
 
 // What the folder can tell of the entry that stands at path, name in the folder whose
@@ -400,13 +367,11 @@ class Win32OutputFolder final : public OutputFolder {
           finalPrefix(std::move(finalPath)),
           writer(folderPath),
           temporaryNames(GetCurrentProcessId()),
-          turns(FolderMutex(folderIdentity)),
-          turnsError(turns == nullptr && folderIdentity.known ? LastSystemError() : SystemError{}) {
+          turn(folderIdentity, folderPath) {
         if (!finalPrefix.empty() && finalPrefix.back() != L'\\') finalPrefix += L'\\';
     }
     ~Win32OutputFolder() override {
-        if (turnTaken) ReleaseMutex(turns);
-        if (turns != nullptr) CloseHandle(turns);
+        turn.GiveUp();
         for (const HANDLE folder : folders) CloseHandle(folder);
     }
     Win32OutputFolder(const Win32OutputFolder&) = delete;
@@ -414,7 +379,7 @@ class Win32OutputFolder final : public OutputFolder {
 
     PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
                   std::size_t count, WhenExisting when) override;
-    void TakeTurnNow() override { TakeTurn(); }
+    void TakeTurnNow() override { turn.Take(); }
     PutResult Rewrite(const std::string& name, const ReadFile* old, const std::uint8_t* bytes,
                       std::size_t count, const ReadBackCheck& check) override;
 
@@ -434,9 +399,6 @@ class Win32OutputFolder final : public OutputFolder {
         std::wstring backup;
     };
     Temporary CreateTemporary();
-    // Waits, the first time, until no other run writes into the folder, and then holds its
-    // mutex as long as the folder is open (a run that ends gives it up).
-    void TakeTurn();
 
     std::wstring prefix;          // the folder and a backslash; empty for the current directory
     std::vector<HANDLE> folders;  // the base and the folders inside it, open while it is
@@ -444,44 +406,14 @@ class Win32OutputFolder final : public OutputFolder {
     std::wstring finalPrefix;     // the folder's final path and a backslash; empty if unknown
     Writer writer;
     TemporaryNames temporaryNames;
-    HANDLE turns;               // the folder's mutex; null when there is none
-    SystemError turnsError;     // why there is none, when it could not be made
-    bool turnTaken = false;     // the mutex is held
-    bool turnsRefused = false;  // no turn is to be had
+    FolderTurn turn;  // taken by the first put or rewrite, given up as the folder closes
 };
-
-void Win32OutputFolder::TakeTurn() {
-    // Held for the rest of the volume rather than for each file.
-    if (turnTaken || turnsRefused) return;
-    if (turns == nullptr) {
-        // Another user's mutex of the name, which this one may not open, says so.
-        turnsRefused = true;
-        if (turnsError) {
-            signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
-        }
-        return;
-    }
-    DWORD waited = WaitForSingleObject(turns, 0);
-    if (waited == WAIT_TIMEOUT) {
-        signals_and_waits::NoteWaiting(folderPath);
-        waited = WaitForSingleObject(turns, INFINITE);
-    }
-    turnTaken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-    // A mutex that cannot be waited for is no turn to wait for again.
-    if (!turnTaken) {
-        turnsError = LastSystemError();
-        CloseHandle(turns);
-        turns = nullptr;
-        turnsRefused = true;
-        signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
-    }
-}
 
 PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
                                  const std::uint8_t* bytes, std::size_t count, WhenExisting when) {
     const PutUnderWay underWay(writer, name);
     // Before the first look: what another run changes meanwhile is seen.
-    TakeTurn();
+    turn.Take();
     const std::wstring systemName = SystemFileName(name, encoding);
     const std::wstring path = prefix + systemName;
     // A fresh folder is the common case: one call makes the file, and nothing existed to lose.
@@ -602,7 +534,7 @@ PutResult Win32OutputFolder::Rewrite(const std::string& name, const ReadFile* ol
                                      const std::uint8_t* bytes, std::size_t count,
                                      const ReadBackCheck& check) {
     const PutUnderWay underWay(writer, name);
-    TakeTurn();
+    turn.Take();
     const std::wstring path = prefix + win32_text::Widen(name);
     if (old != nullptr && !IdentityAt(path, old->identity.volume).IsSameFile(old->identity)) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
@@ -647,152 +579,16 @@ PutResult Win32OutputFolder::Rewrite(const std::string& name, const ReadFile* ol
     return *result;
 }
 
-// True when path ends where a file name would begin directly: in a separator, or after
-// a drive letter alone ("C:" is the current folder of drive C).
-bool EndsInSeparator(const std::wstring& path) {
-    return !path.empty() && (path.back() == L'\\' || path.back() == L'/' || path.back() == L':');
-}
-
-// Makes the folder at path and every folder on its way that is missing.
-SystemError MakeFolders(const std::wstring& path) {
-    // The folders on the way end at each separator after the root: after a drive letter
-    // and its colon, or after the server and share names of a network path.
-    std::size_t from = 0;
-    if (path.size() >= 2 && path[1] == L':') from = 2;
-    if (path.rfind(L"\\\\", 0) == 0) {
-        const std::size_t share = path.find_first_of(L"\\/", 2);
-        from = share == std::wstring::npos ? path.size() : path.find_first_of(L"\\/", share + 1);
-        if (from == std::wstring::npos) from = path.size();
-    }
-    for (std::size_t at = path.find_first_of(L"\\/", from + 1); at != std::wstring::npos;
-         at = path.find_first_of(L"\\/", at + 1)) {
-        if (!CreateDirectoryW(path.substr(0, at).c_str(), nullptr) &&
-            GetLastError() != ERROR_ALREADY_EXISTS) {
-            // A folder the user may not make above one that exists is no matter.
-            if (GetFileAttributesW(path.substr(0, at).c_str()) == INVALID_FILE_ATTRIBUTES) {
-                return LastSystemError();
-            }
-        }
-    }
-    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return LastSystemError();
-    }
-    return {};
-}
-
-// True when name names a folder inside another: not empty, not . or .., no separator.
-bool IsPlainFolderName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("\\/:") == std::string::npos;
-}
-
-// The folder that path lies in, as a final path names it; empty when there is none.
-std::wstring ParentOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-// A folder of the way open, and its final path; empty when the system cannot tell.
-struct OpenFolderOnTheWay {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    std::wstring finalPath;
-};
-
-// Opens the folder at path (not following it when it is a reparse point, unless follow),
-// kept from being renamed or removed while it is open (unless follow: the user's own); its
-// information in information. Unless follow, it must lie in the folder whose final path
-// is parent: a folder reached through a link lies elsewhere (wine shows a link as what it
-// reaches, not as a reparse point). Invalid, with the failure in opened, if it is none.
-OpenFolderOnTheWay OpenFolder(const std::wstring& path, bool follow, const std::wstring& parent,
-                              BY_HANDLE_FILE_INFORMATION& information, OpenedFolder& opened) {
-    const DWORD share = follow ? kShareAll : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const DWORD flags =
-        FILE_FLAG_BACKUP_SEMANTICS | (follow ? DWORD{0} : DWORD{FILE_FLAG_OPEN_REPARSE_POINT});
-    OpenFolderOnTheWay folder;
-    folder.handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
-                                flags, nullptr);
-    if (folder.handle == INVALID_HANDLE_VALUE) {
-        opened.error = LastSystemError();
-        return folder;
-    }
-    folder.finalPath = FinalPath(folder.handle);
-    if (!GetFileInformationByHandle(folder.handle, &information)) {
-        opened.error = LastSystemError();
-    } else if (!follow && ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-                           (!parent.empty() && !folder.finalPath.empty() &&
-                            !SameIgnoringCase(ParentOf(folder.finalPath), parent)))) {
-        opened.failure = FolderFailure::kSymbolicLink;
-    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        opened.error = {ERROR_DIRECTORY};
-    } else {
-        return folder;
-    }
-    CloseHandle(folder.handle);
-    folder.handle = INVALID_HANDLE_VALUE;
-    return folder;
-}
-
-// True when error says that nothing is at the path.
-bool IsMissing(SystemError error) {
-    return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
-}
-
-// Closes every handle of folders.
-void CloseAll(const std::vector<HANDLE>& folders) {
-    for (const HANDLE folder : folders) CloseHandle(folder);
-}
-
 }  // namespace
 
 OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::string>& inside,
                                 bool make) {
     OpenedFolder opened;
-    opened.path = base;
-    std::wstring prefix = win32_text::Widen(base);
-    BY_HANDLE_FILE_INFORMATION information{};
-    OpenFolderOnTheWay folder =
-        OpenFolder(prefix.empty() ? L"." : prefix, true, {}, information, opened);
-    if (folder.handle == INVALID_HANDLE_VALUE && make && !prefix.empty() &&
-        IsMissing(opened.error)) {
-        if (SystemError error = MakeFolders(prefix)) {
-            opened.error = error;
-            opened.making = true;
-            return opened;
-        }
-        folder = OpenFolder(prefix, true, {}, information, opened);
+    ReachedFolder reached = ReachFolder(base, inside, make, opened);
+    if (!reached.folders.empty()) {
+        opened.folder = std::make_unique<Win32OutputFolder>(
+            std::move(reached.prefix), std::move(reached.folders), std::move(reached.finalPath),
+            reached.identity, opened.path);
     }
-    if (folder.handle == INVALID_HANDLE_VALUE) return opened;
-    if (!prefix.empty() && !EndsInSeparator(prefix)) prefix += L'\\';
-    std::vector<HANDLE> folders = {folder.handle};
-    for (const std::string& name : inside) {
-        opened.path = PathInside(opened.path, {name});
-        if (!IsPlainFolderName(name)) {
-            opened.error = {ERROR_INVALID_NAME};
-            CloseAll(folders);
-            return opened;
-        }
-        const std::wstring path = prefix + win32_text::Widen(name);
-        const std::wstring parent = folder.finalPath;
-        folder = OpenFolder(path, false, parent, information, opened);
-        if (folder.handle == INVALID_HANDLE_VALUE && make && IsMissing(opened.error)) {
-            if (!CreateDirectoryW(path.c_str(), nullptr) &&
-                GetLastError() != ERROR_ALREADY_EXISTS) {
-                opened.error = LastSystemError();
-                opened.making = true;
-                CloseAll(folders);
-                return opened;
-            }
-            folder = OpenFolder(path, false, parent, information, opened);
-        }
-        if (folder.handle == INVALID_HANDLE_VALUE) {
-            CloseAll(folders);
-            return opened;
-        }
-        folders.push_back(folder.handle);
-        prefix = path + L'\\';
-    }
-    opened.error = {};
-    opened.folder = std::make_unique<Win32OutputFolder>(
-        prefix, std::move(folders), folder.finalPath, IdentityOf(information), opened.path);
     return opened;
 }

@@ -1,0 +1,14 @@
+// A name in an output folder on Linux and the file it holds, told through the folder's
+// descriptor: a file the program made is removed only while the name still holds it.
+#pragma once
+
+#include "common/file_identity.h"
+#include "common/system_error.h"
+
+// True when name in the folder open as folder holds file; error says why it cannot be
+// told, if it cannot.
+bool NameHolds(int folder, const char* name, const FileIdentity& file, SystemError& error);
+
+// Removes name from the folder open as folder if it holds file; the error when that fails,
+// else none.
+SystemError RemoveIfHolds(int folder, const char* name, const FileIdentity& file);
