@@ -660,6 +660,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "error: Can't write disk.d88: "},
         FaultCase{"flushing it fails", "fsync .TEVIGRAB-*.tmp fail", 1, false,
                   "error: Can't write disk.d88: "},
+        FaultCase{"reading it back fails", "pread .TEVIGRAB-*.tmp fail", 1, false,
+                  "error: Can't write disk.d88: " + Reason(EIO, "")},
+        FaultCase{"it is written over before it is read back",
+                  "fsync .TEVIGRAB-*.tmp overwrite-name", 1, false,
+                  "error: Can't write disk.d88: the new copy read back did not hold what was "
+                  "written\n"},
         FaultCase{"the exchange fails", "renameat2 disk.d88 fail", 1, false,
                   "error: Can't write disk.d88: "},
         FaultCase{"interrupted while reading the image", "openat disk.d88 interrupt", 130, false,

@@ -131,11 +131,13 @@ class ImageChangeRun {
             return std::nullopt;
         }
         const OutputFolder::ReadFile read{identity, oldImage.data(), oldImage.size()};
-        image_edit::Areas scratch;
+        // Once the file has read back as the planned image's bytes exactly, the volume those
+        // bytes hold is read as every run reads it.
         const PutResult put = folder->Rewrite(
             name, creating ? nullptr : &read, edit->plan.image.data(), edit->plan.image.size(),
-            [this, &scratch](const std::vector<std::uint8_t>& readBack) {
-                return image_edit::ReadsBackAsPlanned(readBack, edit->plan, scratch);
+            [this] {
+                image_edit::Areas scratch;
+                return image_edit::ReadsBackAsPlanned(edit->plan.image, edit->plan, scratch);
             });
         if (put.outcome != PutOutcome::kWritten) {
             const char* verb =

@@ -89,9 +89,9 @@ class OutputFolder {
         std::size_t count;
     };
 
-    // Looks at the new bytes of a rewrite as read back from their file once it was flushed:
-    // true when they are what was meant.
-    using ReadBackCheck = std::function<bool(const std::vector<std::uint8_t>& readBack)>;
+    // Looks at the new bytes of a rewrite once their file, flushed, has read back as exactly
+    // those bytes: true when they are what was meant.
+    using ReadBackCheck = std::function<bool()>;
 
     // Takes the folder's turn now, as the first Put takes it, so that a file read before a
     // rewrite is read while no other run writes there.
@@ -99,7 +99,8 @@ class OutputFolder {
 
     // Puts count bytes under name (UTF-8, no separator) in place of old, the file name held
     // when it was read, or under a free name when old is null: written whole into a new file
-    // beside it, flushed, read back and looked at by check, and only then put in its place
+    // beside it, flushed, read back and compared with bytes, looked at by check, and only
+    // then put in its place
     // in one step; a replacement takes old's permission bits, ACL, group and owner as Put's
     // do. The folder is flushed afterwards. Refused with kChangedMeanwhile, the name left as
     // it stands, when it no longer holds old with exactly old's bytes (with a free name:

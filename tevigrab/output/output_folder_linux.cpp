@@ -240,10 +240,10 @@ class LinuxOutputFolder final : public OutputFolder {
     // Makes the copy under a temporary name of its own, recorded as unfinished, with the
     // permission bits mode; what became of the put when it could not be made.
     std::optional<PutResult> MakeCopy(Copy& copy, mode_t mode);
-    // Flushes the copy, written whole, to the disk and hands what it holds then to check;
-    // the error of the flush or the read, or kReadBackDiffers.
-    std::optional<PutResult> FlushAndCheck(const Copy& copy, std::size_t count,
-                                           const ReadBackCheck& check) const;
+    // Flushes the copy, written whole, to the disk, reads it back and asks check once it
+    // holds exactly the count bytes; the error of the flush or the read, or kReadBackDiffers.
+    std::optional<PutResult> FlushAndCheck(const Copy& copy, const std::uint8_t* bytes,
+                                           std::size_t count, const ReadBackCheck& check) const;
     // Puts the copy, under the temporary name, in place of old at name, whose status is
     // standing, once name is seen to hold it still; at a free name when old is null. Only
     // within a step.
@@ -485,7 +485,7 @@ PutResult LinuxOutputFolder::Rewrite(const std::string& name, const ReadFile* ol
     }
     std::optional<PutResult> result;
     if (failure) result = PutResult::Failed(failedAs, failure);
-    if (!result) result = FlushAndCheck(copy, count, check);
+    if (!result) result = FlushAndCheck(copy, bytes, count, check);
     const int kept = fcntl(copy.file, F_DUPFD_CLOEXEC, 0);
     if (close(copy.file) != 0 && !result) result = PutResult::Failed(failedAs, LastSystemError());
     copy.file = kept;
@@ -507,21 +507,24 @@ PutResult LinuxOutputFolder::Rewrite(const std::string& name, const ReadFile* ol
     return *result;
 }
 
-std::optional<PutResult> LinuxOutputFolder::FlushAndCheck(const Copy& copy, std::size_t count,
+std::optional<PutResult> LinuxOutputFolder::FlushAndCheck(const Copy& copy,
+                                                          const std::uint8_t* bytes,
+                                                          std::size_t count,
                                                           const ReadBackCheck& check) const {
     if (fsync(copy.file) != 0)
         return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
     // The copy was made for writing only: it is read back through a descriptor of its own,
-    // of the very file.
+    // of the very file, a part at a time against the bytes written, and one byte past them.
     const int file = openat(folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file < 0) return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
-    std::vector<std::uint8_t> readBack(count + 1);
-    std::size_t done = 0;
     struct stat status {};
-    bool same = fstat(file, &status) == 0 && IdentityOf(status).IsSameFile(copy.identity);
-    while (same && done < readBack.size()) {
-        const ssize_t got =
-            pread(file, readBack.data() + done, readBack.size() - done, static_cast<off_t>(done));
+    const bool same = fstat(file, &status) == 0 && IdentityOf(status).IsSameFile(copy.identity);
+    bool holds = same;
+    std::size_t done = 0;
+    std::uint8_t chunk[kCompareChunk];
+    while (holds) {
+        const std::size_t asked = std::min(sizeof chunk, count + 1 - done);
+        const ssize_t got = pread(file, chunk, asked, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             const SystemError error = LastSystemError();
@@ -529,12 +532,13 @@ std::optional<PutResult> LinuxOutputFolder::FlushAndCheck(const Copy& copy, std:
             return PutResult::Failed(PutOutcome::kCannotWrite, error);
         }
         if (got == 0) break;
-        done += static_cast<std::size_t>(got);
+        const auto delivered = static_cast<std::size_t>(got);
+        holds = done + delivered <= count && std::memcmp(chunk, bytes + done, delivered) == 0;
+        done += delivered;
     }
     close(file);
     if (!same) return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
-    readBack.resize(done);
-    if (!check(readBack)) {
+    if (!holds || done != count || !check()) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kReadBackDiffers);
     }
     return std::nullopt;

@@ -498,33 +498,36 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentit
     return result;
 }
 
-// Reads the whole file made at path back, flushed and closed, and hands it to check; what
+// Reads the file made at path back, flushed and closed, a part at a time against the count
+// bytes written and one byte past them, and asks check once it holds exactly those; what
 // failed, or nothing.
 std::optional<PutResult> ReadBack(const std::wstring& path, const FileIdentity& made,
-                                  std::size_t count, const OutputFolder::ReadBackCheck& check) {
+                                  const std::uint8_t* bytes, std::size_t count,
+                                  const OutputFolder::ReadBackCheck& check) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
     const bool same = IdentityOnVolume(made.volume, file).IsSameFile(made);
-    std::vector<std::uint8_t> readBack(count + 1);
+    bool holds = same;
     std::size_t done = 0;
-    while (same && done < readBack.size()) {
+    std::vector<std::uint8_t> chunk(kCompareChunk);
+    while (holds) {
         const auto asked =
-            static_cast<DWORD>(std::min<std::size_t>(readBack.size() - done, kWriteChunk));
+            static_cast<DWORD>(std::min<std::size_t>(count + 1 - done, kCompareChunk));
         DWORD got = 0;
-        if (!ReadFile(file, readBack.data() + done, asked, &got, nullptr)) {
+        if (!ReadFile(file, chunk.data(), asked, &got, nullptr)) {
             const SystemError error = LastSystemError();
             CloseHandle(file);
             return PutResult::Failed(PutOutcome::kCannotWrite, error);
         }
         if (got == 0) break;
+        holds = done + got <= count && std::memcmp(chunk.data(), bytes + done, got) == 0;
         done += got;
     }
     CloseHandle(file);
     if (!same) return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
-    readBack.resize(done);
-    if (!check(readBack)) {
+    if (!holds || done != count || !check()) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kReadBackDiffers);
     }
     return std::nullopt;
@@ -554,7 +557,7 @@ PutResult Win32OutputFolder::Rewrite(const std::string& name, const ReadFile* ol
     if (!CloseHandle(made.handle) && !result) {
         result = PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
     }
-    if (!result) result = ReadBack(temporary, made.identity, count, check);
+    if (!result) result = ReadBack(temporary, made.identity, bytes, count, check);
     const Step step(writer);
     if (!result && old == nullptr) {
         // A free name stays free for another program's file: it is never replaced.
