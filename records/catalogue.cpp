@@ -2,6 +2,7 @@
 #include "records/catalogue.h"
 
 #include "records/json_line.h"
+#include "records/messages.h"
 
 namespace catalogue {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "d88/d88_layout.h"
 #include "d88/d88_writer.h"
+#include "records/messages.h"
 #include "records/records.h"
 #include "records/selection.h"
 #include "tevidos/area_reader.h"
@@ -239,7 +240,7 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
         return edit;
     }
     if (disk.Problem() != D88::ImageProblem::kNone) {
-        edit.refusal = cannot + "not a D88 image: " + records::ProblemText(disk.Problem());
+        edit.refusal = cannot + records::NotD88ImageText(disk.Problem());
         return edit;
     }
     edit.plan.disk = request.disk;

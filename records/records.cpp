@@ -1,4 +1,5 @@
-// The records' texts, and the fan-out of records to several outlets.
+// The media's names, what the reader's problems mean, and the fan-out of records to several
+// outlets.
 #include "records/records.h"
 
 #include <cstdio>
@@ -25,80 +26,8 @@ std::string MediaName(int mediaType) {
     }
 }
 
-std::string ProblemText(D88::ImageProblem problem) {
-    switch (problem) {
-        case D88::ImageProblem::kNone:
-            break;
-        case D88::ImageProblem::kEmpty:
-            return "empty file";
-        case D88::ImageProblem::kShorterThanHeader:
-            return "shorter than a disk header";
-        case D88::ImageProblem::kZipArchive:
-            return "a zip archive";
-        case D88::ImageProblem::kJpegImage:
-            return "a JPEG image";
-        case D88::ImageProblem::kPngImage:
-            return "a PNG image";
-        case D88::ImageProblem::kDiskSizeBeyondFile:
-            return "the disk size field is larger than the file";
-    }
-    return {};
-}
-
-std::string BytesLeftAsideText() {
-    return "what follows its gzip data is no gzip data, and was left aside";
-}
-
-std::string FailureText(const ImageFailure& failure) {
-    if (!failure.unpacking.empty()) return failure.unpacking;
-    const std::string mebibytes =
-        std::to_string(ImageFile::kMaxStreamedImage / (1024 * 1024)) + " MiB";
-    if (failure.error.tooLongForMemory && failure.error.compressed) {
-        return failure.path + ": an image compressed with gzip may be at most " + mebibytes +
-               " unpacked";
-    }
-    if (failure.error.tooLongForMemory) {
-        return failure.path + ": an image read from a pipe may be at most " + mebibytes;
-    }
-    if (failure.error.notRegularFile) {
-        return "Can't open " + failure.path + ": it is not a regular file";
-    }
-    if (failure.error.reading) {
-        return "Can't read " + failure.path + ": " + DescribeSystemError(failure.error.error);
-    }
-    if (failure.error.damagedCompression) {
-        return "Can't open " + failure.path + ": its gzip data is damaged or cut short";
-    }
-    return "Can't open " + failure.path + ": " + DescribeSystemError(failure.error.error);
-}
-
-std::string HeaderFailureText(const Disk& disk) {
-    return "Can't read the header of disk " + std::to_string(disk.index) +
-           (disk.readError ? ": " + DescribeSystemError(disk.readError) : "");
-}
-
 bool IsNoImage(D88::ImageProblem problem) {
     return problem != D88::ImageProblem::kNone && problem != D88::ImageProblem::kDiskSizeBeyondFile;
-}
-
-std::string ReadFailureText(const Disk& disk, SystemError error) {
-    return "Can't read " + disk.image +
-           (disk.diskCount > 1 ? " disk " + std::to_string(disk.index) : "") + ": " +
-           DescribeSystemError(error);
-}
-
-std::string FailureText(const Outcome& outcome, const std::string& name) {
-    switch (outcome.failure) {
-        case Failure::kNone:
-            break;
-        case Failure::kCreate:
-            return "Can't create " + name + ": " + outcome.reason;
-        case Failure::kWrite:
-            return "Can't write " + name + ": " + outcome.reason;
-        case Failure::kStandardOutput:
-            return "Can't write " + name + " to the standard output: " + outcome.reason;
-    }
-    return {};
 }
 
 void Outlets::ImageStarts(const std::string& path) {

@@ -41,7 +41,7 @@ struct Image {
     // Why the file is no D88 image as it stands, when the reader sees a reason.
     D88::ImageProblem problem = D88::ImageProblem::kNone;
     // It was unpacked from gzip data followed by bytes that begin no gzip member, which
-    // were left aside (see BytesLeftAsideText).
+    // were left aside (see BytesLeftAsideText in messages.h).
     bool bytesLeftAside = false;
 };
 
@@ -97,25 +97,9 @@ struct Disk {
 // The media type byte as users know it: 2D, 2DD, 2HD, or the byte in hexadecimal (30h).
 std::string MediaName(int mediaType);
 
-// The words for why an image is no D88 image as it stands ("a zip archive").
-std::string ProblemText(D88::ImageProblem problem);
-
-// The words for the bytes left aside after an image's gzip data, which zcat warns of.
-std::string BytesLeftAsideText();
-
-// The text of the error line of an image that could not be opened, after "error: ".
-std::string FailureText(const ImageFailure& failure);
-
-// The text of the error line of a disk whose header could not be read, after "error: ".
-std::string HeaderFailureText(const Disk& disk);
-
 // True when the reader's problem is one of a file that is no D88 image at all: it holds
 // no disk the walk reads.
 bool IsNoImage(D88::ImageProblem problem);
-
-// The text of the error line of a read of the disk's image that failed for error, after
-// "error: ": "Can't read IMAGE: REASON", with the disk for one of several.
-std::string ReadFailureText(const Disk& disk, SystemError error);
 
 // One selected file of a volume, with its bytes as the image gives them.
 struct File {
@@ -163,9 +147,6 @@ struct Outcome {
     int replacedBy = 0;
     bool replacedBefore = false;
 };
-
-// The text of the failure's error line after "error: ", the file's name given as name.
-std::string FailureText(const Outcome& outcome, const std::string& name);
 
 // Where the files of a volume go, as the lines about it name it.
 struct Place {

@@ -2,6 +2,7 @@
 #include "tevigrab/destinations.h"
 
 #include "records/image_names.h"
+#include "records/messages.h"
 
 std::string ReasonOf(const PutResult& put) {
     switch (put.reason) {
@@ -140,8 +141,8 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
     // The same image given twice needs no folder of its own, but to be given once.
     const bool same = other->file.IsSameFile(disk.imageFile);
     return records::Refusal{
-        disk.image + ": its folder " + PathInside(base, names) + " is already used by " +
-            other->path + " in this run",
+        disk.image + ": " + records::FolderUsedText(PathInside(base, names), other->path) +
+            " in this run",
         true,
         same ? "hint: " + other->path + " and " + disk.image + " are the same image: give it once"
              : KeepApartHint()};

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "d88/d88.h"
 #include "records/image_edit.h"
+#include "records/messages.h"
 #include "records/records.h"
 #include "tevidos/tevidos.h"
 #include "tevigrab/destinations.h"

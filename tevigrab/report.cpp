@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "records/messages.h"
 #include "tevidos/tevidos.h"
 
 namespace report {
@@ -122,7 +123,7 @@ void ReportOutlet::FolderUnread(const std::string& path, const std::string& reas
 }
 
 void ReportOutlet::FolderWithoutImages(const std::string& path) {
-    Warning(path + " holds no image (.d88, .d77, .88d)");
+    Warning(records::HoldsNoImageText(path));
 }
 
 void ReportOutlet::BrokenLink(const std::string& path, const std::string& reason) {
@@ -136,7 +137,7 @@ void ReportOutlet::ImageStarts(const std::string&) {
     disksShown = 0;
     noD88 = false;
     reasonTold = false;
-    problem.clear();
+    problem = D88::ImageProblem::kNone;
     // With -x every image's report begins after a blank line.
     if (style.eachImage) Line("");
 }
@@ -157,15 +158,15 @@ void ReportOutlet::ImageOpened(const records::Image& image) {
     // zcat, too, reads the image and warns.
     if (image.bytesLeftAside) Warning(image.path + ": " + records::BytesLeftAsideText());
     if (image.problem == D88::ImageProblem::kNone) return;
-    problem = records::ProblemText(image.problem);
+    problem = image.problem;
     noD88 = records::IsNoImage(image.problem);
     // A cut image may still hold whole files: they are checked, and this said first.
-    if (style.test && !noD88) Warning(image.path + ": " + problem);
+    if (style.test && !noD88) Warning(image.path + ": " + records::ProblemText(problem));
 }
 
 void ReportOutlet::NoImage(const std::string& path) {
     reasonTold = true;
-    Error(path + ": not a D88 image: " + problem);
+    Error(path + ": " + records::NotD88ImageText(problem));
 }
 
 void ReportOutlet::NoSuchDisk(const records::Image& image, int) {
@@ -208,15 +209,15 @@ void ReportOutlet::DiskWithoutVolume(const records::Disk& disk) {
         return;
     }
     if (disk.oneOfSeveral) {
-        Line(disk.image + " disk " + std::to_string(disk.index) + ": not TEVI-DOS format");
+        Line(disk.image + " disk " + std::to_string(disk.index) + ": " + records::NotTeviDosText());
         return;
     }
     if (noD88 && style.test) {
         NoImage(disk.image);
     } else if (style.eachImage || !style.listing) {
-        Error(disk.image + ": not TEVI-DOS format");
+        Error(disk.image + ": " + records::NotTeviDosText());
     } else {
-        Error("not TEVI-DOS format");
+        Error(records::NotTeviDosText());
     }
 }
 
@@ -368,13 +369,13 @@ void ReportOutlet::ImageEnds(const std::string& path, const records::ImageEnd& e
         if (style.test || style.disks) {
             NoImage(path);
         } else {
-            Error(path + ": not TEVI-DOS format");
+            Error(path + ": " + records::NotTeviDosText());
         }
     } else if (end.stop == records::Stop::kNoDiskHoldsVolume) {
         Error(path + ": no disk holds a TEVI-DOS volume");
     }
     // The line the run has always given stays as it is; why follows apart from it.
-    if (noD88 && !reasonTold) Note(path + " is no D88 image: " + problem);
+    if (noD88 && !reasonTold) Note(path + " is no D88 image: " + records::ProblemText(problem));
 }
 
 void WriteLine(const Style& style, std::string_view line, bool always) {

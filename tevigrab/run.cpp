@@ -15,6 +15,7 @@
 #include "d88/image_file.h"
 #include "records/catalogue.h"
 #include "records/image_walk.h"
+#include "records/messages.h"
 #include "tevidos/tevidos.h"
 #include "tevigrab/console.h"
 #include "tevigrab/destinations.h"
@@ -357,7 +358,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
         const std::string& archive = found.archiveWithoutOne;
         report::WriteError(
             style, found.imagesInIt == 0
-                       ? archive + " holds no image (.d88, .d77, .88d)"
+                       ? records::HoldsNoImageText(archive)
                        : archive + " holds " + std::to_string(found.imagesInIt) +
                              " images; give -x to extract each into its own folder, or -l -x "
                              "to list them");

@@ -12,6 +12,7 @@
 #include "d88/d88.h"
 #include "records/image_edit.h"
 #include "records/json_line.h"
+#include "records/messages.h"
 #include "records/records.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "records/catalogue.h"
 #include "records/image_names.h"
 #include "records/image_walk.h"
+#include "records/messages.h"
 #include "tevidos/tevidos.h"
 #include "tevigrab/report.h"
 #include "web/page_outlet.h"
@@ -114,7 +115,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ReadImage(const char* path, int item, int ja
     records::WalkOptions options = ListingOptions(japanese);
     Select(options, extension, pattern);
     records::ImageWalk walk(options, Areas(), outlet, nowhere);
-    const ExitStatus status = WalkGiven(walk, given, item, true, &place);
+    ExitStatus status = WalkGiven(walk, given, item, true, &place);
+    // An archive that holds no image is one the page cannot read, named as -x warns of it.
+    if (item == kEveryItem && lines.empty()) {
+        status = walk.Unreadable(given, {}, records::HoldsNoImageText(given));
+    }
     GiveLines(lines.c_str());
     return status;
 }
@@ -169,4 +174,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int IsImagePath(const char* path) {
 // True when -x, searching a folder, finds the file at path a before the one at path b.
 extern "C" EMSCRIPTEN_KEEPALIVE int FindsBefore(const char* a, const char* b) {
     return FoundBefore(a, b);
+}
+
+// The words of the records' messages that the worker says itself, for the worker has no core
+// of its own: why a volume is left out of the .zip, and why an image is not changed.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* FolderUsedText(const char* folder, const char* other) {
+    static std::string text;
+    text = records::FolderUsedText(folder, other);
+    return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* InsideArchiveRefusal(const char* path) {
+    static std::string text;
+    text = records::InsideArchiveRefusal(path);
+    return text.c_str();
 }

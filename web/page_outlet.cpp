@@ -5,6 +5,7 @@
 #include "records/catalogue.h"
 #include "records/image_names.h"
 #include "records/json_line.h"
+#include "records/messages.h"
 #include "tevidos/tevidos.h"
 
 namespace {
@@ -68,18 +69,6 @@ std::string PageOutlet::ZipFolderOf(const records::Disk& disk, bool several) con
     return PathInside(tree, VolumeFolderNames({}, disk.image, disk.index, several));
 }
 
-std::string NoVolumeText(const records::Disk& disk) {
-    switch (disk.noVolume.value_or(records::NoVolume::kNoSignature)) {
-        case records::NoVolume::kHeaderUnread:
-            return records::HeaderFailureText(disk);
-        case records::NoVolume::kNoSignature:
-            return "not TEVI-DOS format";
-        case records::NoVolume::kSystemUnread:
-            return "its system sectors are missing";
-    }
-    return {};
-}
-
 void PageOutlet::ImageFailed(const records::ImageFailure& failure) {
     JsonLine line(lines);
     line.String("type", "image");
@@ -96,7 +85,7 @@ void PageOutlet::ImageOpened(const records::Image& image) {
     line.Number("size", image.size);
     line.Number("disks", static_cast<std::int64_t>(image.diskCount));
     if (image.problem != D88::ImageProblem::kNone) {
-        line.String("why", records::ProblemText(image.problem));
+        line.String("problem", records::ProblemText(image.problem));
     }
     if (image.bytesLeftAside) line.String("warning", records::BytesLeftAsideText());
 }
@@ -106,7 +95,7 @@ void PageOutlet::DiskWithoutVolume(const records::Disk& disk) {
     if (disk.index >= disk.diskCount) return;
     JsonLine line(lines);
     DiskMembers(line, disk);
-    if (disk.headerRead) line.String("why", NoVolumeText(disk));
+    if (disk.headerRead) line.String("why", records::NoVolumeText(disk));
 }
 
 void PageOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) {

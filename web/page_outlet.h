@@ -53,6 +53,3 @@ class PageOutlet final : public records::Outlet {
     // disk's own diskN inside it.
     std::string ZipFolderOf(const records::Disk& disk, bool several) const;
 };
-
-// Why the disk holds no TEVI-DOS volume, in words.
-std::string NoVolumeText(const records::Disk& disk);

@@ -352,7 +352,7 @@ function imageMarks(summary) {
   const image = summary.image;
   if (image.error) return [{ kind: 'unreadable', why: image.error }];
   const marks = [];
-  if (image.why) marks.push({ kind: 'incomplete', why: image.why });
+  if (image.problem) marks.push({ kind: 'incomplete', why: image.problem });
   for (const disk of summary.disks) {
     for (const mark of diskMarks(disk)) {
       const why = summary.disks.length > 1 ? `disk ${disk.disk}: ${mark.why}` : mark.why;
@@ -407,7 +407,7 @@ function showImage(path) {
   }
   const volumes = summary.disks.filter((disk) => disk.tevi_dos).length;
   const words = [plural(summary.disks.length, 'disk', 'disks')];
-  if (image.why) words.push(image.why);
+  if (image.problem) words.push(image.problem);
   if (image.warning) words.push(image.warning);
   if (volumes === 0) words.push('no TEVI-DOS volume');
   const note = words.join(' · ');

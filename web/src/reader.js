@@ -196,7 +196,6 @@ function readImage(path, { japanese, item = kImageFile, files = false, fileBytes
   } finally {
     onFileBytes = null;
   }
-  // An archive that holds no image gives no line.
   const records = lines.trimEnd().split('\n').filter(Boolean).map((line) => JSON.parse(line));
   lines = '';
   return records;
@@ -331,15 +330,22 @@ const work = {
   check: (job, names) => checkLines(job.path, names),
   find: (job) => imagesAmong(job.paths),
   change: (job) => changeImage(job.path, job.request),
+  // The core's words for what the worker says itself: text names a function of the core that
+  // makes them (see page_bindings.cpp) from values.
+  words: (job) => ({ answer: core.ccall(job.text, 'string', job.values.map(() => 'string'), job.values) }),
 };
+
+// The jobs that read no image.
+const imageless = new Set(['find', 'words']);
 
 // Jobs are done one at a time in the order they come, each image read as its job comes.
 let done = Promise.resolve();
 onmessage = (event) => {
   const job = event.data;
-  const inArchive = job.type !== 'find' && isArchive(job.path);
+  const ofImage = !imageless.has(job.type);
+  const inArchive = ofImage && isArchive(job.path);
   // An archive is read as the core walks it, from the File itself.
-  const reading = job.type === 'find' ? null : inArchive ? Promise.resolve({ file: job.file }) : readFile(job.file);
+  const reading = !ofImage ? null : inArchive ? Promise.resolve({ file: job.file }) : readFile(job.file);
   done = done.then(async () => {
     if (reading) atHand = { path: job.path, read: await reading };
     try {

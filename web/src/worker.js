@@ -33,6 +33,10 @@ async function* inOrder(next, start) {
   }
 }
 
+// The words the core makes with text (one of its functions, see page_bindings.cpp) of values:
+// those the command says, which the worker says too.
+const wordsOf = (text, ...values) => readers.run({ type: 'words', text, values }, { urgent: true });
+
 // The images the page was given, by the path the page shows for each, in the order given.
 // A reader reads each whole from its File when a job needs it, and lets it go once walked:
 // no image stays in memory.
@@ -54,8 +58,8 @@ function imageJob(type, path, more = {}) {
 }
 
 // The records of each image that the records read under path hold, each image's beginning
-// with its own: one for an image file, those of every image of an archive (none when it
-// holds none).
+// with its own: one for an image file, those of every image of an archive (or the one line
+// of an archive that holds none).
 function imagesOf(records) {
   const each = [];
   for (const record of records) {
@@ -88,7 +92,6 @@ async function readQueue() {
     if (!givenFiles.has(path)) continue;
     // An archive stands for the images in it, in the order it holds them, as with the command.
     const each = imagesOf(records).map((image, item) => ({ image, item }));
-    if (each.length === 0) each.push({ image: [{ type: 'image', path, error: `${path} holds no image (.d88, .d77, .88d)` }] });
     const open = each.filter(({ image }) => !closedInArchives.has(image[0].path));
     if (open.length !== 1) postMessage({ type: 'found', path, images: open.length });
     for (const { image, item } of open) {
@@ -158,7 +161,7 @@ async function zipOf(wanted) {
     for (const { folders, part } of volumes) {
       const taken = folders.find((folder) => owners.has(folder) && owners.get(folder) !== path);
       if (taken) {
-        skipped.push({ path, reason: `its folder ${taken} is already used by ${owners.get(taken)}` });
+        skipped.push({ path, reason: await wordsOf('FolderUsedText', taken, owners.get(taken)) });
         break;
       }
       for (const folder of folders) owners.set(folder, path);
@@ -233,7 +236,7 @@ const answers = {
   // image goes back to the page, which opens it.
   async change(message) {
     // None is written back into an archive, as the command writes none.
-    if (inArchives.has(message.path)) return [{ refusal: `Can't write ${message.path}: it is inside an archive; take the image out of it first` }];
+    if (inArchives.has(message.path)) return [{ refusal: await wordsOf('InsideArchiveRefusal', message.path) }];
     const request = { ...message.change, japanese: names.japanese };
     const { image, ...answer } = await readers.run(imageJob('change', message.path, { request }), { urgent: true });
     if (!image) return [answer];

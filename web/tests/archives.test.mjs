@@ -107,6 +107,19 @@ describe('archives', () => {
       'set.zip: Xanadu/Disk 1.d88', 'set.zip: ゲーム/二枚.D88', 'set.zip: packed.d88.gz', 'set.zip: titles/inner.zip: A.d88',
     ]);
   });
+
+  test('an archive that holds no image says so in the command\'s words', async () => {
+    const none = archive('zip', 'none.zip', { 'readme.txt': readme });
+    const native = runTevigrab(['-x', '-l', 'none.zip'], folder);
+    const warned = (native.out + native.err).split('\n').find((line) => line.startsWith('warning: '));
+    assert.equal(warned, 'warning: none.zip holds no image (.d88, .d77, .88d)');
+    await opened.page.click('#close-all');
+    await opened.page.waitForFunction(() => document.querySelectorAll('#tree [data-image]').length === 0);
+    await pick(opened.page, 'pick-files', [none], 1);
+    const [[path, words]] = await shownImages(opened.page);
+    assert.equal(path, 'none.zip');
+    assert.ok(words.includes(warned.slice('warning: '.length)), words);
+  });
 });
 
 describe('names in code page 932', () => {
