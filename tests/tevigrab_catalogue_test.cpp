@@ -186,7 +186,8 @@ TEST_F(TevigrabCatalogue, EachSelectedFileHasItsOwnChecksums) {
     EXPECT_EQ(result.exitStatus, 0);
     const std::vector<Json> lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 4u);
-    for (const auto& [line, file] : {std::pair{2, 1}, std::pair{3, 4}}) {
+    for (const auto& [line, file] :
+         {std::pair<size_t, size_t>{2, 1}, std::pair<size_t, size_t>{3, 4}}) {
         EXPECT_EQ(lines[line]["name"], kFileNames[file]);
         EXPECT_EQ(lines[line]["crc32"], Crc32(kFiles[file].contents));
         EXPECT_EQ(lines[line]["sha1"], Sha1(kFiles[file].contents));

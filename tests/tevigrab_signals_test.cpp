@@ -50,7 +50,7 @@ constexpr int kInterruptedFiles = 317;
 constexpr int kInterruptedAt = 150;  // the file whose call the signal comes at
 
 std::string InterruptedName(int i) {
-    char name[16];
+    char name[sizeof "F-2147483648.BIN"];
     std::snprintf(name, sizeof name, "F%03d.BIN", i);
     return name;
 }

@@ -76,8 +76,9 @@ bool FindTemporary(int folder, char (&name)[256]) {
     bool found = false;
     while (const dirent* entry = readdir(entries)) {
         if (fnmatch(".TEVIGRAB-*.tmp", entry->d_name, 0) == 0) {
-            strncpy(name, entry->d_name, sizeof name - 1);
-            name[sizeof name - 1] = '\0';
+            const size_t length = strnlen(entry->d_name, sizeof name - 1);
+            memcpy(name, entry->d_name, length);
+            name[length] = '\0';
             found = true;
             break;
         }
