@@ -76,7 +76,7 @@ std::vector<std::size_t> Taken(const tevidos::Directory& directory, Selection& s
 // read in the request's encoding) is directory; why it cannot be made, if it cannot.
 class VolumeChange {
   public:
-    VolumeChange(const Request& asked, Edit& made) : request(asked), edit(made) {}
+    VolumeChange(Request& asked, Edit& made) : request(asked), edit(made) {}
 
     std::optional<std::string> Make(const tevidos::Directory& directory) {
         switch (request.kind) {
@@ -93,7 +93,7 @@ class VolumeChange {
 
   private:
     std::optional<std::string> Add() {
-        for (const NewFile& added : request.files) {
+        for (NewFile& added : request.files) {
             std::string problem;
             const std::optional<tevidos::StoredName> name =
                 StoredNameOf(added.name, request.encoding, problem);
@@ -102,7 +102,7 @@ class VolumeChange {
             const std::string size = " (" + std::to_string(added.bytes.size()) + ")";
             tevidos::VolumeFile file;
             file.name = *name;
-            file.bytes = added.bytes;
+            file.bytes = std::move(added.bytes);
             switch (tevidos::AddFile(edit.plan.volume, std::move(file), request.keepOld)) {
                 case tevidos::Added::kAdded:
                     Say("added " + listed + size);
@@ -172,14 +172,14 @@ class VolumeChange {
         return name.Listed(request.encoding);
     }
 
-    const Request& request;
+    Request& request;  // its files are taken into the volume
     Edit& edit;
 };
 
 // Makes the change to the volume of disk, whose areas the plan holds (and its image the old
 // one), and writes the changed sectors into the plan's image.
 void Compose(const std::string& imageName, D88& disk, const tevidos::Directory& directory,
-             const Request& request, Edit& edit) {
+             Request& request, Edit& edit) {
     Plan& plan = edit.plan;
     // The files are taken out of the areas before the areas are laid out anew over them.
     plan.volume = tevidos::Volume::Of(plan.areas.system.data(), plan.areas.data.data(), directory);
@@ -211,7 +211,7 @@ std::string CompressedRefusal(const std::string& imageName) {
     return "Can't write " + imageName + ": it is compressed with gzip; unpack it first (gunzip)";
 }
 
-Edit Create(const std::string& imageName, const Request& request) {
+Edit Create(const std::string& imageName, Request request) {
     Edit edit;
     const tevidos::DiskNameStored label = tevidos::StoreDiskName(request.label, request.encoding);
     if (!label.stored) {
@@ -231,7 +231,7 @@ Edit Create(const std::string& imageName, const Request& request) {
 }
 
 Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint8_t>& image,
-            const Request& request) {
+            Request request) {
     Edit edit;
     const std::string cannot = "Can't write " + imageName + ": ";
     // Images are read inside an archive, but none is written back into one.

@@ -75,18 +75,19 @@ struct Edit {
 // Why an image compressed with gzip is not changed in place, as an error line says it.
 std::string CompressedRefusal(const std::string& imageName);
 
-// The new image request.kind kCreate asks for, which lines name as imageName. Refused: a
-// disk name that would not come back out the same, and what Change refuses of the files.
-Edit Create(const std::string& imageName, const Request& request);
+// The new image request.kind kCreate asks for, which lines name as imageName, its files
+// taken into the plan. Refused: a disk name that would not come back out the same, and what
+// Change refuses of the files.
+Edit Create(const std::string& imageName, Request request);
 
 // The change request asks for made to image (the whole file), which disk reads (opened on
-// the image's file or on those very bytes), which lines name as imageName. Refused: no
-// D88 image, no such disk, a disk marked write-protected, no TEVI-DOS volume, a missing,
-// short or damaged sector in its areas, a directory without its end, a name that would not
-// come back out the same, a name to delete or rename that takes no file, and a volume past
-// its limits.
+// the image's file or on those very bytes), which lines name as imageName; the files to add
+// are taken into the plan. Refused: no D88 image, no such disk, a disk marked
+// write-protected, no TEVI-DOS volume, a missing, short or damaged sector in its areas, a
+// directory without its end, a name that would not come back out the same, a name to delete
+// or rename that takes no file, and a volume past its limits.
 Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint8_t>& image,
-            const Request& request);
+            Request request);
 
 // True when readBack is plan's image exactly and its disk, read as every run reads it,
 // holds the planned volume: its areas (read into scratch), its directory and every file.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/paths.h"
@@ -194,7 +195,7 @@ class ImageChangeRun {
             return Failure{"Can't create " + path +
                            ": it exists already; --append adds files to it"};
         }
-        edit = image_edit::Create(path, request);
+        edit = image_edit::Create(path, std::move(request));
         return std::nullopt;
     }
 
@@ -220,7 +221,7 @@ class ImageChangeRun {
         // place, or else leaves it alone: the file is read once.
         D88 read;
         read.OpenInPlace(oldImage);
-        edit = image_edit::Change(path, read, oldImage, request);
+        edit = image_edit::Change(path, read, oldImage, std::move(request));
         return std::nullopt;
     }
 
