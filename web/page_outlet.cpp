@@ -34,6 +34,27 @@ void AddSectors(SectorsRead& sectors, const tevidos::AreaCoverage& read) {
     }
 }
 
+// The page's word for why an image stopped.
+const char* StopWord(records::Stop stop) {
+    switch (stop) {
+        case records::Stop::kNone:
+            break;
+        case records::Stop::kNotOpened:
+            return "not-opened";
+        case records::Stop::kNoSuchDisk:
+            return "no-such-disk";
+        case records::Stop::kNoDisk:
+            return "no-disk";
+        case records::Stop::kNoVolume:
+            return "no-volume";
+        case records::Stop::kNoDiskHoldsVolume:
+            return "no-disk-holds-volume";
+        case records::Stop::kRefused:
+            return "refused";
+    }
+    return "";
+}
+
 // What the tree shows of every disk: its header's name, media and protection.
 void DiskMembers(JsonLine& line, const records::Disk& disk) {
     line.String("type", "disk");
@@ -149,4 +170,12 @@ void PageOutlet::FileDone(const records::File& file, const records::Outcome&) {
     line.Number("unread_bytes", file.damage.unread);
     line.Number("damaged_bytes", file.damage.damaged.bytes);
     line.Numbers("damaged_statuses", file.damage.damaged.statuses);
+}
+
+void PageOutlet::ImageEnds(const std::string&, const records::ImageEnd& end) {
+    // An image that could not be opened says why in its own line.
+    if (end.stop == records::Stop::kNone || end.stop == records::Stop::kNotOpened) return;
+    JsonLine line(lines);
+    line.String("type", "image_end");
+    line.String("stop", StopWord(end.stop));
 }

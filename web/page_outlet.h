@@ -39,6 +39,7 @@ class PageOutlet final : public records::Outlet {
     void VolumeStarts(const records::Disk& disk, const records::Place& place) override;
     void FileDone(const records::File& file, const records::Outcome& outcome) override;
     void VolumeEnds(const records::Disk& disk, const records::VolumeEnd& end) override;
+    void ImageEnds(const std::string& path, const records::ImageEnd& end) override;
 
   private:
     std::string& lines;

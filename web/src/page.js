@@ -361,7 +361,9 @@ function imageMarks(summary) {
       else marks.push({ kind: mark.kind, why });
     }
   }
-  if (summary.disks.every((disk) => !disk.tevi_dos)) {
+  // The page's walk puts no file anywhere, so nothing refuses a volume: an image that
+  // stopped read none.
+  if (summary.stop) {
     const noVolume = marks.filter((mark) => mark.kind === 'no-volume');
     if (noVolume.length === 0) marks.push({ kind: 'no-volume', why: 'no TEVI-DOS volume' });
   } else {
@@ -405,13 +407,12 @@ function showImage(path) {
     showFolderCounts(folderOf(path));
     return;
   }
-  const volumes = summary.disks.filter((disk) => disk.tevi_dos).length;
   const words = [plural(summary.disks.length, 'disk', 'disks')];
   if (image.problem) words.push(image.problem);
   if (image.warning) words.push(image.warning);
-  if (volumes === 0) words.push('no TEVI-DOS volume');
+  if (summary.stop) words.push('no TEVI-DOS volume');
   const note = words.join(' · ');
-  row.append(' ', ...markElements(marks), ' ', text('span', volumes === 0 ? 'note error' : 'note', note), closeButton(path));
+  row.append(' ', ...markElements(marks), ' ', text('span', summary.stop ? 'note error' : 'note', note), closeButton(path));
   item.setAttribute('aria-label', [`${name}, ${note}`, markLabel(marks)].filter(Boolean).join('; '));
   showFolderCounts(folderOf(path));
   if (summary.disks.length === 0) {

@@ -111,8 +111,9 @@ function waiting() {
   return queue.length + readsUnderWay;
 }
 
-// What the page shows of an image in its tree: the image line and each disk's.
-// A volume's disk carries the counts of its damaged files that its end gives.
+// What the page shows of an image in its tree: the image line, each disk's, and why the walk
+// stopped, when it did. A volume's disk carries the counts of its damaged files that its end
+// gives.
 function summaryOf(records) {
   const disks = records.filter((record) => record.type === 'disk');
   for (const end of records.filter((record) => record.type === 'volume_end')) {
@@ -120,7 +121,8 @@ function summaryOf(records) {
     disk.damaged_files = end.damaged_files;
     disk.unread_files = end.unread_files;
   }
-  return { image: records[0], disks };
+  const end = records.find((record) => record.type === 'image_end');
+  return { image: records[0], disks, stop: end ? end.stop : null };
 }
 
 // The files of the image and filter last asked for: one table after another of an image
