@@ -31,28 +31,39 @@ bool WholeAndSound(const tevidos::AreaCoverage& coverage, std::size_t length) {
     return coverage.BytesRead(0, length) == length && coverage.DamageIn(0, length).bytes == 0;
 }
 
-// Reads the volume of the selected disk into areas; why it cannot be changed, if it cannot.
-std::optional<std::string> ReadVolume(D88& disk, Areas& areas, tevidos::Directory& directory) {
-    const SystemAreaRead system = ReadSystemArea(disk, areas.system.data());
-    if (!system.teviDos) return "it holds no TEVI-DOS volume";
-    const tevidos::AreaCoverage data =
-        ReadArea(disk, tevidos::kDataAreaStart, areas.data.data(), kDataAreaSize);
+// Reads the volume of the selected disk: its SystemArea into system, its DataArea as
+// readData() reads it, which returns which bytes came from the disk; why it cannot be
+// changed, if it cannot.
+template <typename ReadData>
+std::optional<std::string> ReadVolume(D88& disk, std::uint8_t* system, ReadData readData,
+                                      tevidos::Directory& directory) {
+    const SystemAreaRead systemRead = ReadSystemArea(disk, system);
+    if (!systemRead.teviDos) return "it holds no TEVI-DOS volume";
+    const tevidos::AreaCoverage data = readData();
     // Writing over such sectors would spread what they lack, or hide that they lack it.
-    if (!WholeAndSound(system.coverage, kSystemAreaSize)) {
+    if (!WholeAndSound(systemRead.coverage, kSystemAreaSize)) {
         return "sectors of its system area are missing, short or damaged";
     }
     if (!WholeAndSound(data, kDataAreaSize)) {
         return "sectors of its data area are missing, short or damaged";
     }
-    directory = tevidos::ReadDirectory(areas.system.data(), system.coverage);
+    directory = tevidos::ReadDirectory(system, systemRead.coverage);
     if (!directory.complete || directory.bytesUsed == tevidos::kDirectoryOffset ||
-        areas.system[directory.bytesUsed - tevidos::kRecordSize] != tevidos::kEndMarker) {
+        system[directory.bytesUsed - tevidos::kRecordSize] != tevidos::kEndMarker) {
         return "its directory has no end";
     }
     if (!directory.entries.empty() && directory.entries.back().End() > kDataAreaSize) {
         return "its files reach past the end of its data area";
     }
     return std::nullopt;
+}
+
+// Reads the volume of the selected disk into areas; why it cannot be changed, if it cannot.
+std::optional<std::string> ReadVolume(D88& disk, Areas& areas, tevidos::Directory& directory) {
+    return ReadVolume(
+        disk, areas.system.data(),
+        [&] { return ReadArea(disk, tevidos::kDataAreaStart, areas.data.data(), kDataAreaSize); },
+        directory);
 }
 
 // The record name for a name given; why not, as an error line says it, when it has none.
@@ -274,15 +285,21 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
     return edit;
 }
 
-bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan,
-                        Areas& scratch) {
+bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan) {
     if (readBack != plan.image) return false;
     D88 disk;
     disk.OpenInPlace(readBack);
     if (!disk.SelectDisk(plan.disk)) return false;
     tevidos::Directory directory;
-    if (ReadVolume(disk, scratch, directory)) return false;
-    if (scratch.system != plan.areas.system || scratch.data != plan.areas.data) return false;
+    std::vector<std::uint8_t> system(kSystemAreaSize);
+    // The data area is compared as it is read, with no copy of it held.
+    bool dataAsPlanned = false;
+    const auto compareData = [&] {
+        return CompareArea(disk, tevidos::kDataAreaStart, plan.areas.data.data(), kDataAreaSize,
+                           dataAsPlanned);
+    };
+    if (ReadVolume(disk, system.data(), compareData, directory)) return false;
+    if (system != plan.areas.system || !dataAsPlanned) return false;
     const std::vector<tevidos::VolumeFile>& files = plan.volume.files;
     if (directory.entries.size() != files.size()) return false;
     for (std::size_t index = 0; index < files.size(); ++index) {
@@ -291,7 +308,7 @@ bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& p
         if (entry.size != bytes.size() || entry.storedName != files[index].name.name ||
             entry.storedExtension != files[index].name.extension ||
             !std::equal(bytes.begin(), bytes.end(),
-                        scratch.data.begin() + static_cast<long>(entry.start))) {
+                        plan.areas.data.begin() + static_cast<long>(entry.start))) {
             return false;
         }
     }

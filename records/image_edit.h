@@ -90,8 +90,8 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
             Request request);
 
 // True when readBack is plan's image exactly and its disk, read as every run reads it,
-// holds the planned volume: its areas (read into scratch), its directory and every file.
-bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan,
-                        Areas& scratch);
+// holds the planned volume: its areas (the data area compared sector by sector as it is
+// read), its directory and every file.
+bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan);
 
 }  // namespace image_edit

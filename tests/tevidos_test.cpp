@@ -241,4 +241,34 @@ TEST(ReadArea, StepsWithTheDisksSectorRange) {
               4 * 1024u);
 }
 
+// An area compared as it is read is the same as the bytes ReadArea gives, the sectors it
+// lacks as zeros, and differs from them in any one byte, with the same bytes counted read.
+TEST(CompareArea, TellsTheBytesReadFromAnyOther) {
+    d88_writer::Disk small;
+    for (int r = 1; r <= 4; ++r) {
+        d88_writer::Sector sector;
+        sector.r = static_cast<std::uint8_t>(r);
+        sector.data = tevidos_writer::Pattern(1024, static_cast<std::uint8_t>(r));
+        small.tracks[0].push_back(sector);
+    }
+    D88 disk;
+    disk.Open(d88_writer::ImageBytes({small}));
+    ASSERT_TRUE(disk.SelectDisk(0));
+    disk.SetSectorRange(1, 9);
+    // Sectors 1 to 4 and then 5 to 7, which the track lacks.
+    Bytes read(7 * 1024 - 10);
+    ASSERT_EQ(ReadArea(disk, {0, 0, 0, 1}, read.data(), read.size()).BytesRead(0, read.size()),
+              4 * 1024u);
+    for (const std::size_t changed :
+         {std::size_t{0}, std::size_t{2047}, std::size_t{5000}, read.size() - 1, read.size()}) {
+        Bytes expected = read;
+        if (changed < read.size()) expected[changed] ^= 0x01;
+        bool same = false;
+        const tevidos::AreaCoverage coverage =
+            CompareArea(disk, {0, 0, 0, 1}, expected.data(), expected.size(), same);
+        EXPECT_EQ(same, changed == read.size()) << "byte " << changed << " changed";
+        EXPECT_EQ(coverage.BytesRead(0, read.size()), 4 * 1024u);
+    }
+}
+
 }  // namespace

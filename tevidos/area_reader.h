@@ -16,6 +16,12 @@
 tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uint8_t* buffer,
                                std::size_t length);
 
+// Reads length bytes of consecutive sectors from start as ReadArea does, each sector into a
+// buffer of its own, and compares them with expected's length bytes: same tells whether every
+// byte read (zero where none was delivered) is expected's. Returns what ReadArea returns.
+tevidos::AreaCoverage CompareArea(D88& disk, tevidos::SectorAddress start,
+                                  const std::uint8_t* expected, std::size_t length, bool& same);
+
 // What reading a disk's SystemArea found.
 struct SystemAreaRead {
     tevidos::AreaCoverage coverage;  // which bytes came from the disk, and their statuses

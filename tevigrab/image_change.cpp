@@ -137,10 +137,7 @@ class ImageChangeRun {
         // bytes hold is read as every run reads it.
         const PutResult put = folder->Rewrite(
             name, creating ? nullptr : &read, edit->plan.image.data(), edit->plan.image.size(),
-            [this] {
-                image_edit::Areas scratch;
-                return image_edit::ReadsBackAsPlanned(edit->plan.image, edit->plan, scratch);
-            });
+            [this] { return image_edit::ReadsBackAsPlanned(edit->plan.image, edit->plan); });
         if (put.outcome != PutOutcome::kWritten) {
             const char* verb =
                 put.outcome == PutOutcome::kCannotCreate ? "Can't create " : "Can't write ";

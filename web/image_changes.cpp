@@ -90,8 +90,7 @@ void Answer(const std::string& path, const image_edit::Edit& edit) {
         GiveAnswer(line.c_str(), nullptr, 0);
         return;
     }
-    image_edit::Areas scratch;
-    if (!image_edit::ReadsBackAsPlanned(edit.plan.image, edit.plan, scratch)) {
+    if (!image_edit::ReadsBackAsPlanned(edit.plan.image, edit.plan)) {
         image_edit::Edit failed;
         failed.refusal = "Can't write " + path + ": it does not read back as planned";
         Answer(path, failed);
