@@ -5,6 +5,8 @@
 // names it), a write-protected disk changed with --ignore-protection. A changed image stays
 // in the page, marked in the tree, until it is saved under its own name.
 
+import { toWorker } from './protocol.js';
+
 // The changes, as the core numbers them (image_edit::Kind).
 export const kinds = { create: 0, append: 1, delete: 2, rename: 3 };
 
@@ -89,7 +91,7 @@ export class ImageChanges {
 
   // Asks the worker for a change of the image at path; answered with the worker's answer.
   change(path, request) {
-    return new Promise((answered) => this.page.ask({ type: 'change', path, name: this.page.baseName(path), change: request }, answered));
+    return new Promise((answered) => this.page.ask(toWorker.change(path, this.page.baseName(path), request), answered));
   }
 
   // Makes the change to the chosen disk: on success the image is marked changed, and the

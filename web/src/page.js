@@ -1,13 +1,13 @@
 // The page: opens images (picker, folder, drop), shows the tree of images and disks, the
 // directory of the chosen disk as a table, a file's bytes, and saves what the user asks
 // for. The worker and its readers do all reading; this side only shows and asks.
-import workerSource from 'worker-source';
 import { fileOf, filesOfFolder } from './finding.js';
 import { hexView, markedHexView } from './hex_view.js';
 import { ImageChanges } from './image_changes.js';
+import { toWorker } from './protocol.js';
+import { ask, listen, tell } from './worker_link.js';
 
 const $ = (id) => document.getElementById(id);
-const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' })));
 
 // Every image given, by path, in the order given: its summary once read.
 const images = new Map();
@@ -19,8 +19,6 @@ let pendingFile = null; // the file to show once the chosen disk's table comes
 let sort = { key: 'number', ascending: true };
 const picked = new Set(); // file numbers of the chosen disk picked for saving
 let viewed = null; // file number shown in the viewer
-let requests = 0;
-const waiting = new Map(); // request number -> what to do with the answer
 // The reading under way: how many images it has told of, of how many given since the
 // reader last ran out of images.
 let total = 0;
@@ -33,48 +31,41 @@ const givenAs = new Map();
 // What the status says once reading ends, of images given again.
 let notice = '';
 
-function ask(message, answer) {
-  const request = ++requests;
-  waiting.set(request, answer);
-  worker.postMessage({ ...message, request });
-}
-
-worker.onmessage = (event) => {
-  const message = event.data;
-  switch (message.type) {
-    case 'queued':
+listen(
+  {
+    queued(message) {
       // Every image is read again: the count starts afresh.
       done = 0;
       total = message.waiting;
       showProgress();
-      break;
-    case 'found':
+    },
+    found(message) {
       // An archive stands for the images it holds.
       total += message.images - 1;
       showProgress();
-      break;
-    case 'image':
+    },
+    image(message) {
       done += 1;
-      if (!givenFiles.has(message.given)) break; // closed since it was given
+      if (!givenFiles.has(message.given)) return; // closed since it was given
       images.set(message.path, message.summary);
       givenAs.set(message.path, message.given);
       showImage(message.path);
       showProgress();
       if (chosen && chosen.path === message.path) askForFiles();
-      break;
-    case 'idle':
+    },
+    idle() {
       done = 0;
       total = 0;
       showProgress();
       // How the names of every image shown are read, once all are read that way.
       document.body.dataset.names = $('japanese').checked ? 'japanese' : 'stored';
       document.body.dataset.idle = String(Number(document.body.dataset.idle || 0) + 1);
-      break;
-    case 'files':
+    },
+    files(message) {
       // Only the answer to the last table asked for is shown: the worker answers several
       // at once, and an earlier filter's answer may come after a later one's.
       $('files').dataset.heard = String(Number($('files').dataset.heard || 0) + 1);
-      if (message.request !== tableAsked) break;
+      if (message.request !== tableAsked) return;
       if (message.error) $('status').textContent = `The table could not be read: ${message.error}`;
       if (chosen && chosen.path === message.path && chosen.disk === message.disk) {
         rows = message.files;
@@ -91,18 +82,12 @@ worker.onmessage = (event) => {
         table.dataset.filter = `${message.filter.extension}|${message.filter.pattern}`;
         table.dataset.answers = String(Number(table.dataset.answers || 0) + 1);
       }
-      break;
-    case 'answer': {
-      const answer = waiting.get(message.request);
-      waiting.delete(message.request);
-      if (answer) answer(message);
-      break;
-    }
-  }
-};
-worker.onerror = (event) => {
-  $('status').textContent = `The reader stopped: ${event.message}`;
-};
+    },
+  },
+  (event) => {
+    $('status').textContent = `The reader stopped: ${event.message}`;
+  },
+);
 
 function showProgress() {
   const progress = $('progress');
@@ -189,7 +174,7 @@ async function open(given) {
   document.body.dataset.given = String(Number(document.body.dataset.given || 0) + 1);
   for (let at = 0; at < files.length; at += 32) {
     if (at > 0) await new Promise((resume) => setTimeout(resume, 0));
-    worker.postMessage({ type: 'open', files: files.slice(at, at + 32) });
+    tell(toWorker.open(files.slice(at, at + 32)));
   }
   return files;
 }
@@ -203,7 +188,7 @@ $('pick-files').addEventListener('change', (event) => {
 // The images among files at paths inside a folder, as -x finds them: their indices in the
 // order -x finds them.
 function imagesAmong(paths) {
-  return new Promise((found) => ask({ type: 'find', paths }, (answer) => found(answer.images || [])));
+  return new Promise((found) => ask(toWorker.find(paths), (answer) => found(answer.images || [])));
 }
 
 $('pick-folder').addEventListener('change', async (event) => {
@@ -251,7 +236,7 @@ document.addEventListener('drop', async (event) => {
 });
 
 $('japanese').addEventListener('change', (event) => {
-  worker.postMessage({ type: 'names', japanese: event.target.checked });
+  tell(toWorker.names(event.target.checked));
 });
 
 // The tree: the folders the images came from, each image in its folder, its disks inside it.
@@ -466,7 +451,7 @@ function showFolderCounts(folder) {
 // Closes the images at paths: gone from the tree, the worker and the saves.
 function closeImages(paths) {
   if (paths.length === 0) return;
-  worker.postMessage({ type: 'close', paths });
+  tell(toWorker.close(paths));
   changes.forget(paths);
   const folders = new Set();
   for (const path of paths) {
@@ -668,7 +653,7 @@ function askForFiles() {
     showTable();
     return;
   }
-  worker.postMessage({ type: 'files', path: chosen.path, disk: chosen.disk, filter: filter(), request: ++tableAsked });
+  tell(toWorker.files(chosen.path, chosen.disk, filter(), ++tableAsked));
   // How many tables were asked for, and how many answers came, for the tests.
   $('files').dataset.asked = String(Number($('files').dataset.asked || 0) + 1);
 }
@@ -781,7 +766,7 @@ function saveCell(file) {
 function saveFile(number) {
   const file = rows.find((candidate) => candidate.number === number);
   const { path, disk } = chosen;
-  ask({ type: 'bytes', path, disk, number }, (answer) => {
+  ask(toWorker.bytes(path, disk, number), (answer) => {
     if (answer.bytes) download(new Blob([answer.bytes]), file.name);
     else $('status').textContent = `${file.name} could not be read again${answer.error ? ': ' + answer.error : ''}`;
   });
@@ -845,7 +830,7 @@ function view(number) {
   $('viewer').hidden = false;
   focusRow(number);
   const { path, disk } = chosen;
-  ask({ type: 'bytes', path, disk, number }, (answer) => {
+  ask(toWorker.bytes(path, disk, number), (answer) => {
     if (!chosen || chosen.path !== path || chosen.disk !== disk || viewed !== number) return;
     showBytes(file, answer.bytes);
   });
@@ -876,7 +861,7 @@ function stemOf(path) {
 // Asks the worker for a .zip of what wanted names (image path -> what to take of it).
 function saveZip(wanted, name) {
   $('status').textContent = 'Making the .zip…';
-  ask({ type: 'zip', wanted: [...wanted] }, (answer) => {
+  ask(toWorker.zip([...wanted]), (answer) => {
     if (answer.error) {
       $('status').textContent = `The .zip could not be made: ${answer.error}`;
       return;
@@ -905,7 +890,7 @@ $('save-all').addEventListener('click', () => saveZip(new Map([...images.keys()]
 // Asks the worker for the catalogue of every image, summed afresh, in format.
 function saveCatalogue(format, name) {
   $('status').textContent = 'Summing every file…';
-  ask({ type: 'catalogue', format }, (answer) => {
+  ask(toWorker.catalogue(format), (answer) => {
     if (answer.error) {
       $('status').textContent = `The catalogue could not be made: ${answer.error}`;
       return;
@@ -1213,7 +1198,7 @@ $('check-all').addEventListener('click', () => {
   showReport(true);
   $('report-status').textContent = 'Checking every image…';
   $('problems').replaceChildren();
-  ask({ type: 'check' }, (answer) => {
+  ask(toWorker.check(), (answer) => {
     if (answer.error) {
       $('report-status').textContent = `The check could not be made: ${answer.error}`;
       return;
@@ -1238,7 +1223,7 @@ $('search').addEventListener('submit', (event) => {
   const pattern = $('search-pattern').value.trim();
   if (pattern === '') return;
   $('search-status').textContent = 'Finding…';
-  ask({ type: 'search', pattern }, (answer) => {
+  ask(toWorker.search(pattern), (answer) => {
     if (answer.error) {
       $('search-status').textContent = `The search could not be made: ${answer.error}`;
       return;

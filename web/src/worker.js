@@ -5,6 +5,7 @@
 import readerSource from 'reader-source';
 import { csvOfRecords } from './catalogue_csv.js';
 import { kinds } from './image_changes.js';
+import { receiverOf, toPage, toWorker } from './protocol.js';
 import { Readers } from './readers.js';
 import { ZipJoin } from './zip_parts.js';
 
@@ -93,17 +94,17 @@ async function readQueue() {
     // An archive stands for the images in it, in the order it holds them, as with the command.
     const each = imagesOf(records).map((image, item) => ({ image, item }));
     const open = each.filter(({ image }) => !closedInArchives.has(image[0].path));
-    if (open.length !== 1) postMessage({ type: 'found', path, images: open.length });
+    if (open.length !== 1) postMessage(toPage.found(path, open.length));
     for (const { image, item } of open) {
       const own = image[0].path;
       // A problem of the archive's own is named as the archive is, and is an item of it too.
       if (image[0].archives) inArchives.set(own, { given: path, item });
       images.set(own, image);
-      postMessage({ type: 'image', path: own, given: path, summary: summaryOf(image) });
+      postMessage(toPage.image(own, path, summaryOf(image)));
     }
   }
   reading = false;
-  postMessage({ type: 'idle' });
+  postMessage(toPage.idle());
 }
 
 // How many images are given and not yet told of.
@@ -258,55 +259,59 @@ const answers = {
   },
 };
 
-onmessage = async (event) => {
-  const message = event.data;
-  switch (message.type) {
-    case 'open':
-      // The page gives each image under a path of its own.
-      for (const { path, file } of message.files) {
-        queue.push(path);
-        givenFiles.set(path, file);
-        for (const closed of closedInArchives) if (closed.startsWith(`${path}: `)) closedInArchives.delete(closed);
+// What each message of the page that is told, not asked, does.
+const told = {
+  open(message) {
+    // The page gives each image under a path of its own.
+    for (const { path, file } of message.files) {
+      queue.push(path);
+      givenFiles.set(path, file);
+      for (const closed of closedInArchives) if (closed.startsWith(`${path}: `)) closedInArchives.delete(closed);
+    }
+    readQueue();
+  },
+  close(message) {
+    // Closed images are read no more; one under way is not told of.
+    for (const path of message.paths) {
+      const inArchive = inArchives.get(path);
+      images.delete(path);
+      if (!inArchive) {
+        givenFiles.delete(path);
+        continue;
       }
-      readQueue();
-      break;
-    case 'close':
-      // Closed images are read no more; one under way is not told of.
-      for (const path of message.paths) {
-        const inArchive = inArchives.get(path);
-        images.delete(path);
-        if (!inArchive) {
-          givenFiles.delete(path);
-          continue;
-        }
-        // An archive whose every image is closed is closed too.
-        inArchives.delete(path);
-        closedInArchives.add(path);
-        if (![...inArchives.values()].some(({ given }) => given === inArchive.given)) givenFiles.delete(inArchive.given);
-      }
-      queue = queue.filter((path) => givenFiles.has(path));
-      lastFiles = { key: null, records: [] };
-      break;
-    case 'names':
-      names = { japanese: message.japanese };
-      queue = [...givenFiles.keys()];
-      postMessage({ type: 'queued', waiting: waiting() });
-      readQueue();
-      break;
-    case 'files':
-      try {
-        const { files, all, volume } = await filesOf(message.path, message.disk, message.filter);
-        postMessage({ type: 'files', request: message.request, filter: message.filter, path: message.path, disk: message.disk, files, all, volume });
-      } catch (error) {
-        postMessage({ type: 'files', request: message.request, filter: message.filter, path: message.path, disk: message.disk, files: [], error: error.message });
-      }
-      break;
-    default:
-      try {
-        const [answer, transfer = []] = await answers[message.type](message);
-        postMessage({ type: 'answer', request: message.request, ...answer }, transfer);
-      } catch (error) {
-        postMessage({ type: 'answer', request: message.request, error: error.message });
-      }
-  }
+      // An archive whose every image is closed is closed too.
+      inArchives.delete(path);
+      closedInArchives.add(path);
+      if (![...inArchives.values()].some(({ given }) => given === inArchive.given)) givenFiles.delete(inArchive.given);
+    }
+    queue = queue.filter((path) => givenFiles.has(path));
+    lastFiles = { key: null, records: [] };
+  },
+  names(message) {
+    names = { japanese: message.japanese };
+    queue = [...givenFiles.keys()];
+    postMessage(toPage.queued(waiting()));
+    readQueue();
+  },
+  async files(message) {
+    const { request, filter, path, disk } = message;
+    try {
+      const { files, all, volume } = await filesOf(path, disk, filter);
+      postMessage(toPage.files(request, filter, path, disk, { files, all, volume }));
+    } catch (error) {
+      postMessage(toPage.files(request, filter, path, disk, { files: [], error: error.message }));
+    }
+  },
 };
+
+// A request answered: the answer goes back under the request's number.
+async function answer(message) {
+  try {
+    const [fields, transfer = []] = await answers[message.type](message);
+    postMessage(toPage.answer(message.request, fields), transfer);
+  } catch (error) {
+    postMessage(toPage.answer(message.request, { error: error.message }));
+  }
+}
+
+onmessage = receiverOf(toWorker, { ...told, ...Object.fromEntries(Object.keys(answers).map((type) => [type, answer])) });
