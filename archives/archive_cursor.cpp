@@ -177,7 +177,7 @@ bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, MemoryShare share) {
         level.lastMember = text;
         std::vector<std::string> names = MemberNames(MemberText(member.storedName));
         if (names.empty() || member.kind == MemberKind::kFolder) continue;
-        const bool image = IsImageName(names.back());
+        const bool image = records::IsImageName(names.back());
         if (!image && !IsArchiveName(names.back())) continue;
         std::vector<std::string> folders = level.folders;
         for (std::size_t name = 0; name + 1 < names.size(); ++name) {

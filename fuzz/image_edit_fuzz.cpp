@@ -51,29 +51,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> image = d88_writer::ImageBytes(
         {tevidos_writer::VolumeDisk(system, tevidos_writer::Pattern(tevidos::kDataAreaSize, 5))});
 
-    image_edit::Request request;
+    records::image_edit::Request request;
     switch (data[0] % 4) {
         case 0:
-            request.kind = image_edit::Kind::kAppend;
+            request.kind = records::image_edit::Kind::kAppend;
             request.files = {{"FUZZ.BIN", tevidos_writer::Pattern(data[0] * 97u, 9)}};
             break;
         case 1:
-            request.kind = image_edit::Kind::kAppend;
+            request.kind = records::image_edit::Kind::kAppend;
             request.keepOld = true;
             request.files = {{"A.B", {1, 2, 3}}, {"a.b", {4}}};
             break;
         case 2:
-            request.kind = image_edit::Kind::kDelete;
+            request.kind = records::image_edit::Kind::kDelete;
             request.patterns = {"*"};
             break;
         default:
-            request.kind = image_edit::Kind::kRename;
+            request.kind = records::image_edit::Kind::kRename;
             request.names = {"*", "NEW.NAM"};
             break;
     }
     D88 disk;
     disk.Open(image);
-    const image_edit::Edit edit = image_edit::Change("fuzz.d88", disk, image, request);
+    const records::image_edit::Edit edit =
+        records::image_edit::Change("fuzz.d88", disk, image, request);
     if (edit.refusal) return 0;
     Require(edit.plan.image.size() == image.size(), "a change keeps the image's size");
     const std::vector<bool> inVolume = VolumeBytes(disk, image.size());
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Require(edit.changed || edit.plan.image == image, "an image no change was made to is the same");
-    Require(image_edit::ReadsBackAsPlanned(edit.plan.image, edit.plan),
+    Require(records::image_edit::ReadsBackAsPlanned(edit.plan.image, edit.plan),
             "a change made reads back as planned");
     return 0;
 }

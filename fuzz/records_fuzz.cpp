@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string catalogueText;
         std::string notes;
         report::ReportOutlet report(style, reportText, notes, [] {});
-        catalogue::CatalogueOutlet catalogue(catalogueText);
+        records::catalogue::CatalogueOutlet catalogue(catalogueText);
         records::Outlets outlets({&report, &catalogue});
         ListOnly nowhere(style.stream);
         records::ImageWalk walk(options, {system.data(), dataArea.data()}, outlets, nowhere);

@@ -4,6 +4,8 @@
 #include "records/json_line.h"
 #include "records/messages.h"
 
+namespace records {
+
 namespace catalogue {
 namespace {
 
@@ -154,3 +156,5 @@ void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome
 }
 
 }  // namespace catalogue
+
+}  // namespace records

@@ -7,6 +7,8 @@
 
 #include "records/records.h"
 
+namespace records {
+
 namespace catalogue {
 
 // Appends a line to lines for every image, disk and file the walk tells of.
@@ -34,3 +36,5 @@ class CatalogueOutlet final : public records::Outlet {
 };
 
 }  // namespace catalogue
+
+}  // namespace records

@@ -1,6 +1,8 @@
 // Both checksums of a stream, as hexadecimal text.
 #include "records/checksums.h"
 
+namespace records {
+
 void WriteHex(const std::uint8_t* bytes, std::size_t count, char* text) {
     constexpr char kDigits[] = "0123456789abcdef";
     for (std::size_t i = 0; i < count; ++i) {
@@ -33,3 +35,5 @@ Checksums ChecksumStream::Finish() {
     if (sha1.Finish(digest)) sums.SetSha1(digest);
     return sums;
 }
+
+}  // namespace records

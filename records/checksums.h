@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+namespace records {
+
 // The bytes of a SHA-1 digest.
 constexpr std::size_t kSha1DigestSize = 20;
 
@@ -59,3 +61,5 @@ class ChecksumStream {
 
 // Writes the count bytes as lower-case hexadecimal text, two digits each, at text.
 void WriteHex(const std::uint8_t* bytes, std::size_t count, char* text);
+
+}  // namespace records

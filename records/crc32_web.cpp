@@ -3,6 +3,8 @@
 
 #include "records/checksums.h"
 
+namespace records {
+
 namespace {
 
 EM_JS(std::uint32_t, ContinueCrc32InBrowser,
@@ -14,3 +16,5 @@ EM_JS(std::uint32_t, ContinueCrc32InBrowser,
 std::uint32_t ContinueCrc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count) {
     return ContinueCrc32InBrowser(crc, bytes, count);
 }
+
+}  // namespace records

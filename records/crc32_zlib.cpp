@@ -6,6 +6,8 @@
 
 #include "records/checksums.h"
 
+namespace records {
+
 std::uint32_t ContinueCrc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count) {
     uLong sum = crc;
     // zlib takes at most an unsigned int's worth at once.
@@ -16,3 +18,5 @@ std::uint32_t ContinueCrc32(std::uint32_t crc, const std::uint8_t* bytes, std::s
     }
     return static_cast<std::uint32_t>(sum);
 }
+
+}  // namespace records

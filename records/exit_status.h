@@ -1,6 +1,8 @@
 // TEVIGRAB's exit statuses, the only values a run or a part of one ends with.
 #pragma once
 
+namespace records {
+
 enum ExitStatus {
     // Every selected file was written whole, or listed.
     kExitSuccess = 0,
@@ -12,3 +14,5 @@ enum ExitStatus {
     // be opened, no such disk, no TEVI-DOS volume, a folder that cannot be used.
     kExitStopped = 2,
 };
+
+}  // namespace records

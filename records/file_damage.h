@@ -7,6 +7,8 @@
 #include "tevidos/area_coverage.h"
 #include "tevidos/tevidos.h"
 
+namespace records {
+
 // What of a file's bytes the image could not give whole.
 struct FileDamage {
     std::uint64_t unread = 0;   // bytes no sector gave: zeros in the file, or past its end
@@ -18,3 +20,5 @@ struct FileDamage {
 
 // The damage of entry's bytes, read as dataRead records.
 FileDamage DamageOf(const tevidos::DirEntry& entry, const tevidos::AreaCoverage& dataRead);
+
+}  // namespace records

@@ -15,6 +15,8 @@
 #include "tevidos/area_writer.h"
 #include "tevidos/stored_name.h"
 
+namespace records {
+
 namespace image_edit {
 namespace {
 
@@ -316,3 +318,5 @@ bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& p
 }
 
 }  // namespace image_edit
+
+}  // namespace records

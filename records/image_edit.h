@@ -14,6 +14,8 @@
 #include "tevidos/tevidos.h"
 #include "tevidos/volume_writer.h"
 
+namespace records {
+
 namespace image_edit {
 
 enum class Kind {
@@ -95,3 +97,5 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
 bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan);
 
 }  // namespace image_edit
+
+}  // namespace records

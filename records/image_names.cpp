@@ -6,6 +6,8 @@
 #include "common/ascii_case.h"
 #include "tevidos/file_name.h"
 
+namespace records {
+
 bool IsImageName(const std::string& name) {
     std::string_view rest = name;
     if (ascii::EndsWith(rest, ".gz")) rest.remove_suffix(3);
@@ -61,3 +63,5 @@ std::string FolderOfImage(const std::string& imagePath) {
     if (separator && end > 1 && imagePath[end - 2] != ':') --end;
     return imagePath.substr(0, end);
 }
+
+}  // namespace records

@@ -10,6 +10,8 @@
 
 #include "common/paths.h"
 
+namespace records {
+
 // True when the file name is a D88 image's: .d88, .d77 or .88d in any case, each also with
 // .gz after it, for an image compressed with gzip.
 bool IsImageName(const std::string& name);
@@ -35,3 +37,5 @@ bool FoundBefore(const std::string& a, const std::string& b);
 // The folder the image lies in, as its path names it (Explorer gives full paths): empty
 // for the current directory.
 std::string FolderOfImage(const std::string& imagePath);
+
+}  // namespace records

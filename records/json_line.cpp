@@ -6,6 +6,8 @@
 
 #include "common/utf8.h"
 
+namespace records {
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -130,3 +132,5 @@ void JsonLine::NumberArray(const char* name, const std::vector<Value>& values) {
     }
     text += ']';
 }
+
+}  // namespace records

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace records {
+
 class JsonLine {
   public:
     // Begins an object at the end of text; the line ends when the object goes.
@@ -39,3 +41,5 @@ class JsonLine {
     std::string& text;
     bool first = true;
 };
+
+}  // namespace records

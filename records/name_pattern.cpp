@@ -11,6 +11,8 @@
 #include "common/ascii_case.h"
 #include "common/utf8.h"
 
+namespace records {
+
 namespace {
 
 // Where the bytes of no character are counted, after every code point.
@@ -149,3 +151,5 @@ bool NamePattern::Matches(std::string_view nameText) const {
     while (p < pattern.size() && pattern[p].kind == Part::Kind::kStar) ++p;
     return p == pattern.size();
 }
+
+}  // namespace records

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace records {
+
 // A pattern read into its parts once, to be matched against many names.
 class NamePattern {
   public:
@@ -36,3 +38,5 @@ class NamePattern {
   private:
     std::vector<Part> parts;
 };
+
+}  // namespace records

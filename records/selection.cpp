@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace records {
+
 Selection::Selection(std::optional<std::string> wantedExtension, std::vector<std::string> wanted,
                      NameEncoding names)
     : extension(std::move(wantedExtension)),
@@ -42,3 +44,5 @@ std::vector<std::string> Selection::Unmatched() const {
     }
     return unmatched;
 }
+
+}  // namespace records

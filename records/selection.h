@@ -10,6 +10,8 @@
 #include "tevidos/name_encoding.h"
 #include "tevidos/tevidos.h"
 
+namespace records {
+
 class Selection {
   public:
     // Takes every file of extension (if given) whose output name matches one of patterns
@@ -33,3 +35,5 @@ class Selection {
     std::vector<bool> patternTook;  // by pattern: some file matched it (and the extension)
     bool tookAny = false;
 };
+
+}  // namespace records

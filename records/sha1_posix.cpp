@@ -4,6 +4,8 @@
 
 #include "records/checksums.h"
 
+namespace records {
+
 struct Sha1::State {
     sha1_ctx context;
 };
@@ -22,3 +24,5 @@ bool Sha1::Finish(std::uint8_t (&digest)[kSha1DigestSize]) {
     sha1_digest(&state->context, kSha1DigestSize, digest);
     return true;
 }
+
+}  // namespace records

@@ -4,6 +4,8 @@
 
 #include "records/checksums.h"
 
+namespace records {
+
 namespace {
 
 EM_JS(int, StartSha1, (), { return Module.checksums.sha1Start(); });
@@ -36,3 +38,5 @@ bool Sha1::Finish(std::uint8_t (&digest)[kSha1DigestSize]) {
     state->digest = StartSha1();
     return true;
 }
+
+}  // namespace records

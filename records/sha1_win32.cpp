@@ -8,6 +8,8 @@
 
 #include "records/checksums.h"
 
+namespace records {
+
 struct Sha1::State {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
@@ -44,3 +46,5 @@ bool Sha1::Finish(std::uint8_t (&digest)[kSha1DigestSize]) {
                                                                     nullptr, 0, nullptr, 0, 0) != 0;
     return made;
 }
+
+}  // namespace records

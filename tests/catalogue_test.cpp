@@ -27,7 +27,7 @@ class JsonString : public testing::TestWithParam<Utf8Case> {};
 TEST_P(JsonString, ReplacesEachByteOfNoCharacter) {
     std::string text;
     {
-        JsonLine line(text);
+        records::JsonLine line(text);
         line.String("text", GetParam().text);
     }
     EXPECT_EQ(nlohmann::json::parse(text)["text"], GetParam().valid);
@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
     test_support::ByWhat());
 
-Checksums Of(const std::string& text) {
-    ChecksumStream stream;
+records::Checksums Of(const std::string& text) {
+    records::ChecksumStream stream;
     stream.Add(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     return stream.Finish();
 }
@@ -60,10 +60,10 @@ TEST(Checksums, AreTheStandardOnes) {
 
 // One stream serves file after file: what the first held counts for nothing in the next.
 TEST(Checksums, OfAStreamFinishedBeforeAreTheNextBytesAlone) {
-    ChecksumStream stream;
+    records::ChecksumStream stream;
     for (const std::string text : {"abc", "123456789", ""}) {
         stream.Add(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        const Checksums next = stream.Finish();
+        const records::Checksums next = stream.Finish();
         EXPECT_EQ(next.Crc32Text(), Of(text).Crc32Text()) << text;
         EXPECT_EQ(next.Sha1Text(), Of(text).Sha1Text()) << text;
     }
@@ -71,12 +71,12 @@ TEST(Checksums, OfAStreamFinishedBeforeAreTheNextBytesAlone) {
 
 TEST(Checksums, OfAStreamInPiecesAreThoseOfTheWhole) {
     const std::string text(100000, 'x');
-    ChecksumStream stream;
+    records::ChecksumStream stream;
     for (std::size_t at = 0; at < text.size(); at += 7777) {
         const std::string piece = text.substr(at, 7777);
         stream.Add(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
     }
-    const Checksums pieces = stream.Finish();
+    const records::Checksums pieces = stream.Finish();
     EXPECT_EQ(pieces.Crc32Text(), Of(text).Crc32Text());
     EXPECT_EQ(pieces.Sha1Text(), Of(text).Sha1Text());
 }
@@ -87,7 +87,7 @@ TEST(JsonLine, IsReadBackAsWritten) {
     const std::string awkward = std::string("\"\\/\n\r\t\b\x01\x1F\x7F") + "表\0end";
     std::string text;
     {
-        JsonLine line(text);
+        records::JsonLine line(text);
         line.String("text", awkward);
         line.Number("most", std::uint64_t{18446744073709551615u});
         line.Number("least", std::int64_t{-9223372036854775807 - 1});

@@ -23,7 +23,7 @@ void PrintTo(const NameCase& testCase, std::ostream* os) { *os << testCase.what;
 class ImageName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(ImageName, IsAnImageByItsExtension) {
-    EXPECT_EQ(IsImageName(GetParam().name), GetParam().image) << GetParam().name;
+    EXPECT_EQ(records::IsImageName(GetParam().name), GetParam().image) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,7 +52,7 @@ void PrintTo(const FolderCase& testCase, std::ostream* os) { *os << testCase.wha
 class ImageFolder : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(ImageFolder, IsNamedAfterTheImage) {
-    EXPECT_EQ(FolderNameOf(GetParam().image), GetParam().folder) << GetParam().image;
+    EXPECT_EQ(records::FolderNameOf(GetParam().image), GetParam().folder) << GetParam().image;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,10 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A volume's folders: the image's place in the tree, its own folder, and its disk's when it
 // holds several.
 TEST(VolumeFolders, AreTheTreeTheImageAndTheDisk) {
-    EXPECT_EQ(VolumeFolderNames({"coll", "PC-88"}, "coll/PC-88/Game.d88", 1, true),
+    EXPECT_EQ(records::VolumeFolderNames({"coll", "PC-88"}, "coll/PC-88/Game.d88", 1, true),
               (std::vector<std::string>{"coll", "PC-88", "Game", "disk1"}));
-    EXPECT_EQ(VolumeFolderNames({}, "Game.d88", 0, false), (std::vector<std::string>{"Game"}));
-    EXPECT_EQ(PathInside("out/", VolumeFolderNames({"coll"}, "coll/Game.d77", 0, true)),
+    EXPECT_EQ(records::VolumeFolderNames({}, "Game.d88", 0, false),
+              (std::vector<std::string>{"Game"}));
+    EXPECT_EQ(PathInside("out/", records::VolumeFolderNames({"coll"}, "coll/Game.d77", 0, true)),
               "out/coll/Game/disk0");
 }
 
@@ -100,11 +101,11 @@ TEST(SearchOrder, IsFolderByFolderInTheOrderOfTheBytes) {
     for (std::size_t turn = 0; turn < order.size(); ++turn) {
         std::vector<std::string> sorted(order.rbegin(), order.rend());
         std::rotate(sorted.begin(), sorted.begin() + static_cast<long>(turn), sorted.end());
-        std::sort(sorted.begin(), sorted.end(), FoundBefore);
+        std::sort(sorted.begin(), sorted.end(), records::FoundBefore);
         EXPECT_EQ(sorted, order);
     }
-    for (const std::string& path : order) EXPECT_FALSE(FoundBefore(path, path)) << path;
-    EXPECT_TRUE(FoundBefore("coll/a", "coll/a/x.d88")) << "a folder before its contents";
+    for (const std::string& path : order) EXPECT_FALSE(records::FoundBefore(path, path)) << path;
+    EXPECT_TRUE(records::FoundBefore("coll/a", "coll/a/x.d88")) << "a folder before its contents";
 }
 
 }  // namespace

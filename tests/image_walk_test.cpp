@@ -83,10 +83,10 @@ TEST_P(ImageWalkStop, IsTheReasonTheImageEnded) {
     records::Destination& destination =
         asked.refused ? static_cast<records::Destination&>(refusing) : nowhere;
     records::ImageWalk walk(asked.options, {system.data(), data.data()}, outlet, destination);
-    const ExitStatus status = walk.Walk(path);
+    const records::ExitStatus status = walk.Walk(path);
     EXPECT_EQ(outlet.last.stop, asked.stop);
     EXPECT_EQ(outlet.last.volumes, asked.volumes);
-    EXPECT_EQ(status == kExitStopped, asked.stop != Stop::kNone);
+    EXPECT_EQ(status == records::kExitStopped, asked.stop != Stop::kNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,7 +26,7 @@ void PrintTo(const PatternCase& testCase, std::ostream* os) { *os << testCase.wh
 class Pattern : public testing::TestWithParam<PatternCase> {};
 
 TEST_P(Pattern, MatchesAsTheShellDoes) {
-    EXPECT_EQ(NamePattern(GetParam().pattern).Matches(GetParam().name), GetParam().matches)
+    EXPECT_EQ(records::NamePattern(GetParam().pattern).Matches(GetParam().name), GetParam().matches)
         << GetParam().pattern << " against " << GetParam().name;
 }
 
@@ -258,7 +258,7 @@ TEST(PatternAgainstPlainMatcher, AgreeOnRandomPatternsAndNames) {
         const std::string pattern = made(patternPieces, 7);
         const std::string name = made(namePieces, 6);
         const bool expected = plain::Matches(pattern, name);
-        ASSERT_EQ(NamePattern(pattern).Matches(name), expected)
+        ASSERT_EQ(records::NamePattern(pattern).Matches(name), expected)
             << testing::PrintToString(pattern) << " against " << testing::PrintToString(name);
         matched += expected;
     }
@@ -269,9 +269,9 @@ TEST(PatternAgainstPlainMatcher, AgreeOnRandomPatternsAndNames) {
 // 131,000 unclosed '[' are as many plain characters, read once.
 TEST(PatternOfUnclosedSets, MatchesItsOwnCharacters) {
     const std::string brackets(131000, '[');
-    EXPECT_TRUE(NamePattern(brackets).Matches(brackets));
-    EXPECT_FALSE(NamePattern(brackets).Matches("[A"));
-    EXPECT_TRUE(NamePattern(brackets + "*").Matches(brackets + "README.TXT"));
+    EXPECT_TRUE(records::NamePattern(brackets).Matches(brackets));
+    EXPECT_FALSE(records::NamePattern(brackets).Matches("[A"));
+    EXPECT_TRUE(records::NamePattern(brackets + "*").Matches(brackets + "README.TXT"));
 }
 
 }  // namespace

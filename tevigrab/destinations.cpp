@@ -115,10 +115,11 @@ std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
     // Beside the image (beside its archive), its folder is already at its place in the tree
     // of a folder dropped.
     if (options.besideImage) {
-        return {FolderOfImage(archiveFile.empty() ? disk.image : archiveFile),
-                VolumeFolderNames(inArchive, named, disk.index, disk.oneOfSeveral)};
+        return {records::FolderOfImage(archiveFile.empty() ? disk.image : archiveFile),
+                records::VolumeFolderNames(inArchive, named, disk.index, disk.oneOfSeveral)};
     }
-    return {options.directory, VolumeFolderNames(tree, named, disk.index, disk.oneOfSeveral)};
+    return {options.directory,
+            records::VolumeFolderNames(tree, named, disk.index, disk.oneOfSeveral)};
 }
 
 std::string Folders::KeepApartHint() const {

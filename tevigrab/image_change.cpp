@@ -24,7 +24,7 @@ namespace {
 // Why a change was refused or failed, for its error line, and its status.
 struct Failure {
     std::string text;
-    ExitStatus status = kExitStopped;
+    records::ExitStatus status = records::kExitStopped;
 };
 
 // The bytes of the host file at path, or why they cannot be had.
@@ -67,19 +67,19 @@ Operand OperandOf(const std::string& text) {
     return {text, text.substr(NameStart(text))};
 }
 
-image_edit::Kind KindOf(ImageChange change) {
+records::image_edit::Kind KindOf(ImageChange change) {
     switch (change) {
         case ImageChange::kCreate:
-            return image_edit::Kind::kCreate;
+            return records::image_edit::Kind::kCreate;
         case ImageChange::kDelete:
-            return image_edit::Kind::kDelete;
+            return records::image_edit::Kind::kDelete;
         case ImageChange::kRename:
-            return image_edit::Kind::kRename;
+            return records::image_edit::Kind::kRename;
         case ImageChange::kAppend:
         case ImageChange::kNone:
             break;
     }
-    return image_edit::Kind::kAppend;
+    return records::image_edit::Kind::kAppend;
 }
 
 // An image and the change to it, from the first look to the line that sums it up.
@@ -88,7 +88,7 @@ class ImageChangeRun {
     ImageChangeRun(const Options& asked, const report::Style& shown)
         : options(asked), style(shown), path(asked.images.front()) {}
 
-    ExitStatus Run() {
+    records::ExitStatus Run() {
         // A signal that ends the run removes the new image's file and says so.
         signals_and_waits::Hooks hooks;
         hooks.interrupted = [](const std::vector<signals_and_waits::NotWritten>& notWritten) {
@@ -137,7 +137,9 @@ class ImageChangeRun {
         // bytes hold is read as every run reads it.
         const PutResult put = folder->Rewrite(
             name, creating ? nullptr : &read, edit->plan.image.data(), edit->plan.image.size(),
-            [this] { return image_edit::ReadsBackAsPlanned(edit->plan.image, edit->plan); });
+            [this] {
+                return records::image_edit::ReadsBackAsPlanned(edit->plan.image, edit->plan);
+            });
         if (put.outcome != PutOutcome::kWritten) {
             const char* verb =
                 put.outcome == PutOutcome::kCannotCreate ? "Can't create " : "Can't write ";
@@ -146,7 +148,7 @@ class ImageChangeRun {
                 text += "; the temporary file " + put.leftName +
                         " could not be removed: " + DescribeSystemError(put.leftError);
             }
-            return Failure{text, kExitIncomplete};
+            return Failure{text, records::kExitIncomplete};
         }
         if (creating) report::WriteLine(style, "created " + path);
         WriteLines();
@@ -156,7 +158,7 @@ class ImageChangeRun {
                               "warning: could not remove the old image, left as " + put.leftName +
                                   ": " + DescribeSystemError(put.leftError),
                               true);
-            status = kExitIncomplete;
+            status = records::kExitIncomplete;
         }
         return std::nullopt;
     }
@@ -171,8 +173,8 @@ class ImageChangeRun {
         request.ignoreProtection = options.ignoreProtection;
         request.extension = options.extension;
         request.patterns = options.patterns;
-        if (request.kind != image_edit::Kind::kCreate &&
-            request.kind != image_edit::Kind::kAppend) {
+        if (request.kind != records::image_edit::Kind::kCreate &&
+            request.kind != records::image_edit::Kind::kAppend) {
             request.names = options.changeOperands;
             return std::nullopt;
         }
@@ -192,7 +194,7 @@ class ImageChangeRun {
             return Failure{"Can't create " + path +
                            ": it exists already; --append adds files to it"};
         }
-        edit = image_edit::Create(path, std::move(request));
+        edit = records::image_edit::Create(path, std::move(request));
         return std::nullopt;
     }
 
@@ -206,7 +208,7 @@ class ImageChangeRun {
             return Failure{records::FailureText(failed)};
         }
         if (disk.ImageCompressed()) {
-            return Failure{image_edit::CompressedRefusal(path)};
+            return Failure{records::image_edit::CompressedRefusal(path)};
         }
         identity = disk.ImageIdentity();
         if (!identity.known) return Failure{"Can't write " + path + ": it is no file of its own"};
@@ -218,7 +220,7 @@ class ImageChangeRun {
         // place, or else leaves it alone: the file is read once.
         D88 read;
         read.OpenInPlace(oldImage);
-        edit = image_edit::Change(path, read, oldImage, std::move(request));
+        edit = records::image_edit::Change(path, read, oldImage, std::move(request));
         return std::nullopt;
     }
 
@@ -230,17 +232,17 @@ class ImageChangeRun {
     const Options& options;
     const report::Style& style;
     const std::string path;
-    ExitStatus status = kExitSuccess;  // of a change made
-    image_edit::Request request;
+    records::ExitStatus status = records::kExitSuccess;  // of a change made
+    records::image_edit::Request request;
     std::unique_ptr<OutputFolder> folder;
     FileIdentity identity;
     std::vector<std::uint8_t> oldImage;
     // Made by the plan alone: an edit holds the volume's areas, some 1.4 MB.
-    std::optional<image_edit::Edit> edit;
+    std::optional<records::image_edit::Edit> edit;
 };
 
 }  // namespace
 
-ExitStatus ChangeImage(const Options& options, const report::Style& style) {
+records::ExitStatus ChangeImage(const Options& options, const report::Style& style) {
     return ImageChangeRun(options, style).Run();
 }

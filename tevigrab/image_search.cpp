@@ -42,9 +42,9 @@ void Search(SearchedFolder& folder, Reached& at, std::vector<Found>& found) {
             at.below.pop_back();
             at.tree.pop_back();
             at.path = path;
-        } else if (IsImageName(entry.name) || archives::IsArchiveName(entry.name)) {
+        } else if (records::IsImageName(entry.name) || archives::IsArchiveName(entry.name)) {
             Found image{inside, at.tree, {}, {}, {}};
-            image.archive = !IsImageName(entry.name);
+            image.archive = !records::IsImageName(entry.name);
             image.place = {at.searched, at.below};
             image.place.names.push_back(entry.name);
             image.identity = entry.identity;
@@ -76,6 +76,6 @@ std::vector<Found> FindImages(const std::string& path) {
     Search(*folder, at, found);
     // In the order the page in the browser finds them too, which knows only their paths.
     std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return FoundBefore(a.path, b.path); });
+              [](const Found& a, const Found& b) { return records::FoundBefore(a.path, b.path); });
     return found;
 }

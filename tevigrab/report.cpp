@@ -260,7 +260,7 @@ void ReportOutlet::FileStarts(const records::File& file) {
 }
 
 bool ReportOutlet::WarnOfDamage(const records::File& file) {
-    const FileDamage& damage = file.damage;
+    const records::FileDamage& damage = file.damage;
     const std::string size = std::to_string(file.entry.size);
     if (damage.unread > 0) {
         const std::string unread =

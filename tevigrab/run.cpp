@@ -133,15 +133,15 @@ std::unique_ptr<records::Destination> DestinationOf(const Options& options,
 
 // Reads the image, or tells the problem, that image stands for in its archive, its bytes
 // held in memory from share.
-ExitStatus ReadFromArchive(const Found& image, records::ImageWalk& walk,
-                           report::ReportOutlet& report, records::Destination& destination,
-                           MemoryShare share) {
+records::ExitStatus ReadFromArchive(const Found& image, records::ImageWalk& walk,
+                                    report::ReportOutlet& report, records::Destination& destination,
+                                    MemoryShare share) {
     archives::ArchiveItem item = image.inArchive->Take(image.item, share);
     if (!item.image) {
         // An archive could not be read on.
         report.ArchiveUnread(item.problem);
         destination.ImagePrepared();
-        return kExitStopped;
+        return records::kExitStopped;
     }
     const records::ImageOrigin origin{item.archives, item.member};
     if (!item.problem.empty()) return walk.Unreadable(image.path, origin, item.problem);
@@ -208,7 +208,7 @@ bool RoomForAnotherJob(std::size_t starting) {
 
 // What one image gave.
 struct ImageResult {
-    ExitStatus status = kExitSuccess;
+    records::ExitStatus status = records::kExitSuccess;
     report::Counts counts;
 };
 
@@ -280,7 +280,7 @@ class ImagesRun {
         // interrupt leaves the listing of the files done.
         const auto handOver = [&] { output.Add(number, reportText, catalogueText, notes); };
         report::ReportOutlet report(style, reportText, notes, handOver);
-        catalogue::CatalogueOutlet catalogue(catalogueText);
+        records::catalogue::CatalogueOutlet catalogue(catalogueText);
         ProgressOutlet progressed(progress);
         std::vector<records::Outlet*> outlets = {&report, &progressed};
         if (options.catalogue) outlets.push_back(&catalogue);
@@ -294,15 +294,15 @@ class ImagesRun {
         if (image.brokenLink) {
             report.BrokenLink(image.path, image.error);
             destination->ImagePrepared();
-            result.status = kExitIncomplete;
+            result.status = records::kExitIncomplete;
         } else if (!image.error.empty()) {
             report.FolderUnread(image.path, image.error);
             destination->ImagePrepared();
-            result.status = kExitStopped;
+            result.status = records::kExitStopped;
         } else if (image.holdsNoImage) {
             report.FolderWithoutImages(image.path);
             destination->ImagePrepared();
-            result.status = kExitIncomplete;
+            result.status = records::kExitIncomplete;
         } else if (image.inArchive) {
             result.status = ReadFromArchive(image, walk, report, *destination, share);
         } else {
@@ -362,7 +362,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
                        : archive + " holds " + std::to_string(found.imagesInIt) +
                              " images; give -x to extract each into its own folder, or -l -x "
                              "to list them");
-        return {kExitStopped, false};
+        return {records::kExitStopped, false};
     }
     std::vector<Found> images = std::move(found.images);
     std::vector<JobBuffers> buffers;
@@ -375,7 +375,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     }
     if (buffers.empty()) {
         report::WriteError(style, "Can't allocate memory");
-        return {kExitStopped, false};
+        return {records::kExitStopped, false};
     }
     // What the images make goes out in order; a signal that ends the run lets what is kept
     // go out first. The hooks outlive the run.
@@ -396,7 +396,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     signals_and_waits::Install(std::move(hooks));
     report::Counts counts;
     counts.archives = static_cast<int>(found.archives);
-    ExitStatus status = kExitSuccess;
+    records::ExitStatus status = records::kExitSuccess;
     {
         // The line is gone before the summary.
         Progress progress(options.each && !options.quiet && !options.toStandardOutput);
@@ -408,7 +408,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
             status = std::max(status, result.status);
         }
     }
-    if (options.test && counts.warnings > 0) status = std::max(status, kExitIncomplete);
+    if (options.test && counts.warnings > 0) status = std::max(status, records::kExitIncomplete);
     if (options.each || (options.test && !options.listDisks)) {
         report::WriteLine(style, "");
         report::WriteLine(style, Summary(options, counts), true);

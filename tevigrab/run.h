@@ -8,8 +8,8 @@
 
 // What the images of a run gave.
 struct RunResult {
-    ExitStatus status;        // the highest of the images' exit statuses
-    bool namesWithHighBytes;  // a name listed as stored holds bytes 80h-FFh
+    records::ExitStatus status;  // the highest of the images' exit statuses
+    bool namesWithHighBytes;     // a name listed as stored holds bytes 80h-FFh
 };
 
 // Walks the images of options, reporting as style says.

@@ -79,18 +79,19 @@ report::Style StyleOf(const Options& options) {
 
 // The run the options ask for; returns its status. The -j hint is given where names are
 // bytes, or when hintInWindow says that the window is one Explorer opened.
-ExitStatus Run(const Options& options, const report::Style& style, bool hintInWindow = false) {
+records::ExitStatus Run(const Options& options, const report::Style& style,
+                        bool hintInWindow = false) {
     if (options.help) {
         PrintHelp();
-        return kExitSuccess;
+        return records::kExitSuccess;
     }
     if (options.version) {
         WriteOut(std::string("TEVIGRAB ") + release::kVersion);
-        return kExitSuccess;
+        return records::kExitSuccess;
     }
     if (options.nameEncoding == NameEncoding::kShiftJis && !shift_jis::IsAvailable()) {
         report::WriteError(style, "this system cannot decode Shift_JIS names");
-        return kExitStopped;
+        return records::kExitStopped;
     }
     if (options.change != ImageChange::kNone) return ChangeImage(options, style);
     const RunResult result = RunImages(options, style);
@@ -101,7 +102,7 @@ ExitStatus Run(const Options& options, const report::Style& style, bool hintInWi
 }
 
 // Reports where standard output could not take everything; returns the status.
-ExitStatus Finish(ExitStatus status, const char* what) {
+records::ExitStatus Finish(records::ExitStatus status, const char* what) {
     const console::StreamResult output = console::ResultOf(console::Stream::kOutput);
     if (!output.failed) return status;
     // Like other tools, a run whose reader has gone away ends quietly.
@@ -109,18 +110,18 @@ ExitStatus Finish(ExitStatus status, const char* what) {
         report::WriteStreamError(std::string(what) + " could not be written" +
                                  (output.error ? ": " + DescribeSystemError(output.error) : ""));
     }
-    return std::max(status, kExitIncomplete);
+    return std::max(status, records::kExitIncomplete);
 }
 
 // Says what is wrong with the command line, after the banner, and how it is written;
 // returns the status. Without arguments (error empty), the usage line is the whole answer.
-ExitStatus WrongCommandLine(const std::string& error) {
+records::ExitStatus WrongCommandLine(const std::string& error) {
     const report::Style style;
     report::WriteLine(style, kBanner);
     if (!error.empty()) report::WriteError(style, error);
     report::WriteLine(style, kUsage);
     if (!error.empty()) report::WriteLine(style, kTryHelp);
-    return Finish(kExitStopped, "the listing");
+    return Finish(records::kExitStopped, "the listing");
 }
 
 // What standard output carries for the options.
@@ -167,5 +168,5 @@ int TevigrabDoubleClicked() {
     PrintHelp();
     WriteOut("");
     WriteOut("Images dropped on TEVIGRAB.exe are extracted into a folder beside each.");
-    return Finish(kExitSuccess, "the listing");
+    return Finish(records::kExitSuccess, "the listing");
 }

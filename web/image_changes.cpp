@@ -51,9 +51,9 @@ std::string RequestText(const char* field, int index) {
     return text;
 }
 
-image_edit::Request TakeRequest() {
-    image_edit::Request request;
-    request.kind = static_cast<image_edit::Kind>(RequestNumber("kind"));
+records::image_edit::Request TakeRequest() {
+    records::image_edit::Request request;
+    request.kind = static_cast<records::image_edit::Kind>(RequestNumber("kind"));
     request.disk = RequestNumber("disk");
     request.encoding = RequestNumber("japanese") ? NameEncoding::kShiftJis : NameEncoding::kStored;
     request.label = RequestText("label", -1);
@@ -65,8 +65,9 @@ image_edit::Request TakeRequest() {
     for (int at = 0; at < RequestCount("patterns"); ++at)
         request.patterns.push_back(RequestText("patterns", at));
     for (int at = 0; at < RequestCount("files"); ++at) {
-        image_edit::NewFile file{RequestText("files", at),
-                                 std::vector<std::uint8_t>(static_cast<std::size_t>(FileSize(at)))};
+        records::image_edit::NewFile file{
+            RequestText("files", at),
+            std::vector<std::uint8_t>(static_cast<std::size_t>(FileSize(at)))};
         FileBytes(at, file.bytes.data());
         request.files.push_back(std::move(file));
     }
@@ -74,10 +75,10 @@ image_edit::Request TakeRequest() {
 }
 
 // The answer: what the command would print, and the new image if it reads back as planned.
-void Answer(const std::string& path, const image_edit::Edit& edit) {
+void Answer(const std::string& path, const records::image_edit::Edit& edit) {
     std::string line;
     {
-        JsonLine json(line);
+        records::JsonLine json(line);
         if (edit.refusal) {
             json.String("refusal", *edit.refusal);
         } else {
@@ -90,8 +91,8 @@ void Answer(const std::string& path, const image_edit::Edit& edit) {
         GiveAnswer(line.c_str(), nullptr, 0);
         return;
     }
-    if (!image_edit::ReadsBackAsPlanned(edit.plan.image, edit.plan)) {
-        image_edit::Edit failed;
+    if (!records::image_edit::ReadsBackAsPlanned(edit.plan.image, edit.plan)) {
+        records::image_edit::Edit failed;
         failed.refusal = "Can't write " + path + ": it does not read back as planned";
         Answer(path, failed);
         return;
@@ -104,26 +105,26 @@ void Answer(const std::string& path, const image_edit::Edit& edit) {
 // Makes the change Module.change.request asks for to the image the page gave under path
 // (for a new image, one that path will name), and puts the answer on Module.change.
 extern "C" EMSCRIPTEN_KEEPALIVE void ChangeImage(const char* path) {
-    const image_edit::Request request = TakeRequest();
-    if (request.kind == image_edit::Kind::kCreate) {
-        Answer(path, image_edit::Create(path, request));
+    const records::image_edit::Request request = TakeRequest();
+    if (request.kind == records::image_edit::Kind::kCreate) {
+        Answer(path, records::image_edit::Create(path, request));
         return;
     }
     D88 disk;
-    image_edit::Edit edit;
+    records::image_edit::Edit edit;
     if (!disk.Open(path)) {
         records::ImageFailure failed;
         failed.path = path;
         failed.error = disk.OpenError();
         edit.refusal = records::FailureText(failed);
     } else if (disk.ImageCompressed()) {
-        edit.refusal = image_edit::CompressedRefusal(path);
+        edit.refusal = records::image_edit::CompressedRefusal(path);
     } else {
         std::vector<std::uint8_t> image(static_cast<std::size_t>(disk.ImageLength()));
         if (disk.ReadImage(0, image.data(), image.size()) != image.size()) {
             edit.refusal = "Can't read " + std::string(path);
         } else {
-            edit = image_edit::Change(path, disk, image, request);
+            edit = records::image_edit::Change(path, disk, image, request);
         }
     }
     Answer(path, edit);

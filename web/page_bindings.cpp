@@ -59,14 +59,14 @@ constexpr int kEveryItem = -2;
 // archive's own problems go to the outlet as an image's that cannot be read when told is
 // set (the page shows them in its tree; the catalogue, as the command's, has no line for
 // them). Returns the walk's exit status.
-ExitStatus WalkItem(records::ImageWalk& walk, archives::ArchiveItem& item, bool told,
-                    ArchivePlace* place) {
+records::ExitStatus WalkItem(records::ImageWalk& walk, archives::ArchiveItem& item, bool told,
+                             ArchivePlace* place) {
     if (place != nullptr) {
         place->folders = item.folders;
         place->fileName = item.fileName;
     }
     const records::ImageOrigin origin{item.archives, item.member};
-    if (!item.image && !told) return kExitStopped;
+    if (!item.image && !told) return records::kExitStopped;
     if (!item.problem.empty())
         return walk.Unreadable(archives::ItemPath(item), origin, item.problem);
     return walk.Walk(archives::ItemPath(item), std::move(item.bytes), origin);
@@ -75,13 +75,13 @@ ExitStatus WalkItem(records::ImageWalk& walk, archives::ArchiveItem& item, bool 
 // Walks the image file the page gave under path, item number item of the archive given
 // there (as ListArchive numbers them), or every item of it one after another, as WalkItem
 // walks each. Returns the walk's exit status, the worst of all with every item.
-ExitStatus WalkGiven(records::ImageWalk& walk, const std::string& path, int item, bool told,
-                     ArchivePlace* place) {
+records::ExitStatus WalkGiven(records::ImageWalk& walk, const std::string& path, int item,
+                              bool told, ArchivePlace* place) {
     if (item == kImageFile) return walk.Walk(path);
     archives::ArchiveCursor cursor(path);
     archives::ArchiveItem taken;
     if (item == kEveryItem) {
-        ExitStatus status = kExitSuccess;
+        records::ExitStatus status = records::kExitSuccess;
         while (cursor.Next(taken, true))
             status = std::max(status, WalkItem(walk, taken, told, place));
         return status;
@@ -115,7 +115,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ReadImage(const char* path, int item, int ja
     records::WalkOptions options = ListingOptions(japanese);
     Select(options, extension, pattern);
     records::ImageWalk walk(options, Areas(), outlet, nowhere);
-    ExitStatus status = WalkGiven(walk, given, item, true, &place);
+    records::ExitStatus status = WalkGiven(walk, given, item, true, &place);
     // An archive that holds no image is one the page cannot read, named as -x warns of it.
     if (item == kEveryItem && lines.empty()) {
         status = walk.Unreadable(given, {}, records::HoldsNoImageText(given));
@@ -128,12 +128,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ReadImage(const char* path, int item, int ja
 // its catalogue lines, with every checksum, in one piece. Returns the walk's exit status.
 extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int item, int japanese) {
     std::string lines;
-    catalogue::CatalogueOutlet outlet(lines);
+    records::catalogue::CatalogueOutlet outlet(lines);
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
     options.checksums = true;
     records::ImageWalk walk(options, Areas(), outlet, nowhere);
-    const ExitStatus status = WalkGiven(walk, path, item, false, nullptr);
+    const records::ExitStatus status = WalkGiven(walk, path, item, false, nullptr);
     GiveLines(lines.c_str());
     return status;
 }
@@ -153,7 +153,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int item, int j
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
     records::ImageWalk walk(options, Areas(), outlet, nowhere);
-    const ExitStatus status = WalkGiven(walk, path, item, true, nullptr);
+    const records::ExitStatus status = WalkGiven(walk, path, item, true, nullptr);
     GiveLines(lines.c_str());
     return status;
 }
@@ -168,12 +168,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int IsArchivePath(const char* path) {
 // finds in a folder.
 extern "C" EMSCRIPTEN_KEEPALIVE int IsImagePath(const char* path) {
     const std::string whole = path;
-    return IsImageName(whole.substr(NameStart(whole)));
+    return records::IsImageName(whole.substr(NameStart(whole)));
 }
 
 // True when -x, searching a folder, finds the file at path a before the one at path b.
 extern "C" EMSCRIPTEN_KEEPALIVE int FindsBefore(const char* a, const char* b) {
-    return FoundBefore(a, b);
+    return records::FoundBefore(a, b);
 }
 
 // The words of the records' messages that the worker says itself, for the worker has no core

@@ -56,7 +56,7 @@ const char* StopWord(records::Stop stop) {
 }
 
 // What the tree shows of every disk: its header's name, media and protection.
-void DiskMembers(JsonLine& line, const records::Disk& disk) {
+void DiskMembers(records::JsonLine& line, const records::Disk& disk) {
     line.String("type", "disk");
     line.Number("disk", static_cast<std::int64_t>(disk.index));
     if (!disk.headerRead) {
@@ -70,7 +70,7 @@ void DiskMembers(JsonLine& line, const records::Disk& disk) {
 }
 
 // Where an image from an archive lies, as the catalogue says it.
-void OriginMembers(JsonLine& line, const records::ImageOrigin& origin) {
+void OriginMembers(records::JsonLine& line, const records::ImageOrigin& origin) {
     if (origin.archives.empty()) return;
     line.Strings("archives", origin.archives);
     line.String("member", origin.member);
@@ -82,16 +82,16 @@ void OriginMembers(JsonLine& line, const records::ImageOrigin& origin) {
 // image is its place in the tree).
 std::string PageOutlet::ZipFolderOf(const records::Disk& disk, bool several) const {
     if (archivePlace != nullptr) {
-        return PathInside(
-            archivePlace->folder,
-            VolumeFolderNames(archivePlace->folders, archivePlace->fileName, disk.index, several));
+        return PathInside(archivePlace->folder,
+                          records::VolumeFolderNames(archivePlace->folders, archivePlace->fileName,
+                                                     disk.index, several));
     }
     const std::string tree = disk.image.substr(0, NameStart(disk.image));
-    return PathInside(tree, VolumeFolderNames({}, disk.image, disk.index, several));
+    return PathInside(tree, records::VolumeFolderNames({}, disk.image, disk.index, several));
 }
 
 void PageOutlet::ImageFailed(const records::ImageFailure& failure) {
-    JsonLine line(lines);
+    records::JsonLine line(lines);
     line.String("type", "image");
     line.String("path", failure.path);
     OriginMembers(line, failure.origin);
@@ -99,7 +99,7 @@ void PageOutlet::ImageFailed(const records::ImageFailure& failure) {
 }
 
 void PageOutlet::ImageOpened(const records::Image& image) {
-    JsonLine line(lines);
+    records::JsonLine line(lines);
     line.String("type", "image");
     line.String("path", image.path);
     OriginMembers(line, image.origin);
@@ -114,13 +114,13 @@ void PageOutlet::ImageOpened(const records::Image& image) {
 void PageOutlet::DiskWithoutVolume(const records::Disk& disk) {
     // Disk 0 of a file that holds no disk is no disk of it.
     if (disk.index >= disk.diskCount) return;
-    JsonLine line(lines);
+    records::JsonLine line(lines);
     DiskMembers(line, disk);
     if (disk.headerRead) line.String("why", records::NoVolumeText(disk));
 }
 
 void PageOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) {
-    JsonLine line(lines);
+    records::JsonLine line(lines);
     DiskMembers(line, disk);
     line.String("folder", ZipFolderOf(disk, disk.oneOfSeveral));
     // The folder of an image of several disks is the image's too, as with -x: no other
@@ -144,7 +144,7 @@ void PageOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) 
 }
 
 void PageOutlet::VolumeEnds(const records::Disk& disk, const records::VolumeEnd&) {
-    JsonLine line(lines);
+    records::JsonLine line(lines);
     line.String("type", "volume_end");
     line.Number("disk", static_cast<std::int64_t>(disk.index));
     line.Number("damaged_files", damagedFiles);
@@ -158,7 +158,7 @@ void PageOutlet::FileDone(const records::File& file, const records::Outcome&) {
     if (file.damage.unread > 0) ++unreadFiles;
     if (fileBytes) fileBytes(file.disk.index, file.entry.number, file.bytes, file.count);
     if (!files) return;
-    JsonLine line(lines);
+    records::JsonLine line(lines);
     line.String("type", "file");
     line.Number("disk", static_cast<std::int64_t>(file.disk.index));
     line.Number("number", static_cast<std::int64_t>(file.entry.number));
@@ -175,7 +175,7 @@ void PageOutlet::FileDone(const records::File& file, const records::Outcome&) {
 void PageOutlet::ImageEnds(const std::string&, const records::ImageEnd& end) {
     // An image that could not be opened says why in its own line.
     if (end.stop == records::Stop::kNone || end.stop == records::Stop::kNotOpened) return;
-    JsonLine line(lines);
+    records::JsonLine line(lines);
     line.String("type", "image_end");
     line.String("stop", StopWord(end.stop));
 }
