@@ -225,13 +225,25 @@ function libarchiveKind(type, hardLink) {
 }
 
 // An archive read by libarchive (libarchive-wasm's module, as its wrapper gives it), a copy
-// of bytes held in its memory; null when it is none libarchive reads.
-function libarchiveArchive(library, bytes) {
+// of source's bytes held in its memory; null when it is none libarchive reads. What
+// source.read throws goes to the caller.
+function libarchiveArchive(library, source) {
   const module = library.module;
-  const held = module._malloc(Math.max(bytes.length, 1));
+  const held = module._malloc(Math.max(source.length, 1));
   if (held === 0) return null;
-  module.HEAPU8.set(bytes, held);
-  const reading = module._archive_read_new_memory(held, bytes.length, 0);
+  // Copied a part at a time, so that no more than a part is held twice; a source that
+  // ends early (a file cut short since) ends the archive there.
+  let length = 0;
+  try {
+    for (let part = null; length < source.length && part?.length !== 0; length += part.length) {
+      part = source.read(length, Math.min(kLibarchivePart, source.length - length));
+      module.HEAPU8.set(part, held + length);
+    }
+  } catch (error) {
+    module._free(held);
+    throw error;
+  }
+  const reading = module._archive_read_new_memory(held, length, 0);
   if (reading === 0) {
     module._free(held);
     return null;
@@ -309,7 +321,7 @@ export function Archives(given, library, largest) {
       archive = zipArchive(source);
     } else {
       if (source.length > largest) return kTooLong;
-      archive = libarchiveArchive(library(), source.read(0, source.length));
+      archive = libarchiveArchive(library(), source);
     }
     if (!archive) return kUnknownFormat;
     open.set(numbers, archive);

@@ -17,7 +17,7 @@ import {
 const makeArchive = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'tests/support/make_archive.py');
 const folder = freshFolder('archives');
 const fixtures = makeFixtures(folder);
-const [sample, , twoDisks] = fixtures;
+const [sample, full, twoDisks] = fixtures;
 const packed = fixtures[8];
 after(() => rmSync(folder, { recursive: true, force: true }));
 
@@ -69,7 +69,8 @@ describe('archives', () => {
       archive('7z', 'set.7z', { ...titles, 'titles/inner.zip': inner }),
       archive('lzh', 'set.lzh', asciiTitles),
       archive('tar.gz', 'set.tar.gz', titles),
-      archive('tar-cp932', 'cp932.tar', titles),
+      // Larger than the parts an archive is copied into libarchive's memory in.
+      archive('tar-cp932', 'cp932.tar', { ...titles, 'Full/full.d88': full }),
     );
     rmSync(inner);
     opened = await openPage();
@@ -82,8 +83,8 @@ describe('archives', () => {
     assert.equal(native.status, 0, native.err);
     const expected = records(native.out);
     const imagePaths = expected.filter((record) => record.type === 'image').map((record) => record.path);
-    // 3 images in each archive, one more inside the zip and the 7z's inner.zip.
-    assert.equal(imagePaths.length, 9 * 3 + 2);
+    // 3 images in each archive, one more inside the zip, the 7z's inner.zip and the tar.
+    assert.equal(imagePaths.length, 9 * 3 + 3);
     await pick(opened.page, 'pick-files', given, imagePaths.length);
     assert.deepEqual((await shownImages(opened.page)).map(([path]) => path), imagePaths);
     for (const name of ['cp932.zip', 'set.7z', 'set.tar.gz', 'cp932.tar']) assert.ok(imagePaths.includes(`${name}: ゲーム/二枚.D88`), name);
