@@ -1,7 +1,33 @@
 // The words of the errors, warnings and notes that every outlet and the page share.
 #include "records/messages.h"
 
+#include <cstdio>
+#include <vector>
+
 namespace records {
+namespace {
+
+// The statuses as the warnings show them: two upper-case hexadecimal digits each.
+std::string StatusList(const std::vector<std::uint8_t>& statuses) {
+    std::string list;
+    for (const std::uint8_t status : statuses) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", status);
+        list += (list.empty() ? "" : ", ") + std::string(digits);
+    }
+    return list;
+}
+
+// "holds 2 disks (0 and 1)": what the image holds, for a disk asked for that it lacks.
+std::string DisksHeld(int count) {
+    if (count == 0) return "holds no disk";
+    if (count == 1) return "holds 1 disk (0)";
+    const std::string last = std::to_string(count - 1);
+    return "holds " + std::to_string(count) + " disks (0 " + (count == 2 ? "and " : "to ") + last +
+           ")";
+}
+
+}  // namespace
 
 std::string ProblemText(D88::ImageProblem problem) {
     switch (problem) {
@@ -103,6 +129,82 @@ std::string FolderUsedText(const std::string& folder, const std::string& other) 
 
 std::string InsideArchiveRefusal(const std::string& path) {
     return "Can't write " + path + ": it is inside an archive; take the image out of it first";
+}
+
+std::string FolderFailureText(bool making, const std::string& path, const std::string& reason) {
+    return std::string(making ? "Can't create directory " : "Can't open directory ") +
+           (path.empty() ? "." : path) + ": " + reason;
+}
+
+std::string BrokenLinkText(const std::string& path, const std::string& reason) {
+    return path + " is a link that reaches no file: " + reason;
+}
+
+std::string FolderHint(const std::string& path) {
+    return "hint: -x reads the images in a folder (TEVIGRAB -x " + path + ")";
+}
+
+std::string NoSuchDiskText(const Image& image) {
+    return image.path + " " + DisksHeld(image.diskCount);
+}
+
+std::string NoD88ImageNote(const std::string& path, D88::ImageProblem problem) {
+    return path + " is no D88 image: " + ProblemText(problem);
+}
+
+std::string NoDiskHoldsVolumeText() { return "no disk holds a TEVI-DOS volume"; }
+
+std::string UnreadBytesText(const File& file, bool test) {
+    const FileDamage& damage = file.damage;
+    const std::string unread = ": " + std::to_string(damage.unread) + " of " +
+                               std::to_string(file.entry.size) + " bytes could not be read";
+    // A check writes nothing: it says what extraction would do.
+    if (damage.written < file.entry.size) {
+        return unread + ", the file " + (test ? "would be" : "is") + " cut short after " +
+               std::to_string(damage.written) + " bytes at the end of the data buffer";
+    }
+    return unread + (test ? " and would be written as zeros" : " and are written as zeros");
+}
+
+std::string DamagedBytesText(const File& file) {
+    return ": " + std::to_string(file.damage.damaged.bytes) + " of " +
+           std::to_string(file.entry.size) +
+           " bytes come from sectors the image marks as damaged (status " +
+           StatusList(file.damage.damaged.statuses) + ")";
+}
+
+std::string NamedLikeAFolderText(const tevidos::DirEntry& entry) {
+    return "the name " + entry.name + '.' + entry.extension +
+           " is a folder's on every system: the file is named ";
+}
+
+std::string KeptAsAskedText() { return " exists, kept as it is"; }
+
+std::string KeptForLackText(const File& file) {
+    return ": kept the existing file; the new copy would miss " +
+           std::to_string(file.damage.unread) + " bytes";
+}
+
+std::string ReplacedText(int replacedBy) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", replacedBy);
+    return ": file " + std::string(number) + " of the same name replaces it";
+}
+
+std::string NotRemovedText(const Outcome& outcome) {
+    return "could not remove " + outcome.left + ": " + outcome.leftReason;
+}
+
+std::string UnmatchedText(const std::string& unmatched) { return "no file matches " + unmatched; }
+
+std::string DirectoryIncompleteText(const Disk& disk) {
+    return "the directory is incomplete: record " + std::to_string(disk.entries + 1) +
+           " could not be read";
+}
+
+std::string DirectoryDamagedText(const Disk& disk) {
+    return "the directory comes from sectors the image marks as damaged (status " +
+           StatusList(disk.directoryDamage.statuses) + ")";
 }
 
 }  // namespace records

@@ -50,4 +50,55 @@ std::string FolderUsedText(const std::string& folder, const std::string& other);
 // back into.
 std::string InsideArchiveRefusal(const std::string& path);
 
+// "Can't open directory PATH: REASON", or with making "Can't create directory PATH: REASON";
+// the current directory is ".".
+std::string FolderFailureText(bool making, const std::string& path, const std::string& reason);
+
+// "PATH is a link that reaches no file: REASON": a link named as an image in a folder given.
+std::string BrokenLinkText(const std::string& path, const std::string& reason);
+
+// The hint after the error of a folder given as an image: -x reads the images in it.
+std::string FolderHint(const std::string& path);
+
+// "IMAGE holds 2 disks (0 and 1)": the image that lacks the disk asked for.
+std::string NoSuchDiskText(const Image& image);
+
+// "IMAGE is no D88 image: WHY": the note of a file that is no D88 image, apart from its line.
+std::string NoD88ImageNote(const std::string& path, D88::ImageProblem problem);
+
+// "no disk holds a TEVI-DOS volume", after the path of an image of several disks.
+std::string NoDiskHoldsVolumeText();
+
+// The words after a file's name on the warning of its bytes that no sector gave: what
+// becomes of them, or with test what would.
+std::string UnreadBytesText(const File& file, bool test);
+
+// The words after a file's name on the warning of its bytes from damaged sectors.
+std::string DamagedBytesText(const File& file);
+
+// The words before a file's name whose own name is a folder's on every system ("." or "..").
+std::string NamedLikeAFolderText(const tevidos::DirEntry& entry);
+
+// The words after a file's name that -k kept the file of that name.
+std::string KeptAsAskedText();
+
+// The words after a file's name whose copy lacks bytes, so that the file there was kept.
+std::string KeptForLackText(const File& file);
+
+// The words after a file's name that a later file of the volume, numbered replacedBy, takes
+// its name.
+std::string ReplacedText(int replacedBy);
+
+// "could not remove LEFT: REASON": a file the folder had to leave (see Outcome::left).
+std::string NotRemovedText(const Outcome& outcome);
+
+// "no file matches WORDS": an extension or pattern that took no file of the volume.
+std::string UnmatchedText(const std::string& unmatched);
+
+// The warning of a directory that could not be read to its end.
+std::string DirectoryIncompleteText(const Disk& disk);
+
+// The warning of a directory that comes from sectors the image marks as damaged.
+std::string DirectoryDamagedText(const Disk& disk);
+
 }  // namespace records

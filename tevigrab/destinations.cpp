@@ -35,8 +35,7 @@ std::string FolderErrorText(const OpenedFolder& opened) {
     const std::string reason = opened.failure == FolderFailure::kSymbolicLink
                                    ? "it is a symbolic link"
                                    : DescribeSystemError(opened.error);
-    return std::string(opened.making ? "Can't create directory " : "Can't open directory ") +
-           (opened.path.empty() ? "." : opened.path) + ": " + reason;
+    return records::FolderFailureText(opened.making, opened.path, reason);
 }
 
 }  // namespace

@@ -17,17 +17,6 @@ constexpr std::size_t kDiskNameColumns = D88::kDiskNameLength;
 
 constexpr char kDiskListHeader[] = "disk name             media protected TEVI-DOS free";
 
-// The statuses as the warnings show them: two upper-case hexadecimal digits each.
-std::string StatusList(const std::vector<std::uint8_t>& statuses) {
-    std::string list;
-    for (const std::uint8_t status : statuses) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", status);
-        list += (list.empty() ? "" : ", ") + std::string(digits);
-    }
-    return list;
-}
-
 // True when a name left as stored holds bytes a UTF-8 terminal cannot show as the disk
 // meant them.
 bool HasHighBytes(const std::string& name) {
@@ -38,15 +27,6 @@ bool HasHighBytes(const std::string& name) {
 }
 
 const char* YesNo(bool yes) { return yes ? "yes" : "no"; }
-
-// "holds 2 disks (0 and 1)": what the image holds, for a disk asked for that it lacks.
-std::string DisksHeld(int count) {
-    if (count == 0) return "holds no disk";
-    if (count == 1) return "holds 1 disk (0)";
-    const std::string last = std::to_string(count - 1);
-    return "holds " + std::to_string(count) + " disks (0 " + (count == 2 ? "and " : "to ") + last +
-           ")";
-}
 
 // Appends name, then spaces up to columns terminal columns.
 void AppendPadded(std::string& text, console::Stream stream, const std::string& name,
@@ -119,7 +99,7 @@ void ReportOutlet::BeforeDisk() {
 }
 
 void ReportOutlet::FolderUnread(const std::string& path, const std::string& reason) {
-    Error("Can't open directory " + path + ": " + reason);
+    Error(records::FolderFailureText(false, path, reason));
 }
 
 void ReportOutlet::FolderWithoutImages(const std::string& path) {
@@ -127,7 +107,7 @@ void ReportOutlet::FolderWithoutImages(const std::string& path) {
 }
 
 void ReportOutlet::BrokenLink(const std::string& path, const std::string& reason) {
-    Warning(path + " is a link that reaches no file: " + reason);
+    Warning(records::BrokenLinkText(path, reason));
 }
 
 void ReportOutlet::ArchiveUnread(const std::string& line) { Error(line); }
@@ -146,8 +126,7 @@ void ReportOutlet::ImageFailed(const records::ImageFailure& failure) {
     Error(records::FailureText(failure));
     // With -x a folder given is searched; without, it may have been meant so.
     if (failure.error.folder && !style.eachImage) {
-        console::AppendText(
-            text, "hint: -x reads the images in a folder (TEVIGRAB -x " + failure.path + ")");
+        console::AppendText(text, records::FolderHint(failure.path));
         text += '\n';
     }
 }
@@ -170,7 +149,7 @@ void ReportOutlet::NoImage(const std::string& path) {
 }
 
 void ReportOutlet::NoSuchDisk(const records::Image& image, int) {
-    Error(image.path + " " + DisksHeld(image.diskCount));
+    Error(records::NoSuchDiskText(image));
 }
 
 void ReportOutlet::DisksStart(const records::Image& image) {
@@ -260,38 +239,19 @@ void ReportOutlet::FileStarts(const records::File& file) {
 }
 
 bool ReportOutlet::WarnOfDamage(const records::File& file) {
-    const records::FileDamage& damage = file.damage;
-    const std::string size = std::to_string(file.entry.size);
-    if (damage.unread > 0) {
-        const std::string unread =
-            ": " + std::to_string(damage.unread) + " of " + size + " bytes could not be read";
-        // A check writes nothing: it says what extraction would do.
-        const char* const would = style.test ? "would be" : "is";
-        const char* const zeros =
-            style.test ? " and would be written as zeros" : " and are written as zeros";
-        FileProblem("warning", file, "",
-                    damage.written < file.entry.size
-                        ? unread + ", the file " + would + " cut short after " +
-                              std::to_string(damage.written) +
-                              " bytes at the end of the data buffer"
-                        : unread + zeros);
+    if (file.damage.unread > 0) {
+        FileProblem("warning", file, "", records::UnreadBytesText(file, style.test));
     }
-    if (damage.damaged.bytes > 0) {
-        FileProblem("warning", file, "",
-                    ": " + std::to_string(damage.damaged.bytes) + " of " + size +
-                        " bytes come from sectors the image marks as damaged (status " +
-                        StatusList(damage.damaged.statuses) + ")");
+    if (file.damage.damaged.bytes > 0) {
+        FileProblem("warning", file, "", records::DamagedBytesText(file));
     }
-    return damage.Any();
+    return file.damage.Any();
 }
 
 void ReportOutlet::FileDone(const records::File& file, const records::Outcome& outcome) {
     bool warned = false;
     if (tevidos::NamedLikeAFolder(file.entry)) {
-        FileProblem("warning", file,
-                    "the name " + file.entry.name + '.' + file.entry.extension +
-                        " is a folder's on every system: the file is named ",
-                    "");
+        FileProblem("warning", file, records::NamedLikeAFolderText(file.entry), "");
         warned = true;
     }
     switch (outcome.result) {
@@ -308,11 +268,9 @@ void ReportOutlet::FileDone(const records::File& file, const records::Outcome& o
         case records::Result::kKept:
             ++counts.kept;
             if (outcome.keptAsAsked) {
-                FileProblem("warning", file, "", " exists, kept as it is");
+                FileProblem("warning", file, "", records::KeptAsAskedText());
             } else {
-                FileProblem("warning", file, "",
-                            ": kept the existing file; the new copy would miss " +
-                                std::to_string(file.damage.unread) + " bytes");
+                FileProblem("warning", file, "", records::KeptForLackText(file));
                 warned = true;
             }
             break;
@@ -331,32 +289,26 @@ void ReportOutlet::FileDone(const records::File& file, const records::Outcome& o
         case records::Result::kReplaced:
             // Said once for each name; the file that takes the name is counted as it ends.
             if (!outcome.replacedBefore) {
-                char number[8];
-                std::snprintf(number, sizeof number, "%03d", outcome.replacedBy);
-                FileProblem("warning", file, "",
-                            ": file " + std::string(number) + " of the same name replaces it");
+                FileProblem("warning", file, "", records::ReplacedText(outcome.replacedBy));
                 warned = true;
             }
             break;
     }
     if (!outcome.left.empty()) {
-        Warning(About(file.disk) + "could not remove " + outcome.left + ": " + outcome.leftReason);
+        Warning(About(file.disk) + records::NotRemovedText(outcome));
     }
     if (warned) ++counts.withWarnings;
 }
 
 void ReportOutlet::VolumeEnds(const records::Disk& disk, const records::VolumeEnd& end) {
     for (const std::string& unmatched : end.unmatched) {
-        Warning(About(disk) + "no file matches " + unmatched);
+        Warning(About(disk) + records::UnmatchedText(unmatched));
     }
     if (!disk.directoryComplete) {
-        Warning(About(disk) + "the directory is incomplete: record " +
-                std::to_string(disk.entries + 1) + " could not be read");
+        Warning(About(disk) + records::DirectoryIncompleteText(disk));
     }
     if (disk.directoryDamage.bytes > 0) {
-        Warning(About(disk) +
-                "the directory comes from sectors the image marks as damaged (status " +
-                StatusList(disk.directoryDamage.statuses) + ")");
+        Warning(About(disk) + records::DirectoryDamagedText(disk));
     }
     if (end.readError) Error(records::ReadFailureText(disk, end.readError));
     Line("");
@@ -372,10 +324,10 @@ void ReportOutlet::ImageEnds(const std::string& path, const records::ImageEnd& e
             Error(path + ": " + records::NotTeviDosText());
         }
     } else if (end.stop == records::Stop::kNoDiskHoldsVolume) {
-        Error(path + ": no disk holds a TEVI-DOS volume");
+        Error(path + ": " + records::NoDiskHoldsVolumeText());
     }
     // The line the run has always given stays as it is; why follows apart from it.
-    if (noD88 && !reasonTold) Note(path + " is no D88 image: " + records::ProblemText(problem));
+    if (noD88 && !reasonTold) Note(records::NoD88ImageNote(path, problem));
 }
 
 void WriteLine(const Style& style, std::string_view line, bool always) {
