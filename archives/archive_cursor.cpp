@@ -172,7 +172,7 @@ bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, MemoryShare share) {
             continue;
         }
         // A backslash separates, as Windows archivers write it, shown as every system shows it.
-        std::string text = ControlFreeText(MemberText(member.storedName));
+        std::string text = tevidos::ControlFreeText(MemberText(member.storedName));
         std::replace(text.begin(), text.end(), '\\', '/');
         level.lastMember = text;
         std::vector<std::string> names = MemberNames(MemberText(member.storedName));

@@ -41,16 +41,16 @@ std::string ArchiveFolderName(const std::string& archivePath) {
     const std::string name = archivePath.substr(NameStart(archivePath));
     const std::size_t extension = ExtensionLength(name);
     std::string stem = name.substr(0, name.size() - extension);
-    if (extension > 0 && !stem.empty() && HoldsAsNamed(stem)) return stem;
+    if (extension > 0 && !stem.empty() && tevidos::HoldsAsNamed(stem)) return stem;
     std::string whole = name + ".files";
     // A device name stays one whatever follows its dot.
-    if (!HoldsAsNamed(whole)) whole.insert(0, 1, '_');
+    if (!tevidos::HoldsAsNamed(whole)) whole.insert(0, 1, '_');
     return whole;
 }
 
 std::string MemberText(std::string_view storedName) {
     if (IsValidUtf8(storedName)) return std::string(storedName);
-    return shift_jis::ToUtf8(storedName);
+    return tevidos::shift_jis::ToUtf8(storedName);
 }
 
 std::vector<std::string> MemberNames(const std::string& memberText) {
@@ -68,10 +68,10 @@ std::vector<std::string> MemberNames(const std::string& memberText) {
 }
 
 std::string SafeMemberName(const std::string& name) {
-    std::string safe = SafeFileName(name, NameEncoding::kShiftJis);
-    if (HoldsAsNamed(safe)) return safe;
+    std::string safe = tevidos::SafeFileName(name, tevidos::NameEncoding::kShiftJis);
+    if (tevidos::HoldsAsNamed(safe)) return safe;
     safe += ".files";
-    if (!HoldsAsNamed(safe)) safe.insert(0, 1, '_');
+    if (!tevidos::HoldsAsNamed(safe)) safe.insert(0, 1, '_');
     return safe;
 }
 

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.listDisks = mode == 2;
         options.listedDirectories = mode == 3 || mode == 2;
         options.checksums = mode == 3;
-        options.encoding = mode == 1 ? NameEncoding::kShiftJis : NameEncoding::kStored;
+        options.encoding =
+            mode == 1 ? tevidos::NameEncoding::kShiftJis : tevidos::NameEncoding::kStored;
         if (mode == 1) options.patterns = {"*.[b-t]??", "\x83*"};
         report::Style style;
         style.eachImage = options.everyDisk;

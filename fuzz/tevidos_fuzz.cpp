@@ -45,7 +45,7 @@ void CheckName(const tevidos::DirEntry& entry) {
             "the listed extension ends the output name, as long as the one stored");
 
     // The Windows build's rules, which cannot be fuzzed there, on the same record.
-    const std::string windowsName = WindowsFileName(entry.name + '.' + entry.extension);
+    const std::string windowsName = tevidos::WindowsFileName(entry.name + '.' + entry.extension);
     Require(!HasControlByte(windowsName) &&
                 windowsName.find_first_of("/\\:<>\"|?*") == std::string::npos,
             "no Windows name holds a separator, a control byte or a character Windows refuses");
@@ -69,16 +69,16 @@ void CheckDamage(const tevidos::AreaCoverage& read, std::uint64_t begin, std::ui
 // the same rules.
 void CheckShiftJisNames(const tevidos::Directory& stored) {
     tevidos::Directory decoded = stored;
-    tevidos::DecodeNames(decoded, NameEncoding::kShiftJis);
+    tevidos::DecodeNames(decoded, tevidos::NameEncoding::kShiftJis);
     for (std::size_t i = 0; i < decoded.entries.size(); ++i) {
         const tevidos::DirEntry& before = stored.entries[i];
         const tevidos::DirEntry& after = decoded.entries[i];
-        Require(shift_jis::Columns(after.name) == before.name.size() &&
-                    shift_jis::Columns(after.extension) == before.extension.size(),
+        Require(tevidos::shift_jis::Columns(after.name) == before.name.size() &&
+                    tevidos::shift_jis::Columns(after.extension) == before.extension.size(),
                 "a decoded name takes one column for each of its bytes on the disk");
         CheckName(after);
         const std::size_t width = before.name.size() + 1 + before.extension.size();
-        Require(shift_jis::Columns(tevidos::OutputName(after)) == width,
+        Require(tevidos::shift_jis::Columns(tevidos::OutputName(after)) == width,
                 "the output name keeps the width of the name, the dot and the extension");
     }
 }
@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     disk.Open(std::vector<std::uint8_t>(data, data + size));
     disk.SelectDisk(0);
     const auto system = ZeroedBuffer(tevidos::kSystemAreaSize);
-    const SystemAreaRead systemArea = ReadSystemArea(disk, system.get());
+    const tevidos::SystemAreaRead systemArea = tevidos::ReadSystemArea(disk, system.get());
     if (!systemArea.teviDos) return 0;
     const tevidos::AreaCoverage& systemRead = systemArea.coverage;
     const auto buffer = ZeroedBuffer(tevidos::kDataBufferSize);
     const tevidos::AreaCoverage dataRead =
-        ReadArea(disk, tevidos::kDataAreaStart, buffer.get(), tevidos::kDataAreaSize);
+        tevidos::ReadArea(disk, tevidos::kDataAreaStart, buffer.get(), tevidos::kDataAreaSize);
 
     const tevidos::Directory directory = tevidos::ReadDirectory(system.get(), systemRead);
     Require(directory.entries.size() <= tevidos::kMaxRecords, "at most 318 records are walked");

@@ -39,7 +39,7 @@ bool WholeAndSound(const tevidos::AreaCoverage& coverage, std::size_t length) {
 template <typename ReadData>
 std::optional<std::string> ReadVolume(D88& disk, std::uint8_t* system, ReadData readData,
                                       tevidos::Directory& directory) {
-    const SystemAreaRead systemRead = ReadSystemArea(disk, system);
+    const tevidos::SystemAreaRead systemRead = tevidos::ReadSystemArea(disk, system);
     if (!systemRead.teviDos) return "it holds no TEVI-DOS volume";
     const tevidos::AreaCoverage data = readData();
     // Writing over such sectors would spread what they lack, or hide that they lack it.
@@ -64,12 +64,16 @@ std::optional<std::string> ReadVolume(D88& disk, std::uint8_t* system, ReadData 
 std::optional<std::string> ReadVolume(D88& disk, Areas& areas, tevidos::Directory& directory) {
     return ReadVolume(
         disk, areas.system.data(),
-        [&] { return ReadArea(disk, tevidos::kDataAreaStart, areas.data.data(), kDataAreaSize); },
+        [&] {
+            return tevidos::ReadArea(disk, tevidos::kDataAreaStart, areas.data.data(),
+                                     kDataAreaSize);
+        },
         directory);
 }
 
 // The record name for a name given; why not, as an error line says it, when it has none.
-std::optional<tevidos::StoredName> StoredNameOf(const std::string& name, NameEncoding encoding,
+std::optional<tevidos::StoredName> StoredNameOf(const std::string& name,
+                                                tevidos::NameEncoding encoding,
                                                 std::string& problem) {
     const tevidos::NameStored stored = tevidos::StoreName(name, encoding);
     if (!stored.stored) problem = "the name " + name + " " + stored.problem;
@@ -205,9 +209,10 @@ void Compose(const std::string& imageName, D88& disk, const tevidos::Directory& 
     }
     plan.volume.Compose(plan.areas.system.data(), plan.areas.data.data());
     D88Writer writer(disk, plan.image);
-    if (!WriteArea(disk, writer, tevidos::kSystemAreaStart, plan.areas.system.data(),
-                   kSystemAreaSize) ||
-        !WriteArea(disk, writer, tevidos::kDataAreaStart, plan.areas.data.data(), kDataAreaSize)) {
+    if (!tevidos::WriteArea(disk, writer, tevidos::kSystemAreaStart, plan.areas.system.data(),
+                            kSystemAreaSize) ||
+        !tevidos::WriteArea(disk, writer, tevidos::kDataAreaStart, plan.areas.data.data(),
+                            kDataAreaSize)) {
         edit.refusal =
             "Can't write " + imageName + ": a sector of the volume cannot take its bytes";
     }
@@ -253,7 +258,7 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
         return edit;
     }
     if (disk.Problem() != D88::ImageProblem::kNone) {
-        edit.refusal = cannot + records::NotD88ImageText(disk.Problem());
+        edit.refusal = cannot + NotD88ImageText(disk.Problem());
         return edit;
     }
     edit.plan.disk = request.disk;
@@ -297,8 +302,8 @@ bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& p
     // The data area is compared as it is read, with no copy of it held.
     bool dataAsPlanned = false;
     const auto compareData = [&] {
-        return CompareArea(disk, tevidos::kDataAreaStart, plan.areas.data.data(), kDataAreaSize,
-                           dataAsPlanned);
+        return tevidos::CompareArea(disk, tevidos::kDataAreaStart, plan.areas.data.data(),
+                                    kDataAreaSize, dataAsPlanned);
     };
     if (ReadVolume(disk, system.data(), compareData, directory)) return false;
     if (system != plan.areas.system || !dataAsPlanned) return false;

@@ -34,12 +34,13 @@ struct NewFile {
 // What to change.
 struct Request {
     Kind kind = Kind::kAppend;
-    int disk = 0;                                   // the disk of the image whose volume changes
-    NameEncoding encoding = NameEncoding::kStored;  // of the names given and on the disk
-    std::string label;                              // kCreate: the disk's name
-    bool keepOld = false;           // kAppend: a file of a name the disk holds is not added
-    bool ignoreProtection = false;  // a disk marked write-protected is changed all the same
-    std::vector<NewFile> files;     // kCreate, kAppend
+    int disk = 0;  // the disk of the image whose volume changes
+    tevidos::NameEncoding encoding =
+        tevidos::NameEncoding::kStored;  // of the names given and on the disk
+    std::string label;                   // kCreate: the disk's name
+    bool keepOld = false;                // kAppend: a file of a name the disk holds is not added
+    bool ignoreProtection = false;       // a disk marked write-protected is changed all the same
+    std::vector<NewFile> files;          // kCreate, kAppend
     // kDelete: the names of the files, matched as patterns are; kRename: the old name and
     // the new one.
     std::vector<std::string> names;

@@ -29,10 +29,10 @@ std::string FolderNameOf(const std::string& imagePath) {
     const std::size_t dot = stem.rfind('.');
     // A name that begins with its only dot has no extension to take away.
     if (dot != std::string::npos && dot > 0) stem.resize(dot);
-    if (dot != std::string::npos && dot > 0 && HoldsAsNamed(stem)) return stem;
+    if (dot != std::string::npos && dot > 0 && tevidos::HoldsAsNamed(stem)) return stem;
     std::string whole = name + ".files";
     // A device name stays one whatever follows its dot.
-    if (!HoldsAsNamed(whole)) whole.insert(0, 1, '_');
+    if (!tevidos::HoldsAsNamed(whole)) whole.insert(0, 1, '_');
     return whole;
 }
 

@@ -58,11 +58,11 @@ std::vector<int> LastOfTheirNames(const std::vector<const tevidos::DirEntry*>& t
     std::map<std::string, int> lastByName;
     for (const tevidos::DirEntry* entry : taken) {
         lasts.push_back(entry->number);
-        if (named) lastByName[FileNameKey(tevidos::OutputName(*entry))] = entry->number;
+        if (named) lastByName[tevidos::FileNameKey(tevidos::OutputName(*entry))] = entry->number;
     }
     if (!named) return lasts;
     for (std::size_t at = 0; at < taken.size(); ++at) {
-        lasts[at] = lastByName[FileNameKey(tevidos::OutputName(*taken[at]))];
+        lasts[at] = lastByName[tevidos::FileNameKey(tevidos::OutputName(*taken[at]))];
     }
     return lasts;
 }
@@ -257,11 +257,11 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
         disk.readError = NewReadError(image);
         return disk;
     }
-    disk.name = NameText(image.DiskName(), options.encoding);
+    disk.name = tevidos::NameText(image.DiskName(), options.encoding);
     disk.encoding = options.encoding;
     disk.mediaType = image.MediaType();
     disk.writeProtected = image.WriteProtect() != 0;
-    const SystemAreaRead systemRead = ReadSystemArea(image, buffers.system);
+    const tevidos::SystemAreaRead systemRead = tevidos::ReadSystemArea(image, buffers.system);
     disk.systemRead = systemRead.coverage;
     if (!systemRead.teviDos) {
         const bool signatureRead = systemRead.coverage.BytesRead(0, tevidos::kSignature.size()) ==
@@ -286,7 +286,7 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
     // The disks of the image were all read before this one: it is selected again.
     image.SelectDisk(disk.index);
     disk.dataRead = std::make_shared<const tevidos::AreaCoverage>(
-        ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize));
+        tevidos::ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize));
     const tevidos::AreaCoverage& dataRead = *disk.dataRead;
     const SystemError readError = NewReadError(image);
     const std::vector<Checksums> sums =

@@ -23,7 +23,7 @@ struct WalkOptions {
     bool listDisks = false;   // list the disks instead of reading their volumes (--disks)
     // With listDisks, each volume's directory is read too, for whether it is whole.
     bool listedDirectories = false;
-    NameEncoding encoding = NameEncoding::kStored;
+    tevidos::NameEncoding encoding = tevidos::NameEncoding::kStored;
     std::optional<std::string> extension;  // only the files of this extension
     std::vector<std::string> patterns;     // only the files whose name matches one of these
     bool checksums = false;  // the whole image's and every file's checksums, for the catalogue

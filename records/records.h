@@ -71,7 +71,7 @@ struct Disk {
     bool oneOfSeveral = false;
     bool headerRead = false;
     std::string name;  // from the header, read in encoding
-    NameEncoding encoding = NameEncoding::kStored;
+    tevidos::NameEncoding encoding = tevidos::NameEncoding::kStored;
     int mediaType = -1;
     bool writeProtected = false;
     std::optional<NoVolume> noVolume;  // empty: it holds a TEVI-DOS volume
@@ -106,7 +106,7 @@ struct File {
     const Disk& disk;
     const tevidos::DirEntry& entry;  // its number, stored name, place and size
     std::string name;                // the name it is written under, read in the encoding
-    NameEncoding encoding;
+    tevidos::NameEncoding encoding;
     FileDamage damage;
     const std::uint8_t* bytes;  // valid while the outlets and the destination see the record
     std::size_t count;

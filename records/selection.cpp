@@ -6,7 +6,7 @@
 namespace records {
 
 Selection::Selection(std::optional<std::string> wantedExtension, std::vector<std::string> wanted,
-                     NameEncoding names)
+                     tevidos::NameEncoding names)
     : extension(std::move(wantedExtension)),
       patterns(std::move(wanted)),
       matchers(patterns.begin(), patterns.end()),
@@ -15,13 +15,14 @@ Selection::Selection(std::optional<std::string> wantedExtension, std::vector<std
 
 bool Selection::Takes(const tevidos::DirEntry& entry) {
     // Compared as listed: the extension in the output name, as this system shows it.
-    if (extension && !tevidos::SameExtension(NameAsText(tevidos::ListedExtension(entry), encoding),
-                                             *extension)) {
+    if (extension &&
+        !tevidos::SameExtension(tevidos::NameAsText(tevidos::ListedExtension(entry), encoding),
+                                *extension)) {
         return false;
     }
     if (!patterns.empty()) {
         // Matched as listed: the output name, decoded with -j, as this system shows it.
-        const std::string name = NameAsText(tevidos::OutputName(entry), encoding);
+        const std::string name = tevidos::NameAsText(tevidos::OutputName(entry), encoding);
         bool matched = false;
         for (std::size_t i = 0; i < patterns.size(); ++i) {
             if (matchers[i].Matches(name)) matched = patternTook[i] = true;

@@ -17,7 +17,7 @@ class Selection {
     // Takes every file of extension (if given) whose output name matches one of patterns
     // (if any are given), names read in encoding.
     Selection(std::optional<std::string> extension, std::vector<std::string> patterns,
-              NameEncoding encoding);
+              tevidos::NameEncoding encoding);
 
     // True when the entry is taken; notes what took it.
     bool Takes(const tevidos::DirEntry& entry);
@@ -31,7 +31,7 @@ class Selection {
     std::optional<std::string> extension;
     std::vector<std::string> patterns;
     std::vector<NamePattern> matchers;  // the patterns read, by pattern
-    NameEncoding encoding;
+    tevidos::NameEncoding encoding;
     std::vector<bool> patternTook;  // by pattern: some file matched it (and the extension)
     bool tookAny = false;
 };

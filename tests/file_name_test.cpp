@@ -20,7 +20,7 @@ void PrintTo(const WindowsNameCase& testCase, std::ostream* os) { *os << testCas
 class WindowsName : public testing::TestWithParam<WindowsNameCase> {};
 
 TEST_P(WindowsName, HoldsNoForbiddenCharacterAndNamesNoDevice) {
-    EXPECT_EQ(WindowsFileName(GetParam().name), GetParam().written);
+    EXPECT_EQ(tevidos::WindowsFileName(GetParam().name), GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +70,7 @@ void PrintTo(const ShiftJisNameCase& testCase, std::ostream* os) { *os << testCa
 class ShiftJisName : public testing::TestWithParam<ShiftJisNameCase> {};
 
 TEST_P(ShiftJisName, KeepsTheSecondBytesOfItsCharacters) {
-    EXPECT_EQ(ShiftJisFileName(GetParam().name), GetParam().written);
+    EXPECT_EQ(tevidos::ShiftJisFileName(GetParam().name), GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +107,7 @@ void PrintTo(const ControlCase& testCase, std::ostream* os) { *os << testCase.wh
 class ControlFree : public testing::TestWithParam<ControlCase> {};
 
 TEST_P(ControlFree, TakesEveryControlCharacter) {
-    EXPECT_EQ(ControlFreeText(GetParam().text), GetParam().shown);
+    EXPECT_EQ(tevidos::ControlFreeText(GetParam().text), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,17 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
 // "." and ".." name folders on every system: as file names each dot is '_'; other names of
 // dots, and names that only hold dots, stay.
 TEST(UndottedName, GivesDotNamesAFileName) {
-    EXPECT_EQ(UndottedName("."), "_");
-    EXPECT_EQ(UndottedName(".."), "__");
-    EXPECT_EQ(UndottedName("..."), "...");
-    EXPECT_EQ(UndottedName(".A"), ".A");
-    EXPECT_EQ(UndottedName("A."), "A.");
+    EXPECT_EQ(tevidos::UndottedName("."), "_");
+    EXPECT_EQ(tevidos::UndottedName(".."), "__");
+    EXPECT_EQ(tevidos::UndottedName("..."), "...");
+    EXPECT_EQ(tevidos::UndottedName(".A"), ".A");
+    EXPECT_EQ(tevidos::UndottedName("A."), "A.");
 }
 
 // A decoded name is UTF-8, and loses its C1 controls; a stored one is the disk's bytes.
 TEST(SafeFileName, TakesC1ControlsFromDecodedNamesOnly) {
-    EXPECT_EQ(SafeFileName("A\xC2\x85.B", NameEncoding::kShiftJis), "A__.B");
-    EXPECT_EQ(SafeFileName("\xC2\x85.B", NameEncoding::kStored), "\xC2\x85.B");
+    EXPECT_EQ(tevidos::SafeFileName("A\xC2\x85.B", tevidos::NameEncoding::kShiftJis), "A__.B");
+    EXPECT_EQ(tevidos::SafeFileName("\xC2\x85.B", tevidos::NameEncoding::kStored), "\xC2\x85.B");
 }
 
 }  // namespace

@@ -52,11 +52,11 @@ TEST(Mktevi, WritesAnImageOfTheFiles) {
     EXPECT_EQ(image.DiskCount(), 1);
     ASSERT_TRUE(image.SelectDisk(0));
     std::vector<std::uint8_t> system(tevidos::kSystemAreaSize);
-    const SystemAreaRead systemRead = ReadSystemArea(image, system.data());
+    const tevidos::SystemAreaRead systemRead = tevidos::ReadSystemArea(image, system.data());
     ASSERT_TRUE(systemRead.teviDos);
     std::vector<std::uint8_t> data(tevidos::kDataBufferSize);
     const tevidos::AreaCoverage dataRead =
-        ReadArea(image, tevidos::kDataAreaStart, data.data(), tevidos::kDataAreaSize);
+        tevidos::ReadArea(image, tevidos::kDataAreaStart, data.data(), tevidos::kDataAreaSize);
     const tevidos::Directory directory = tevidos::ReadDirectory(system.data(), systemRead.coverage);
     EXPECT_TRUE(directory.complete);
     ASSERT_EQ(directory.entries.size(), 2u);

@@ -21,8 +21,8 @@ void PrintTo(const DecodeCase& testCase, std::ostream* os) { *os << testCase.wha
 class ShiftJisToUtf8 : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ShiftJisToUtf8, DecodesCodePage932) {
-    ASSERT_TRUE(shift_jis::IsAvailable());
-    EXPECT_EQ(shift_jis::ToUtf8(GetParam().shiftJis), GetParam().utf8);
+    ASSERT_TRUE(tevidos::shift_jis::IsAvailable());
+    EXPECT_EQ(tevidos::shift_jis::ToUtf8(GetParam().shiftJis), GetParam().utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,11 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByWhat());
 
 TEST(ShiftJisColumns, CountsTheBytesEachCharacterHasInShiftJis) {
-    EXPECT_EQ(shift_jis::Columns(""), 0u);
-    EXPECT_EQ(shift_jis::Columns("A_."), 3u);
-    EXPECT_EQ(shift_jis::Columns("ｱｲｳﾞ"), 4u);
-    EXPECT_EQ(shift_jis::Columns("ソ表①"), 6u);
-    EXPECT_EQ(shift_jis::Columns("ｶﾞﾑソ_Z"), 7u);
+    EXPECT_EQ(tevidos::shift_jis::Columns(""), 0u);
+    EXPECT_EQ(tevidos::shift_jis::Columns("A_."), 3u);
+    EXPECT_EQ(tevidos::shift_jis::Columns("ｱｲｳﾞ"), 4u);
+    EXPECT_EQ(tevidos::shift_jis::Columns("ソ表①"), 6u);
+    EXPECT_EQ(tevidos::shift_jis::Columns("ｶﾞﾑソ_Z"), 7u);
 }
 
 // Every text of one or two bytes keeps its width: the listing's columns line up whatever
@@ -54,10 +54,11 @@ TEST(ShiftJisColumns, CountsTheBytesEachCharacterHasInShiftJis) {
 TEST(ShiftJisColumns, OfEveryShortTextAreItsBytes) {
     for (int first = 0; first < 256; ++first) {
         const std::string one(1, static_cast<char>(first));
-        ASSERT_EQ(shift_jis::Columns(shift_jis::ToUtf8(one)), 1u) << "byte " << first;
+        ASSERT_EQ(tevidos::shift_jis::Columns(tevidos::shift_jis::ToUtf8(one)), 1u)
+            << "byte " << first;
         for (int second = 0; second < 256; ++second) {
             const std::string two = one + static_cast<char>(second);
-            ASSERT_EQ(shift_jis::Columns(shift_jis::ToUtf8(two)), 2u)
+            ASSERT_EQ(tevidos::shift_jis::Columns(tevidos::shift_jis::ToUtf8(two)), 2u)
                 << "bytes " << first << ", " << second;
         }
     }

@@ -40,7 +40,7 @@ struct NameCase {
     const char* what;
     Bytes record;
     std::string outputName;
-    NameEncoding encoding = NameEncoding::kStored;
+    tevidos::NameEncoding encoding = tevidos::NameEncoding::kStored;
 };
 
 void PrintTo(const NameCase& testCase, std::ostream* os) { *os << testCase.what; }
@@ -55,7 +55,7 @@ TEST_P(OutputName, IsNameDotExtensionWithoutSpacesSeparatorsAndControls) {
     EXPECT_EQ(tevidos::OutputName(directory.entries[0]), GetParam().outputName);
 }
 
-constexpr NameEncoding kShiftJis = NameEncoding::kShiftJis;
+constexpr tevidos::NameEncoding kShiftJis = tevidos::NameEncoding::kShiftJis;
 
 INSTANTIATE_TEST_SUITE_P(
     Records, OutputName,
@@ -227,8 +227,9 @@ TEST(ReadArea, StepsWithTheDisksSectorRange) {
     ASSERT_TRUE(disk.SelectDisk(0));
     Bytes area(8 * 1024);
     disk.SetSectorRange(1, 4);
-    EXPECT_EQ(ReadArea(disk, {0, 0, 0, 1}, area.data(), area.size()).BytesRead(0, area.size()),
-              area.size());
+    EXPECT_EQ(
+        tevidos::ReadArea(disk, {0, 0, 0, 1}, area.data(), area.size()).BytesRead(0, area.size()),
+        area.size());
     Bytes expected;
     for (int sector = 1; sector <= 8; ++sector) {
         const Bytes bytes = tevidos_writer::Pattern(1024, static_cast<std::uint8_t>(sector));
@@ -237,8 +238,9 @@ TEST(ReadArea, StepsWithTheDisksSectorRange) {
     EXPECT_EQ(area, expected);
     disk.SetSectorRange(1, 9);
     // Sectors 1 to 4 of track 0, then 5 to 8 that it lacks.
-    EXPECT_EQ(ReadArea(disk, {0, 0, 0, 1}, area.data(), area.size()).BytesRead(0, area.size()),
-              4 * 1024u);
+    EXPECT_EQ(
+        tevidos::ReadArea(disk, {0, 0, 0, 1}, area.data(), area.size()).BytesRead(0, area.size()),
+        4 * 1024u);
 }
 
 // An area compared as it is read is the same as the bytes ReadArea gives, the sectors it
@@ -257,15 +259,16 @@ TEST(CompareArea, TellsTheBytesReadFromAnyOther) {
     disk.SetSectorRange(1, 9);
     // Sectors 1 to 4 and then 5 to 7, which the track lacks.
     Bytes read(7 * 1024 - 10);
-    ASSERT_EQ(ReadArea(disk, {0, 0, 0, 1}, read.data(), read.size()).BytesRead(0, read.size()),
-              4 * 1024u);
+    ASSERT_EQ(
+        tevidos::ReadArea(disk, {0, 0, 0, 1}, read.data(), read.size()).BytesRead(0, read.size()),
+        4 * 1024u);
     for (const std::size_t changed :
          {std::size_t{0}, std::size_t{2047}, std::size_t{5000}, read.size() - 1, read.size()}) {
         Bytes expected = read;
         if (changed < read.size()) expected[changed] ^= 0x01;
         bool same = false;
         const tevidos::AreaCoverage coverage =
-            CompareArea(disk, {0, 0, 0, 1}, expected.data(), expected.size(), same);
+            tevidos::CompareArea(disk, {0, 0, 0, 1}, expected.data(), expected.size(), same);
         EXPECT_EQ(same, changed == read.size()) << "byte " << changed << " changed";
         EXPECT_EQ(coverage.BytesRead(0, read.size()), 4 * 1024u);
     }

@@ -5,23 +5,24 @@
 #include <cstring>
 #include <utility>
 
+namespace tevidos {
+
 namespace {
 
 // Reads length bytes of consecutive sectors from start, stepping as D88::ReadSectors does,
 // the sector whose bytes begin at done in the area into into(done), zero where it delivers
 // none, and then tells read(done, count) that its count bytes are there.
 template <typename Into, typename Read>
-tevidos::AreaCoverage ReadSectorBySector(D88& disk, tevidos::SectorAddress start,
-                                         std::size_t length, Into into, Read read) {
-    using tevidos::kSectorSize;
-    tevidos::AreaCoverage coverage(kSectorSize);
+AreaCoverage ReadSectorBySector(D88& disk, SectorAddress start, std::size_t length, Into into,
+                                Read read) {
+    AreaCoverage coverage(kSectorSize);
     D88::SectorPlace sector{start.track, start.c, start.h, start.r};
     for (std::size_t done = 0; done < length;
          done += kSectorSize, sector = disk.NextSector(sector)) {
         const std::size_t wanted = std::min(kSectorSize, length - done);
         std::uint8_t* const bytes = into(done);
-        const int delivered = disk.ReadSector(sector.track, sector.c, sector.h, sector.r,
-                                              tevidos::kSizeCode, bytes, static_cast<int>(wanted));
+        const int delivered = disk.ReadSector(sector.track, sector.c, sector.h, sector.r, kSizeCode,
+                                              bytes, static_cast<int>(wanted));
         // What a sector did not deliver is zero, whatever the buffer held from another
         // volume read before.
         std::fill(bytes + static_cast<std::size_t>(delivered), bytes + wanted, std::uint8_t{0});
@@ -36,16 +37,15 @@ tevidos::AreaCoverage ReadSectorBySector(D88& disk, tevidos::SectorAddress start
 
 }  // namespace
 
-tevidos::AreaCoverage ReadArea(D88& disk, tevidos::SectorAddress start, std::uint8_t* buffer,
-                               std::size_t length) {
+AreaCoverage ReadArea(D88& disk, SectorAddress start, std::uint8_t* buffer, std::size_t length) {
     return ReadSectorBySector(
         disk, start, length, [buffer](std::size_t done) { return buffer + done; },
         [](std::size_t, std::size_t) {});
 }
 
-tevidos::AreaCoverage CompareArea(D88& disk, tevidos::SectorAddress start,
-                                  const std::uint8_t* expected, std::size_t length, bool& same) {
-    std::uint8_t sector[tevidos::kSectorSize];
+AreaCoverage CompareArea(D88& disk, SectorAddress start, const std::uint8_t* expected,
+                         std::size_t length, bool& same) {
+    std::uint8_t sector[kSectorSize];
     same = true;
     return ReadSectorBySector(
         disk, start, length, [&sector](std::size_t) { return sector; },
@@ -56,9 +56,10 @@ tevidos::AreaCoverage CompareArea(D88& disk, tevidos::SectorAddress start,
 
 SystemAreaRead ReadSystemArea(D88& disk, std::uint8_t* systemArea) {
     // No byte of another disk read into the same buffer may stay.
-    std::fill(systemArea, systemArea + tevidos::kSystemAreaSize, std::uint8_t{0});
-    disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
-    tevidos::AreaCoverage coverage =
-        ReadArea(disk, tevidos::kSystemAreaStart, systemArea, tevidos::kSystemAreaSize);
-    return {std::move(coverage), tevidos::HasSignature(systemArea)};
+    std::fill(systemArea, systemArea + kSystemAreaSize, std::uint8_t{0});
+    disk.SetSectorRange(kFirstSector, kLastSector);
+    AreaCoverage coverage = ReadArea(disk, kSystemAreaStart, systemArea, kSystemAreaSize);
+    return {std::move(coverage), HasSignature(systemArea)};
 }
+
+}  // namespace tevidos

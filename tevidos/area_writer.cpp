@@ -3,17 +3,20 @@
 
 #include <algorithm>
 
-bool WriteArea(D88& disk, D88Writer& writer, tevidos::SectorAddress start, const std::uint8_t* now,
+namespace tevidos {
+
+bool WriteArea(D88& disk, D88Writer& writer, SectorAddress start, const std::uint8_t* now,
                std::size_t length) {
-    using tevidos::kSectorSize;
     D88::SectorPlace sector{start.track, start.c, start.h, start.r};
     for (std::size_t done = 0; done < length;
          done += kSectorSize, sector = disk.NextSector(sector)) {
         const std::size_t count = std::min(kSectorSize, length - done);
-        if (!writer.WriteSector(sector.track, sector.c, sector.h, sector.r, tevidos::kSizeCode,
-                                now + done, static_cast<int>(count))) {
+        if (!writer.WriteSector(sector.track, sector.c, sector.h, sector.r, kSizeCode, now + done,
+                                static_cast<int>(count))) {
             return false;
         }
     }
     return true;
 }
+
+}  // namespace tevidos

@@ -9,6 +9,8 @@
 
 #include "common/ascii_case.h"
 
+namespace tevidos {
+
 namespace {
 
 bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
@@ -104,3 +106,5 @@ std::string WindowsFileName(std::string name) {
     if (NamesWindowsDevice(name)) name.insert(0, 1, '_');
     return name;
 }
+
+}  // namespace tevidos

@@ -7,6 +7,8 @@
 
 #include "tevidos/name_encoding.h"
 
+namespace tevidos {
+
 // The text with every control character replaced by '_', byte for byte: the control bytes
 // (below 0x20, a line end too, and 0x7F) and the C1 controls U+0080 to U+009F as UTF-8 has
 // them (C2h 80h to C2h 9Fh): nothing that drives a terminal or starts a line of its own.
@@ -58,3 +60,5 @@ std::string SafeFileName(std::string name, NameEncoding encoding);
 // True when this system keeps a file or folder name exactly as given: not empty, "." or
 // "..", and on Windows neither ending in a dot or a space nor a device name.
 bool HoldsAsNamed(std::string_view name);
+
+}  // namespace tevidos

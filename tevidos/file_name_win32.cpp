@@ -5,6 +5,8 @@
 
 #include "common/ascii_case.h"
 
+namespace tevidos {
+
 // A stored name is text in the ANSI code page, where '\\' separates whatever stands before
 // it; a decoded name is UTF-8, where no C1 control belongs.
 std::string SafeFileName(std::string name, NameEncoding encoding) {
@@ -21,3 +23,5 @@ bool HoldsAsNamed(std::string_view name) {
     if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
     return !NamesWindowsDevice(name);
 }
+
+}  // namespace tevidos

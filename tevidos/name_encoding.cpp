@@ -3,6 +3,8 @@
 
 #include "tevidos/shift_jis.h"
 
+namespace tevidos {
+
 std::string NameText(std::string_view stored, NameEncoding encoding) {
     return encoding == NameEncoding::kShiftJis ? shift_jis::ToUtf8(stored) : std::string(stored);
 }
@@ -10,3 +12,5 @@ std::string NameText(std::string_view stored, NameEncoding encoding) {
 std::size_t NameColumns(std::string_view text, NameEncoding encoding) {
     return encoding == NameEncoding::kShiftJis ? shift_jis::Columns(text) : text.size();
 }
+
+}  // namespace tevidos

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tevidos {
+
 enum class NameEncoding {
     kStored,    // the bytes as they stand; on Windows, text in the ANSI code page
     kShiftJis,  // decoded from Shift_JIS (code page 932) to UTF-8
@@ -21,3 +23,5 @@ std::size_t NameColumns(std::string_view text, NameEncoding encoding);
 // that already; a stored one is its bytes on POSIX systems (which need not be UTF-8), and
 // on Windows the text they are in the ANSI code page.
 std::string NameAsText(std::string_view name, NameEncoding encoding);
+
+}  // namespace tevidos

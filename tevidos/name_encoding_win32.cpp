@@ -5,6 +5,8 @@
 #include "common/win32_text.h"
 #include "tevidos/name_encoding.h"
 
+namespace tevidos {
+
 std::string NameAsText(std::string_view name, NameEncoding encoding) {
     if (encoding == NameEncoding::kShiftJis || name.empty()) return std::string(name);
     const int size = static_cast<int>(name.size());
@@ -13,3 +15,5 @@ std::string NameAsText(std::string_view name, NameEncoding encoding) {
     MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), length);
     return win32_text::Narrow(wide);
 }
+
+}  // namespace tevidos

@@ -6,6 +6,8 @@
 
 #include "common/utf8.h"
 
+namespace tevidos {
+
 namespace shift_jis {
 namespace {
 
@@ -112,3 +114,5 @@ std::size_t Columns(std::string_view utf8) {
 }
 
 }  // namespace shift_jis
+
+}  // namespace tevidos

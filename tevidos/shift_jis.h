@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace tevidos {
+
 namespace shift_jis {
 
 // True when the system has a converter for code page 932.
@@ -37,3 +39,5 @@ Encoded FromUtf8(std::string_view utf8);
 std::optional<std::string> DecodeCharacter(std::string_view bytes);
 
 }  // namespace shift_jis
+
+}  // namespace tevidos

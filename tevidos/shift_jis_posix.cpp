@@ -6,6 +6,8 @@
 
 #include "tevidos/shift_jis.h"
 
+namespace tevidos {
+
 namespace shift_jis {
 namespace {
 
@@ -54,3 +56,5 @@ std::optional<std::string> DecodeCharacter(std::string_view bytes) {
 }
 
 }  // namespace shift_jis
+
+}  // namespace tevidos

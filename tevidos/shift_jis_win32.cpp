@@ -5,6 +5,8 @@
 #include "common/win32_text.h"
 #include "tevidos/shift_jis.h"
 
+namespace tevidos {
+
 namespace shift_jis {
 namespace {
 
@@ -24,3 +26,5 @@ std::optional<std::string> DecodeCharacter(std::string_view bytes) {
 }
 
 }  // namespace shift_jis
+
+}  // namespace tevidos

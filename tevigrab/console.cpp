@@ -45,7 +45,7 @@ void EraseStatus() {
 }  // namespace
 
 void AppendText(std::string& made, std::string_view text) {
-    made += ControlFreeText(std::string(text));
+    made += tevidos::ControlFreeText(std::string(text));
 }
 
 bool WriteText(Stream stream, std::string_view text) {
@@ -68,7 +68,7 @@ void ShowStatus(std::string_view line) {
     const bool taken = TakeTurn();
     // One column is left free: a line as wide as the terminal would move the cursor on.
     const std::size_t columns = TerminalColumns(Stream::kError);
-    std::string shown = ControlFreeText(std::string(line));
+    std::string shown = tevidos::ControlFreeText(std::string(line));
     const std::size_t most = columns > 1 ? columns - 1 : 79;
     std::size_t width = 0;
     std::size_t cut = 0;

@@ -21,7 +21,8 @@ void AppendText(std::string& made, std::string_view text);
 // Appends a name from the disk, read in encoding, to what is made for stream: a decoded
 // name as text, a stored one as its bytes, which a console window reads in the system's
 // code page; control characters as '_', as AppendText appends them.
-void AppendName(std::string& made, Stream stream, const std::string& name, NameEncoding encoding);
+void AppendName(std::string& made, Stream stream, const std::string& name,
+                tevidos::NameEncoding encoding);
 
 // Writes text made for stream (lines ending in "\n") to it now, whole, with the line ends
 // this system's text has, the status line taken away first. Only write calls, so that a

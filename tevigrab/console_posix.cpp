@@ -39,8 +39,8 @@ bool WriteAll(Stream stream, std::string_view bytes) {
 
 }  // namespace
 
-void AppendName(std::string& made, Stream, const std::string& name, NameEncoding) {
-    made += ControlFreeText(name);
+void AppendName(std::string& made, Stream, const std::string& name, tevidos::NameEncoding) {
+    made += tevidos::ControlFreeText(name);
 }
 
 bool WriteStreamText(Stream stream, std::string_view text) { return WriteAll(stream, text); }

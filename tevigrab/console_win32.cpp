@@ -51,15 +51,16 @@ bool WriteAll(Stream stream, std::string_view bytes) {
 
 }  // namespace
 
-void AppendName(std::string& made, Stream stream, const std::string& name, NameEncoding encoding) {
+void AppendName(std::string& made, Stream stream, const std::string& name,
+                tevidos::NameEncoding encoding) {
     // A console window is given text: a stored name is read in the code page, as the file
     // made of it is named. Elsewhere a stored name stays in the code page, where bytes 80h
     // to 9Fh are characters.
     if (IsConsole(stream)) {
-        made += ControlFreeText(NameAsText(name, encoding));
+        made += tevidos::ControlFreeText(tevidos::NameAsText(name, encoding));
     } else {
-        made +=
-            encoding == NameEncoding::kShiftJis ? ControlFreeText(name) : WithoutControlBytes(name);
+        made += encoding == tevidos::NameEncoding::kShiftJis ? tevidos::ControlFreeText(name)
+                                                             : tevidos::WithoutControlBytes(name);
     }
 }
 

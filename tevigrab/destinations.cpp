@@ -179,7 +179,8 @@ records::Outcome Folders::Put(const records::File& file) {
                                                        : WhenExisting::kReplace;
     const PutResult put = folder.Put(file.name, file.encoding, file.bytes, file.count, when);
     records::Outcome outcome;
-    outcome.path = PathInside(paths.at(file.disk.index), {NameAsText(file.name, file.encoding)});
+    outcome.path =
+        PathInside(paths.at(file.disk.index), {tevidos::NameAsText(file.name, file.encoding)});
     switch (put.outcome) {
         case PutOutcome::kCannotCreate:
             outcome.result = records::Result::kError;
@@ -204,7 +205,7 @@ records::Outcome Folders::Put(const records::File& file) {
     }
     if (put.left != LeftFile::kNone) {
         outcome.left = put.left == LeftFile::kUnfinished
-                           ? "the unfinished file " + NameAsText(file.name, file.encoding)
+                           ? "the unfinished file " + tevidos::NameAsText(file.name, file.encoding)
                            : "the temporary file " + put.leftName;
         outcome.leftReason = put.left == LeftFile::kAnothers ? "it holds another program's file"
                                                              : DescribeSystemError(put.leftError);

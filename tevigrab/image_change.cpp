@@ -92,7 +92,7 @@ class ImageChangeRun {
         // A signal that ends the run removes the new image's file and says so.
         signals_and_waits::Hooks hooks;
         hooks.interrupted = [](const std::vector<signals_and_waits::NotWritten>& notWritten) {
-            report::WriteInterrupted(notWritten, NameEncoding::kStored);
+            report::WriteInterrupted(notWritten, tevidos::NameEncoding::kStored);
         };
         hooks.waiting = report::WriteWaiting;
         signals_and_waits::Install(std::move(hooks));

@@ -362,7 +362,7 @@ class Parser {
                 options.listDisks = true;
                 break;
             case Option::kShiftJis:
-                options.nameEncoding = NameEncoding::kShiftJis;
+                options.nameEncoding = tevidos::NameEncoding::kShiftJis;
                 break;
             case Option::kDisk: {
                 const std::optional<unsigned> disk = NumberIn(*value, 0, kMaxDisk);

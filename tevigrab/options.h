@@ -24,7 +24,7 @@ struct Options {
     bool listDisks = false;   // --disks: list the disks of the images
     std::optional<int> disk;  // -d N, --disk N: 0 to 63; disk 0 (with -x every disk) when absent
     std::string directory;    // -C DIR, --directory DIR: empty for the current one
-    NameEncoding nameEncoding = NameEncoding::kStored;  // -j, --sjis: kShiftJis
+    tevidos::NameEncoding nameEncoding = tevidos::NameEncoding::kStored;  // -j, --sjis: kShiftJis
     // -e EXT, --extension EXT, or the operand after the image: only files of this extension.
     std::optional<std::string> extension;
     std::vector<std::string> patterns;  // -m PATTERN, --match PATTERN: only files so named

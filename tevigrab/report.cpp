@@ -30,9 +30,10 @@ const char* YesNo(bool yes) { return yes ? "yes" : "no"; }
 
 // Appends name, then spaces up to columns terminal columns.
 void AppendPadded(std::string& text, console::Stream stream, const std::string& name,
-                  NameEncoding encoding, std::size_t columns) {
+                  tevidos::NameEncoding encoding, std::size_t columns) {
     console::AppendName(text, stream, name, encoding);
-    for (std::size_t used = NameColumns(name, encoding); used < columns; ++used) text += ' ';
+    for (std::size_t used = tevidos::NameColumns(name, encoding); used < columns; ++used)
+        text += ' ';
 }
 
 }  // namespace
@@ -220,7 +221,7 @@ void ReportOutlet::VolumeStarts(const records::Disk& disk, const records::Place&
 }
 
 void ReportOutlet::FileStarts(const records::File& file) {
-    if (file.encoding == NameEncoding::kStored && HasHighBytes(file.name)) {
+    if (file.encoding == tevidos::NameEncoding::kStored && HasHighBytes(file.name)) {
         counts.namesWithHighBytes = true;
     }
     if (style.listing) {
@@ -360,7 +361,7 @@ void WriteNote(std::string_view line) {
 }
 
 void WriteInterrupted(const std::vector<signals_and_waits::NotWritten>& notWritten,
-                      NameEncoding encoding) {
+                      tevidos::NameEncoding encoding) {
     std::string text = "TEVIGRAB: interrupted";
     for (std::size_t i = 0; i < notWritten.size(); ++i) {
         text += i == 0 ? "; " : ", ";

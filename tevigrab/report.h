@@ -120,7 +120,7 @@ void WriteNote(std::string_view text);
 // read in encoding within the folders they were going into, were under way and are not
 // written.
 void WriteInterrupted(const std::vector<signals_and_waits::NotWritten>& notWritten,
-                      NameEncoding encoding);
+                      tevidos::NameEncoding encoding);
 
 // Says on standard error that the run waits for another run writing into folder.
 void WriteWaiting(const std::string& folder);

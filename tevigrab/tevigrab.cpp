@@ -89,7 +89,8 @@ records::ExitStatus Run(const Options& options, const report::Style& style,
         WriteOut(std::string("TEVIGRAB ") + release::kVersion);
         return records::kExitSuccess;
     }
-    if (options.nameEncoding == NameEncoding::kShiftJis && !shift_jis::IsAvailable()) {
+    if (options.nameEncoding == tevidos::NameEncoding::kShiftJis &&
+        !tevidos::shift_jis::IsAvailable()) {
         report::WriteError(style, "this system cannot decode Shift_JIS names");
         return records::kExitStopped;
     }

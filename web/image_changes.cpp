@@ -55,7 +55,8 @@ records::image_edit::Request TakeRequest() {
     records::image_edit::Request request;
     request.kind = static_cast<records::image_edit::Kind>(RequestNumber("kind"));
     request.disk = RequestNumber("disk");
-    request.encoding = RequestNumber("japanese") ? NameEncoding::kShiftJis : NameEncoding::kStored;
+    request.encoding = RequestNumber("japanese") ? tevidos::NameEncoding::kShiftJis
+                                                 : tevidos::NameEncoding::kStored;
     request.label = RequestText("label", -1);
     request.keepOld = RequestNumber("keepOld") != 0;
     request.ignoreProtection = RequestNumber("ignoreProtection") != 0;

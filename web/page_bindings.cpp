@@ -40,7 +40,7 @@ records::AreaBuffers Areas() {
 records::WalkOptions ListingOptions(int japanese) {
     records::WalkOptions options;
     options.everyDisk = true;
-    options.encoding = japanese ? NameEncoding::kShiftJis : NameEncoding::kStored;
+    options.encoding = japanese ? tevidos::NameEncoding::kShiftJis : tevidos::NameEncoding::kStored;
     return options;
 }
 

@@ -63,7 +63,7 @@ void DiskMembers(records::JsonLine& line, const records::Disk& disk) {
         line.String("error", records::HeaderFailureText(disk));
         return;
     }
-    line.String("name", NameAsText(disk.name, disk.encoding));
+    line.String("name", tevidos::NameAsText(disk.name, disk.encoding));
     line.String("media", records::MediaName(disk.mediaType));
     line.Bool("write_protected", disk.writeProtected);
     line.Bool("tevi_dos", disk.HoldsVolume());
@@ -162,8 +162,8 @@ void PageOutlet::FileDone(const records::File& file, const records::Outcome&) {
     line.String("type", "file");
     line.Number("disk", static_cast<std::int64_t>(file.disk.index));
     line.Number("number", static_cast<std::int64_t>(file.entry.number));
-    line.String("name", NameAsText(file.name, file.encoding));
-    line.String("extension", NameAsText(file.entry.extension, file.encoding));
+    line.String("name", tevidos::NameAsText(file.name, file.encoding));
+    line.String("extension", tevidos::NameAsText(file.entry.extension, file.encoding));
     line.Number("start", file.entry.start);
     line.Number("end", file.entry.End());
     line.Number("size", static_cast<std::uint64_t>(file.entry.size));

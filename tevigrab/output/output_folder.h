@@ -79,8 +79,8 @@ class OutputFolder {
     // user may not write it, or when the name is only another file's short name. Until it
     // returns, or the file is in its place, the run's interrupt hook names it as not
     // written.
-    virtual PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
-                          std::size_t count, WhenExisting when) = 0;
+    virtual PutResult Put(const std::string& name, tevidos::NameEncoding encoding,
+                          const std::uint8_t* bytes, std::size_t count, WhenExisting when) = 0;
 
     // A file that a rewrite replaces, as it was when it was read.
     struct ReadFile {

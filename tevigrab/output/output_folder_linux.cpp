@@ -197,8 +197,8 @@ class LinuxOutputFolder final : public OutputFolder {
     LinuxOutputFolder& operator=(const LinuxOutputFolder&) = delete;
 
     // Names are bytes here, so that a name decoded from Shift_JIS is a UTF-8 file name.
-    PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
-                  std::size_t count, WhenExisting when) override;
+    PutResult Put(const std::string& name, tevidos::NameEncoding encoding,
+                  const std::uint8_t* bytes, std::size_t count, WhenExisting when) override;
     void TakeTurnNow() override { turn.Take(); }
     PutResult Rewrite(const std::string& name, const ReadFile* old, const std::uint8_t* bytes,
                       std::size_t count, const ReadBackCheck& check) override;
@@ -285,8 +285,8 @@ class LinuxOutputFolder final : public OutputFolder {
     FolderTurn turn;  // taken by the first put or rewrite, given up as the folder closes
 };
 
-PutResult LinuxOutputFolder::Put(const std::string& name, NameEncoding, const std::uint8_t* bytes,
-                                 std::size_t count, WhenExisting when) {
+PutResult LinuxOutputFolder::Put(const std::string& name, tevidos::NameEncoding,
+                                 const std::uint8_t* bytes, std::size_t count, WhenExisting when) {
     const PutUnderWay underWay(writer, name);
     // Before the first look: what another run changes meanwhile is seen.
     turn.Take();

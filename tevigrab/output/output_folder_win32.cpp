@@ -33,8 +33,8 @@ constexpr unsigned kTemporaryAttempts = 100;
 
 // The name a file from the disk has on this system: every name passes here once. Stored
 // bytes are text in the ANSI code page, decoded names UTF-8.
-std::wstring SystemFileName(const std::string& name, NameEncoding encoding) {
-    return win32_text::Widen(NameAsText(name, encoding));
+std::wstring SystemFileName(const std::string& name, tevidos::NameEncoding encoding) {
+    return win32_text::Widen(tevidos::NameAsText(name, encoding));
 }
 
 // A file made for writing and recorded as unfinished; others may only delete it meanwhile,
@@ -377,8 +377,8 @@ class Win32OutputFolder final : public OutputFolder {
     Win32OutputFolder(const Win32OutputFolder&) = delete;
     Win32OutputFolder& operator=(const Win32OutputFolder&) = delete;
 
-    PutResult Put(const std::string& name, NameEncoding encoding, const std::uint8_t* bytes,
-                  std::size_t count, WhenExisting when) override;
+    PutResult Put(const std::string& name, tevidos::NameEncoding encoding,
+                  const std::uint8_t* bytes, std::size_t count, WhenExisting when) override;
     void TakeTurnNow() override { turn.Take(); }
     PutResult Rewrite(const std::string& name, const ReadFile* old, const std::uint8_t* bytes,
                       std::size_t count, const ReadBackCheck& check) override;
@@ -409,7 +409,7 @@ class Win32OutputFolder final : public OutputFolder {
     FolderTurn turn;  // taken by the first put or rewrite, given up as the folder closes
 };
 
-PutResult Win32OutputFolder::Put(const std::string& name, NameEncoding encoding,
+PutResult Win32OutputFolder::Put(const std::string& name, tevidos::NameEncoding encoding,
                                  const std::uint8_t* bytes, std::size_t count, WhenExisting when) {
     const PutUnderWay underWay(writer, name);
     // Before the first look: what another run changes meanwhile is seen.
