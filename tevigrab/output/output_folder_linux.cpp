@@ -1,7 +1,9 @@
 // The output folder on Linux: one descriptor for the folder and every call relative to it,
 // so that no name is joined into a path and no link on the way is followed. A replacement
-// is written under a temporary name and swapped into place (RENAME_EXCHANGE); runs of one
-// user into the same folder take turns, so that each sees what the other left.
+// is written under a temporary name and swapped into place (RENAME_EXCHANGE) with the
+// access of the file it replaces (file_access_linux.h); runs of one user into the same folder
+// take turns (folder_turn_linux.h), so that each sees what the other left. The folder is
+// reached as folder_opening_linux.h reaches it.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>

@@ -1,7 +1,8 @@
 // The output folder on Windows: names from the disk are in the system's ANSI code page, or
 // UTF-8 when decoded from Shift_JIS; the folder the user named may hold any Unicode
-// character. The folders inside it that the run names stay open while it writes there, so
-// that none is renamed, or made a junction, meanwhile.
+// character. The folders inside it that the run names, reached as folder_opening_win32.h
+// reaches them, stay open while it writes there, so that none is renamed, or made a
+// junction, meanwhile; runs into the same folder take turns (folder_turn_win32.h).
 #include <windows.h>
 
 #include <algorithm>
