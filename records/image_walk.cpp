@@ -51,20 +51,63 @@ bool IsWhole(const File& file, const Outcome& outcome) {
     return !file.damage.Any();
 }
 
+// A file the options take from a volume, and the name it is written under.
+struct TakenFile {
+    const tevidos::DirEntry* entry;
+    std::string name;
+};
+
+// The files of directory that selection takes, in its order, each with the name it is
+// written under.
+std::vector<TakenFile> TakenFiles(const tevidos::Directory& directory, Selection& selection) {
+    std::vector<TakenFile> taken;
+    for (const tevidos::DirEntry& entry : directory.entries) {
+        std::string name = tevidos::OutputName(entry);
+        if (selection.Takes(entry, name)) taken.push_back({&entry, std::move(name)});
+    }
+    return taken;
+}
+
 // For each file taken, the number of the last one taken of the same name when the files
 // go under their names into one folder, which takes only that one's bytes; else its own.
-std::vector<int> LastOfTheirNames(const std::vector<const tevidos::DirEntry*>& taken, bool named) {
+std::vector<int> LastOfTheirNames(const std::vector<TakenFile>& taken, bool named) {
     std::vector<int> lasts;
-    std::map<std::string, int> lastByName;
-    for (const tevidos::DirEntry* entry : taken) {
-        lasts.push_back(entry->number);
-        if (named) lastByName[tevidos::FileNameKey(tevidos::OutputName(*entry))] = entry->number;
-    }
+    for (const TakenFile& file : taken) lasts.push_back(file.entry->number);
     if (!named) return lasts;
-    for (std::size_t at = 0; at < taken.size(); ++at) {
-        lasts[at] = lastByName[tevidos::FileNameKey(tevidos::OutputName(*taken[at]))];
+    std::vector<std::string> keys;
+    std::map<std::string, int> lastByName;
+    for (const TakenFile& file : taken) {
+        keys.push_back(tevidos::FileNameKey(file.name));
+        lastByName[keys.back()] = file.entry->number;
     }
+    for (std::size_t at = 0; at < taken.size(); ++at) lasts[at] = lastByName[keys[at]];
     return lasts;
+}
+
+// The checksums of the files taken from the volume read into data, in their order.
+std::vector<Checksums> SumFiles(const std::uint8_t* data, const std::vector<TakenFile>& taken) {
+    if (taken.empty()) return {};
+    std::vector<tevidos::BufferRange> ranges;
+    for (const TakenFile& file : taken) ranges.push_back(tevidos::FileRange(*file.entry));
+    const auto countOf = [&ranges](std::size_t file) {
+        return static_cast<std::size_t>(ranges[file].end - ranges[file].begin);
+    };
+    std::vector<Checksums> sums(ranges.size());
+    // The CRC-32s on a thread of their own while this one takes the SHA-1s, which take
+    // longer: the catalogue waits for the longer of the two only.
+    std::future<void> crcs = SumAside([&] {
+        for (std::size_t file = 0; file < ranges.size(); ++file) {
+            sums[file].SetCrc32(ContinueCrc32(0, data + ranges[file].begin, countOf(file)));
+        }
+    });
+    Sha1 sha1;
+    for (std::size_t file = 0; file < ranges.size(); ++file) {
+        std::uint8_t digest[kSha1DigestSize];
+        sha1.Add(data + ranges[file].begin, countOf(file));
+        if (sha1.Finish(digest)) sums[file].SetSha1(digest);
+    }
+    crcs.get();
+    return sums;
 }
 
 // The bytes of the data area after the last file of the directory of systemArea, when it
@@ -114,7 +157,6 @@ ExitStatus ImageWalk::Unreadable(const std::string& path, const ImageOrigin& ori
 }
 
 ExitStatus ImageWalk::Failed(const ImageFailure& failure) {
-    destination.ImagePrepared();
     outlet.ImageFailed(failure);
     outlet.ImageEnds(failure.path, {0, Stop::kNotOpened});
     return kExitStopped;
@@ -200,7 +242,6 @@ std::optional<std::vector<int>> ImageWalk::ChosenDisks(const Image& record) cons
 ImageWalk::Read ImageWalk::ReadVolumes(D88& image, const Image& record) {
     const std::optional<std::vector<int>> disks = ChosenDisks(record);
     if (!disks) {
-        destination.ImagePrepared();
         outlet.NoSuchDisk(record, *options.disk);
         return {kExitStopped, {0, Stop::kNoSuchDisk}};
     }
@@ -289,23 +330,20 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
         tevidos::ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize));
     const tevidos::AreaCoverage& dataRead = *disk.dataRead;
     const SystemError readError = NewReadError(image);
-    const std::vector<Checksums> sums =
-        options.checksums ? SumFiles(directory) : std::vector<Checksums>();
-    outlet.VolumeStarts(disk, place);
     Selection selection(options.extension, options.patterns, options.encoding);
-    std::vector<const tevidos::DirEntry*> taken;
-    for (const tevidos::DirEntry& entry : directory.entries) {
-        if (selection.Takes(entry)) taken.push_back(&entry);
-    }
+    std::vector<TakenFile> taken = TakenFiles(directory, selection);
+    const std::vector<Checksums> sums =
+        options.checksums ? SumFiles(buffers.data, taken) : std::vector<Checksums>();
+    outlet.VolumeStarts(disk, place);
     const std::vector<int> lasts = LastOfTheirNames(taken, destination.NamesFiles());
     std::set<int> replacing;  // the files that have replaced an earlier one already
     bool allWhole = true;
     for (std::size_t at = 0; at < taken.size(); ++at) {
-        const tevidos::DirEntry& entry = *taken[at];
+        const tevidos::DirEntry& entry = *taken[at].entry;
         const tevidos::BufferRange range = tevidos::FileRange(entry);
         const File file{disk,
                         entry,
-                        tevidos::OutputName(entry),
+                        std::move(taken[at].name),
                         options.encoding,
                         DamageOf(entry, dataRead),
                         buffers.data + range.begin,
@@ -339,36 +377,6 @@ SystemError ImageWalk::NewReadError(const D88& image) {
     if (!error || readErrorTold) return {};
     readErrorTold = true;
     return error;
-}
-
-std::vector<Checksums> ImageWalk::SumFiles(const tevidos::Directory& directory) const {
-    // The files are chosen as the walk chooses them, by a selection of their own.
-    Selection taking(options.extension, options.patterns, options.encoding);
-    std::vector<tevidos::BufferRange> ranges;
-    for (const tevidos::DirEntry& entry : directory.entries) {
-        if (taking.Takes(entry)) ranges.push_back(tevidos::FileRange(entry));
-    }
-    if (ranges.empty()) return {};
-    const std::uint8_t* const data = buffers.data;
-    const auto countOf = [&ranges](std::size_t file) {
-        return static_cast<std::size_t>(ranges[file].end - ranges[file].begin);
-    };
-    std::vector<Checksums> sums(ranges.size());
-    // The CRC-32s on a thread of their own while this one takes the SHA-1s, which take
-    // longer: the catalogue waits for the longer of the two only.
-    std::future<void> crcs = SumAside([&] {
-        for (std::size_t file = 0; file < ranges.size(); ++file) {
-            sums[file].SetCrc32(ContinueCrc32(0, data + ranges[file].begin, countOf(file)));
-        }
-    });
-    Sha1 sha1;
-    for (std::size_t file = 0; file < ranges.size(); ++file) {
-        std::uint8_t digest[kSha1DigestSize];
-        sha1.Add(data + ranges[file].begin, countOf(file));
-        if (sha1.Finish(digest)) sums[file].SetSha1(digest);
-    }
-    crcs.get();
-    return sums;
 }
 
 }  // namespace records

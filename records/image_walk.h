@@ -89,8 +89,6 @@ class ImageWalk {
     // The system's error for the first failed read of the image, once: none when every
     // read went well, or when the error was told of already.
     SystemError NewReadError(const D88& image);
-    // The checksums of the files the options take from the volume read, in their order.
-    std::vector<Checksums> SumFiles(const tevidos::Directory& directory) const;
 
     const WalkOptions& options;
     AreaBuffers buffers;

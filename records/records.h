@@ -247,8 +247,9 @@ class Destination {
     // there. Called for every volume of an image before the first is read.
     virtual std::optional<Refusal> Prepare(const Disk& disk, Place& place) = 0;
 
-    // Every volume of the image has been prepared, or none will be: called once for every
-    // image walked, before the first of its volumes is read.
+    // Every volume of the image has been prepared: called before the first of its volumes
+    // is read, or its disks are listed. A destination that takes turns with other images
+    // passes its turn on at the latest when it goes, whatever way its image ends.
     virtual void ImagePrepared() {}
 
     // Puts the file where the volume's files go.

@@ -14,6 +14,10 @@ Selection::Selection(std::optional<std::string> wantedExtension, std::vector<std
       patternTook(patterns.size(), false) {}
 
 bool Selection::Takes(const tevidos::DirEntry& entry) {
+    return Takes(entry, tevidos::OutputName(entry));
+}
+
+bool Selection::Takes(const tevidos::DirEntry& entry, const std::string& outputName) {
     // Compared as listed: the extension in the output name, as this system shows it.
     if (extension &&
         !tevidos::SameExtension(tevidos::NameAsText(tevidos::ListedExtension(entry), encoding),
@@ -22,7 +26,7 @@ bool Selection::Takes(const tevidos::DirEntry& entry) {
     }
     if (!patterns.empty()) {
         // Matched as listed: the output name, decoded with -j, as this system shows it.
-        const std::string name = tevidos::NameAsText(tevidos::OutputName(entry), encoding);
+        const std::string name = tevidos::NameAsText(outputName, encoding);
         bool matched = false;
         for (std::size_t i = 0; i < patterns.size(); ++i) {
             if (matchers[i].Matches(name)) matched = patternTook[i] = true;

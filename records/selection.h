@@ -21,6 +21,8 @@ class Selection {
 
     // True when the entry is taken; notes what took it.
     bool Takes(const tevidos::DirEntry& entry);
+    // The same, for an entry whose output name is outputName.
+    bool Takes(const tevidos::DirEntry& entry, const std::string& outputName);
 
     // What was asked for that took no file, each as the words after "no file matches"
     // ("the extension DAT", "*.BIN with the extension X"); empty when everything took one,

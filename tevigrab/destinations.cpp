@@ -91,21 +91,26 @@ Folders::Folders(const Options& asked, FolderClaims& taken, std::size_t number,
     : options(asked),
       claims(taken),
       image(number),
+      turn(taken, number),
       tree(std::move(below)),
       fileName(std::move(name)),
       archiveFile(std::move(archive)),
       inArchive(std::move(insideArchive)) {}
 
-void Folders::TakeTurn() {
-    if (turnTaken) return;
+void FolderClaims::Turn::Take() {
+    if (taken) return;
     claims.WaitForTurn(image);
-    turnTaken = true;
+    taken = true;
 }
 
-void Folders::ImagePrepared() {
-    TakeTurn();
+void FolderClaims::Turn::Pass() {
+    if (passed) return;
+    Take();
     claims.PassTurn(image);
+    passed = true;
 }
+
+void Folders::ImagePrepared() { turn.Pass(); }
 
 std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
     const records::Disk& disk) const {
@@ -149,7 +154,7 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
 }
 
 std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {
-    TakeTurn();
+    turn.Take();
     const auto [base, names] = FolderOf(disk);
     OpenedFolder opened;
     // The folder of an image of several disks is the image's too, though its files go into

@@ -64,6 +64,28 @@ class FolderClaims {
     // The image numbered image has claimed all its folders.
     void PassTurn(std::size_t image);
 
+    // One image's turn: waited for the first time it is taken, and passed on once, at the
+    // latest when it goes, so that no way out of an image keeps the images after it waiting.
+    class Turn {
+      public:
+        Turn(FolderClaims& claimsTakenIn, std::size_t imageNumber)
+            : claims(claimsTakenIn), image(imageNumber) {}
+        ~Turn() { Pass(); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+        // Waits for the image's turn, the first time.
+        void Take();
+        // Passes the turn on to the next image, once it has been the image's.
+        void Pass();
+
+      private:
+        FolderClaims& claims;
+        std::size_t image;
+        bool taken = false;
+        bool passed = false;
+    };
+
     // An image that has claimed a folder: its number, its path, and which file it is.
     struct Claimant {
         std::size_t image;
@@ -111,8 +133,6 @@ class Folders final : public records::Destination {
     // Where the disk's volume goes: the folder the user named and the names inside it.
     std::pair<std::string, std::vector<std::string>> FolderOf(const records::Disk& disk) const;
 
-    // Waits for the image's turn to claim folders, the first time.
-    void TakeTurn();
     // Opens the folder names inside base and claims it for the image; why it cannot be the
     // image's, if it cannot.
     std::optional<records::Refusal> Claim(const records::Disk& disk, const std::string& base,
@@ -125,7 +145,7 @@ class Folders final : public records::Destination {
     const Options& options;
     FolderClaims& claims;
     std::size_t image;
-    bool turnTaken = false;
+    FolderClaims::Turn turn;  // to claim folders
     std::vector<std::string> tree;
     std::string fileName;
     std::string archiveFile;

@@ -134,13 +134,11 @@ std::unique_ptr<records::Destination> DestinationOf(const Options& options,
 // Reads the image, or tells the problem, that image stands for in its archive, its bytes
 // held in memory from share.
 records::ExitStatus ReadFromArchive(const Found& image, records::ImageWalk& walk,
-                                    report::ReportOutlet& report, records::Destination& destination,
-                                    MemoryShare share) {
+                                    report::ReportOutlet& report, MemoryShare share) {
     archives::ArchiveItem item = image.inArchive->Take(image.item, share);
     if (!item.image) {
         // An archive could not be read on.
         report.ArchiveUnread(item.problem);
-        destination.ImagePrepared();
         return records::kExitStopped;
     }
     const records::ImageOrigin origin{item.archives, item.member};
@@ -285,6 +283,7 @@ class ImagesRun {
         std::vector<records::Outlet*> outlets = {&report, &progressed};
         if (options.catalogue) outlets.push_back(&catalogue);
         records::Outlets all(outlets);
+        // However the image ends, its turn to claim folders passes on when this goes.
         const std::unique_ptr<records::Destination> destination =
             DestinationOf(options, style, claims, number, image);
         const MemoryShare share{&memory, number};
@@ -293,18 +292,15 @@ class ImagesRun {
         ImageResult result;
         if (image.brokenLink) {
             report.BrokenLink(image.path, image.error);
-            destination->ImagePrepared();
             result.status = records::kExitIncomplete;
         } else if (!image.error.empty()) {
             report.FolderUnread(image.path, image.error);
-            destination->ImagePrepared();
             result.status = records::kExitStopped;
         } else if (image.holdsNoImage) {
             report.FolderWithoutImages(image.path);
-            destination->ImagePrepared();
             result.status = records::kExitIncomplete;
         } else if (image.inArchive) {
-            result.status = ReadFromArchive(image, walk, report, *destination, share);
+            result.status = ReadFromArchive(image, walk, report, share);
         } else {
             result.status = walk.Walk(image.path, image.place);
         }
