@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
 
+#include "common/control_bytes.h"
 #include "scrambler/platform.h"
 
 namespace platform {
@@ -40,10 +40,7 @@ void ShowMessage(const std::string& text, const std::string& title) {
 
 void ExplainFailure(const std::string& path, const std::string& reason) {
     // A path is shown as typed, but for the bytes that would drive the terminal.
-    std::string shown = path.empty() ? reason : path + ": " + reason;
-    std::replace_if(
-        shown.begin(), shown.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '_');
+    const std::string shown = WithoutControlBytes(path.empty() ? reason : path + ": " + reason);
     std::fprintf(stderr, "KZ2_Flip: %s\n", shown.c_str());
 }
 

@@ -8,12 +8,11 @@
 #include <string_view>
 
 #include "common/ascii_case.h"
+#include "common/control_bytes.h"
 
 namespace tevidos {
 
 namespace {
-
-bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 // What a plain name never holds: a control byte, a separator or a drive's colon.
 bool IsNoPlainCharacter(char c) { return IsControlByte(c) || c == '/' || c == '\\' || c == ':'; }
@@ -56,11 +55,6 @@ bool NamesWindowsDevice(std::string_view name) {
 
 std::string ControlFreeText(std::string text) {
     return WithoutC1Controls(WithoutControlBytes(std::move(text)));
-}
-
-std::string WithoutControlBytes(std::string text) {
-    std::replace_if(text.begin(), text.end(), IsControlByte, '_');
-    return text;
 }
 
 std::string WithoutC1Controls(std::string text) {

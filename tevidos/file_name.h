@@ -14,10 +14,6 @@ namespace tevidos {
 // them (C2h 80h to C2h 9Fh): nothing that drives a terminal or starts a line of its own.
 std::string ControlFreeText(std::string text);
 
-// The text with every control byte (below 0x20, a line end too, and 0x7F) replaced by '_':
-// for text in a code page, where bytes 80h to 9Fh are characters.
-std::string WithoutControlBytes(std::string text);
-
 // The text with every C1 control U+0080 to U+009F in UTF-8 (C2h 80h to C2h 9Fh) replaced by
 // '_', byte for byte: for names that are UTF-8, which are never meant to hold them.
 std::string WithoutC1Controls(std::string text);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/control_bytes.h"
 #include "common/win32_text.h"
 #include "tevidos/file_name.h"
 #include "tevigrab/console.h"
@@ -60,7 +61,7 @@ void AppendName(std::string& made, Stream stream, const std::string& name,
         made += tevidos::ControlFreeText(tevidos::NameAsText(name, encoding));
     } else {
         made += encoding == tevidos::NameEncoding::kShiftJis ? tevidos::ControlFreeText(name)
-                                                             : tevidos::WithoutControlBytes(name);
+                                                             : WithoutControlBytes(name);
     }
 }
 
