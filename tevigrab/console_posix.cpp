@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "common/write_all_posix.h"
 #include "tevidos/file_name.h"
 #include "tevigrab/console.h"
 
@@ -21,20 +22,14 @@ int DescriptorOf(Stream stream) {
 bool WriteAll(Stream stream, std::string_view bytes) {
     StreamResult& result = results[static_cast<int>(stream)];
     if (result.failed) return false;
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t wrote = write(DescriptorOf(stream), bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            result.failed = true;
-            result.error = {static_cast<unsigned long>(wrote < 0 ? errno : ENOSPC)};
-            // With SIGPIPE at its default the program ends at such a write; this is for a
-            // parent that had it ignored.
-            result.readerGone = wrote < 0 && errno == EPIPE;
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
+    const SystemError error = ::WriteAll(DescriptorOf(stream), bytes.data(), bytes.size());
+    if (!error) return true;
+    result.failed = true;
+    result.error = error;
+    // With SIGPIPE at its default the program ends at such a write; this is for a parent
+    // that had it ignored.
+    result.readerGone = error.code == EPIPE;
+    return false;
 }
 
 }  // namespace

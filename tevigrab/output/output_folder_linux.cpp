@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/file_identity_posix.h"
+#include "common/write_all_posix.h"
 #include "tevigrab/output/file_access_linux.h"
 #include "tevigrab/output/folder_entry_linux.h"
 #include "tevigrab/output/folder_opening_linux.h"
@@ -44,20 +45,6 @@ using signals_and_waits::PutUnderWay;
 using signals_and_waits::Slot;
 using signals_and_waits::Step;
 using signals_and_waits::StepKind;
-
-// Writes count bytes to file; the error of the write that failed, or none.
-SystemError WriteAll(int file, const std::uint8_t* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t wrote = write(file, bytes + done, count - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) return LastSystemError();
-        // A file system that takes nothing without saying why has no room left.
-        if (wrote == 0) return {ENOSPC};
-        done += static_cast<std::size_t>(wrote);
-    }
-    return {};
-}
 
 // True when file, open for reading, holds exactly the count bytes from where it stands.
 bool HoldsExactly(int file, const std::uint8_t* bytes, std::size_t count) {
