@@ -58,9 +58,8 @@ bool FoundBefore(const std::string& a, const std::string& b) {
 
 std::string FolderOfImage(const std::string& imagePath) {
     std::size_t end = NameStart(imagePath);
-    const bool separator = end > 0 && (imagePath[end - 1] == '/' || imagePath[end - 1] == '\\');
     // The separator before the name goes, but for a root's own ("/", "C:\\").
-    if (separator && end > 1 && imagePath[end - 2] != ':') --end;
+    if (end > 1 && IsPathSeparator(imagePath[end - 1]) && imagePath[end - 2] != ':') --end;
     return imagePath.substr(0, end);
 }
 
