@@ -26,7 +26,7 @@ struct Folder {
     bool readable = true;
 };
 
-class FakeSpellings final : public FolderSpellings {
+class FakeSpellings final : public tevigrab::output::FolderSpellings {
   public:
     explicit FakeSpellings(const Folder& shown) : folder(shown) {}
 
@@ -64,7 +64,7 @@ class HeldSpelling : public testing::TestWithParam<SpellingCase> {};
 TEST_P(HeldSpelling, IsTheFoldersOwnReadOnlyWhereItMayFoldCase) {
     const SpellingCase& test = GetParam();
     FakeSpellings folder(test.folder);
-    EXPECT_EQ(::StoredSpelling(test.name, folder), test.stored);
+    EXPECT_EQ(tevigrab::output::StoredSpelling(test.name, folder), test.stored);
     EXPECT_EQ(folder.asked.count("names"), test.listed ? 1u : 0u);
 }
 

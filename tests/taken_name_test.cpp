@@ -10,6 +10,14 @@
 
 #include "tests/support/case_name.h"
 
+using tevigrab::output::DecideTakenName;
+using tevigrab::output::PutOutcome;
+using tevigrab::output::PutReason;
+using tevigrab::output::PutResult;
+using tevigrab::output::TakenBy;
+using tevigrab::output::TakenNameFacts;
+using tevigrab::output::WhenExisting;
+
 namespace {
 
 // What stands at the name in one case, and the facts a decision asked for.

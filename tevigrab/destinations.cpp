@@ -4,25 +4,25 @@
 #include "records/image_names.h"
 #include "records/messages.h"
 
-std::string ReasonOf(const PutResult& put) {
+std::string ReasonOf(const tevigrab::output::PutResult& put) {
     switch (put.reason) {
-        case PutReason::kSystem:
+        case tevigrab::output::PutReason::kSystem:
             return DescribeSystemError(put.error);
-        case PutReason::kIsTheImage:
+        case tevigrab::output::PutReason::kIsTheImage:
             return "it is the image being read";
-        case PutReason::kIsAnImageOfTheRun:
+        case tevigrab::output::PutReason::kIsAnImageOfTheRun:
             return "it is an image of this run";
-        case PutReason::kReadOnly:
+        case tevigrab::output::PutReason::kReadOnly:
             return "the file is read-only";
-        case PutReason::kFolderInTheWay:
+        case tevigrab::output::PutReason::kFolderInTheWay:
             return "a folder of that name exists";
-        case PutReason::kChangedMeanwhile:
+        case tevigrab::output::PutReason::kChangedMeanwhile:
             return "another program changed it meanwhile";
-        case PutReason::kAclUnreadable:
+        case tevigrab::output::PutReason::kAclUnreadable:
             return "its access control list could not be read";
-        case PutReason::kShortName:
+        case tevigrab::output::PutReason::kShortName:
             return "it is the short name of " + put.longName;
-        case PutReason::kReadBackDiffers:
+        case tevigrab::output::PutReason::kReadBackDiffers:
             return "the new copy read back did not hold what was written";
     }
     return {};
@@ -31,8 +31,8 @@ std::string ReasonOf(const PutResult& put) {
 namespace {
 
 // The text of the error line of a folder that could not be opened or made.
-std::string FolderErrorText(const OpenedFolder& opened) {
-    const std::string reason = opened.failure == FolderFailure::kSymbolicLink
+std::string FolderErrorText(const tevigrab::output::OpenedFolder& opened) {
+    const std::string reason = opened.failure == tevigrab::output::FolderFailure::kSymbolicLink
                                    ? "it is a symbolic link"
                                    : DescribeSystemError(opened.error);
     return records::FolderFailureText(opened.making, opened.path, reason);
@@ -68,10 +68,9 @@ void FolderClaims::PassTurn(std::size_t image) {
     turnPassed.notify_all();
 }
 
-std::optional<FolderClaims::Claimant> FolderClaims::Claim(const OutputFolder& folder,
-                                                          std::size_t image,
-                                                          const std::string& path,
-                                                          const FileIdentity& imageFile) {
+std::optional<FolderClaims::Claimant> FolderClaims::Claim(
+    const tevigrab::output::OutputFolder& folder, std::size_t image, const std::string& path,
+    const FileIdentity& imageFile) {
     const FileIdentity& identity = folder.Identity();
     const std::pair<std::uint64_t, std::uint64_t> file(identity.volume, identity.file);
     const std::lock_guard<std::mutex> held(lock);
@@ -136,8 +135,8 @@ std::string Folders::KeepApartHint() const {
 
 std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const std::string& base,
                                                const std::vector<std::string>& names,
-                                               OpenedFolder& opened) {
-    opened = OutputFolder::Open(base, names, true);
+                                               tevigrab::output::OpenedFolder& opened) {
+    opened = tevigrab::output::OutputFolder::Open(base, names, true);
     if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
     // Two images in one folder would each replace the other's files.
     const std::optional<FolderClaims::Claimant> other =
@@ -156,7 +155,7 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
 std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {
     turn.Take();
     const auto [base, names] = FolderOf(disk);
-    OpenedFolder opened;
+    tevigrab::output::OpenedFolder opened;
     // The folder of an image of several disks is the image's too, though its files go into
     // a folder for each disk inside it.
     if (options.each && disk.oneOfSeveral) {
@@ -177,43 +176,46 @@ std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, reco
 }
 
 records::Outcome Folders::Put(const records::File& file) {
-    OutputFolder& folder = *folders.at(file.disk.index);
+    tevigrab::output::OutputFolder& folder = *folders.at(file.disk.index);
     // A copy that lacks bytes no sector gave never replaces a file already there.
-    const WhenExisting when = options.keepOld          ? WhenExisting::kKeepAll
-                              : file.damage.unread > 0 ? WhenExisting::kKeepFiles
-                                                       : WhenExisting::kReplace;
-    const PutResult put = folder.Put(file.name, file.encoding, file.bytes, file.count, when);
+    const tevigrab::output::WhenExisting when =
+        options.keepOld          ? tevigrab::output::WhenExisting::kKeepAll
+        : file.damage.unread > 0 ? tevigrab::output::WhenExisting::kKeepFiles
+                                 : tevigrab::output::WhenExisting::kReplace;
+    const tevigrab::output::PutResult put =
+        folder.Put(file.name, file.encoding, file.bytes, file.count, when);
     records::Outcome outcome;
     outcome.path =
         PathInside(paths.at(file.disk.index), {tevidos::NameAsText(file.name, file.encoding)});
     switch (put.outcome) {
-        case PutOutcome::kCannotCreate:
+        case tevigrab::output::PutOutcome::kCannotCreate:
             outcome.result = records::Result::kError;
             outcome.failure = records::Failure::kCreate;
             outcome.reason = ReasonOf(put);
             break;
-        case PutOutcome::kCannotWrite:
+        case tevigrab::output::PutOutcome::kCannotWrite:
             outcome.result = records::Result::kError;
             outcome.failure = records::Failure::kWrite;
             outcome.reason = ReasonOf(put);
             break;
-        case PutOutcome::kKept:
+        case tevigrab::output::PutOutcome::kKept:
             outcome.result = records::Result::kKept;
             outcome.keptAsAsked = options.keepOld;
             break;
-        case PutOutcome::kWritten:
+        case tevigrab::output::PutOutcome::kWritten:
             outcome.result = records::Result::kWritten;
             break;
-        case PutOutcome::kUnchanged:
+        case tevigrab::output::PutOutcome::kUnchanged:
             outcome.result = records::Result::kUnchanged;
             break;
     }
-    if (put.left != LeftFile::kNone) {
-        outcome.left = put.left == LeftFile::kUnfinished
+    if (put.left != tevigrab::output::LeftFile::kNone) {
+        outcome.left = put.left == tevigrab::output::LeftFile::kUnfinished
                            ? "the unfinished file " + tevidos::NameAsText(file.name, file.encoding)
                            : "the temporary file " + put.leftName;
-        outcome.leftReason = put.left == LeftFile::kAnothers ? "it holds another program's file"
-                                                             : DescribeSystemError(put.leftError);
+        outcome.leftReason = put.left == tevigrab::output::LeftFile::kAnothers
+                                 ? "it holds another program's file"
+                                 : DescribeSystemError(put.leftError);
     }
     return outcome;
 }

@@ -90,12 +90,13 @@ class ImageChangeRun {
 
     records::ExitStatus Run() {
         // A signal that ends the run removes the new image's file and says so.
-        signals_and_waits::Hooks hooks;
-        hooks.interrupted = [](const std::vector<signals_and_waits::NotWritten>& notWritten) {
-            report::WriteInterrupted(notWritten, tevidos::NameEncoding::kStored);
-        };
+        tevigrab::output::signals_and_waits::Hooks hooks;
+        hooks.interrupted =
+            [](const std::vector<tevigrab::output::signals_and_waits::NotWritten>& notWritten) {
+                report::WriteInterrupted(notWritten, tevidos::NameEncoding::kStored);
+            };
         hooks.waiting = report::WriteWaiting;
-        signals_and_waits::Install(std::move(hooks));
+        tevigrab::output::signals_and_waits::Install(std::move(hooks));
         const std::optional<Failure> failure = Make();
         if (failure) {
             report::WriteError(style, failure->text);
@@ -115,7 +116,8 @@ class ImageChangeRun {
         // "disks/" names the folder "disks"; "/" alone stays the root.
         while (folderPath.size() > 1 && IsPathSeparator(folderPath.back())) folderPath.pop_back();
         const std::string name = path.substr(nameAt);
-        OpenedFolder opened = OutputFolder::Open(folderPath, {}, false);
+        tevigrab::output::OpenedFolder opened =
+            tevigrab::output::OutputFolder::Open(folderPath, {}, false);
         if (!opened.folder) {
             return Failure{"Can't open directory " + (opened.path.empty() ? "." : opened.path) +
                            ": " + DescribeSystemError(opened.error)};
@@ -132,19 +134,21 @@ class ImageChangeRun {
             WriteLines();
             return std::nullopt;
         }
-        const OutputFolder::ReadFile read{identity, oldImage.data(), oldImage.size()};
+        const tevigrab::output::OutputFolder::ReadFile read{identity, oldImage.data(),
+                                                            oldImage.size()};
         // Once the file has read back as the planned image's bytes exactly, the volume those
         // bytes hold is read as every run reads it.
-        const PutResult put = folder->Rewrite(
+        const tevigrab::output::PutResult put = folder->Rewrite(
             name, creating ? nullptr : &read, edit->plan.image.data(), edit->plan.image.size(),
             [this] {
                 return records::image_edit::ReadsBackAsPlanned(edit->plan.image, edit->plan);
             });
-        if (put.outcome != PutOutcome::kWritten) {
-            const char* verb =
-                put.outcome == PutOutcome::kCannotCreate ? "Can't create " : "Can't write ";
+        if (put.outcome != tevigrab::output::PutOutcome::kWritten) {
+            const char* verb = put.outcome == tevigrab::output::PutOutcome::kCannotCreate
+                                   ? "Can't create "
+                                   : "Can't write ";
             std::string text = verb + path + ": " + ReasonOf(put);
-            if (put.left != LeftFile::kNone) {
+            if (put.left != tevigrab::output::LeftFile::kNone) {
                 text += "; the temporary file " + put.leftName +
                         " could not be removed: " + DescribeSystemError(put.leftError);
             }
@@ -152,7 +156,7 @@ class ImageChangeRun {
         }
         if (creating) report::WriteLine(style, "created " + path);
         WriteLines();
-        if (put.left != LeftFile::kNone) {
+        if (put.left != tevigrab::output::LeftFile::kNone) {
             // The new image is in place; the old one stays beside it, and says so.
             report::WriteLine(style,
                               "warning: could not remove the old image, left as " + put.leftName +
@@ -234,7 +238,7 @@ class ImageChangeRun {
     const std::string path;
     records::ExitStatus status = records::kExitSuccess;  // of a change made
     records::image_edit::Request request;
-    std::unique_ptr<OutputFolder> folder;
+    std::unique_ptr<tevigrab::output::OutputFolder> folder;
     FileIdentity identity;
     std::vector<std::uint8_t> oldImage;
     // Made by the plan alone: an edit holds the volume's areas, some 1.4 MB.

@@ -360,8 +360,9 @@ void WriteNote(std::string_view line) {
     console::WriteText(console::Stream::kError, made);
 }
 
-void WriteInterrupted(const std::vector<signals_and_waits::NotWritten>& notWritten,
-                      tevidos::NameEncoding encoding) {
+void WriteInterrupted(
+    const std::vector<tevigrab::output::signals_and_waits::NotWritten>& notWritten,
+    tevidos::NameEncoding encoding) {
     std::string text = "TEVIGRAB: interrupted";
     for (std::size_t i = 0; i < notWritten.size(); ++i) {
         text += i == 0 ? "; " : ", ";

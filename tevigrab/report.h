@@ -119,8 +119,9 @@ void WriteNote(std::string_view text);
 // Says on standard error that a signal ended the run, and which files, names from the disk
 // read in encoding within the folders they were going into, were under way and are not
 // written.
-void WriteInterrupted(const std::vector<signals_and_waits::NotWritten>& notWritten,
-                      tevidos::NameEncoding encoding);
+void WriteInterrupted(
+    const std::vector<tevigrab::output::signals_and_waits::NotWritten>& notWritten,
+    tevidos::NameEncoding encoding);
 
 // Says on standard error that the run waits for another run writing into folder.
 void WriteWaiting(const std::string& folder);

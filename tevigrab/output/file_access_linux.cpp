@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace tevigrab::output {
+
 namespace {
 
 // Where a file's POSIX ACL is kept, and room for one of up to 30 entries; and where a
@@ -79,3 +81,5 @@ SystemError TakeAccessOf(int copy, const struct stat& made, const struct stat& r
     }
     return {};
 }
+
+}  // namespace tevigrab::output

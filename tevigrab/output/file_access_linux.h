@@ -9,6 +9,8 @@
 
 #include "common/system_error.h"
 
+namespace tevigrab::output {
+
 // A file's access ACL, in the form the system keeps it.
 struct AccessAcl {
     bool known = true;        // false when it could not be read
@@ -29,3 +31,5 @@ bool GivesDefaultAcl(int folder);
 // file one (givesDefaultAcl).
 SystemError TakeAccessOf(int copy, const struct stat& made, const struct stat& replaced,
                          const AccessAcl& acl, uid_t user, bool givesDefaultAcl);
+
+}  // namespace tevigrab::output

@@ -4,6 +4,8 @@
 
 #include <winternl.h>
 
+namespace tevigrab::output {
+
 FileIdentity IdentityOnVolume(std::uint64_t volume, HANDLE handle) {
     FILE_INTERNAL_INFORMATION internal{};
     IO_STATUS_BLOCK status{};
@@ -15,3 +17,5 @@ FileIdentity IdentityOnVolume(std::uint64_t volume, HANDLE handle) {
     }
     return {volume, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart), true};
 }
+
+}  // namespace tevigrab::output

@@ -9,6 +9,8 @@
 
 #include "common/file_identity_posix.h"
 
+namespace tevigrab::output {
+
 bool NameHolds(int folder, const char* name, const FileIdentity& file, SystemError& error) {
     struct stat named {};
     if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -23,3 +25,5 @@ SystemError RemoveIfHolds(int folder, const char* name, const FileIdentity& file
     if (!NameHolds(folder, name, file, error)) return error;
     return unlinkat(folder, name, 0) == 0 ? SystemError{} : LastSystemError();
 }
+
+}  // namespace tevigrab::output

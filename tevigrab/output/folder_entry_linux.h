@@ -5,6 +5,8 @@
 #include "common/file_identity.h"
 #include "common/system_error.h"
 
+namespace tevigrab::output {
+
 // True when name in the folder open as folder holds file; error says why it cannot be
 // told, if it cannot.
 bool NameHolds(int folder, const char* name, const FileIdentity& file, SystemError& error);
@@ -12,3 +14,5 @@ bool NameHolds(int folder, const char* name, const FileIdentity& file, SystemErr
 // Removes name from the folder open as folder if it holds file; the error when that fails,
 // else none.
 SystemError RemoveIfHolds(int folder, const char* name, const FileIdentity& file);
+
+}  // namespace tevigrab::output

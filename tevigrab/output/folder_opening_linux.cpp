@@ -12,6 +12,8 @@
 #include "common/file_identity_posix.h"
 #include "common/paths.h"
 
+namespace tevigrab::output {
+
 namespace {
 
 // Makes the folder at path and every folder on its way that is missing, as mkdir -p makes
@@ -135,3 +137,5 @@ ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string
     }
     return {folder, IdentityOf(status), std::move(place)};
 }
+
+}  // namespace tevigrab::output

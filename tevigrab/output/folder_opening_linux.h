@@ -10,6 +10,8 @@
 #include "tevigrab/output/output_folder.h"
 #include "tevigrab/output/stored_spelling.h"
 
+namespace tevigrab::output {
+
 // What the folder open as folder tells of the names in it, for the spelling it holds.
 class HeldSpellings final : public FolderSpellings {
   public:
@@ -39,3 +41,5 @@ struct ReachedFolder {
 // the path and the failure, when it fails, in opened.
 ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string>& inside,
                           bool make, OpenedFolder& opened);
+
+}  // namespace tevigrab::output

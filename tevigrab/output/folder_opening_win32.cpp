@@ -5,6 +5,8 @@
 #include "common/paths.h"
 #include "common/win32_text.h"
 
+namespace tevigrab::output {
+
 namespace {
 
 // True when path ends where a file name would begin directly: in a separator, or after
@@ -172,3 +174,5 @@ ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string
     opened.error = {};
     return {prefix, std::move(folders), folder.finalPath, IdentityOf(information)};
 }
+
+}  // namespace tevigrab::output

@@ -11,6 +11,8 @@
 #include "common/file_identity.h"
 #include "tevigrab/output/output_folder.h"
 
+namespace tevigrab::output {
+
 // Handles that let others read, write and delete what they have open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -36,3 +38,5 @@ struct ReachedFolder {
 // the path and the failure, when it fails, in opened.
 ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string>& inside,
                           bool make, OpenedFolder& opened);
+
+}  // namespace tevigrab::output

@@ -11,6 +11,8 @@
 #include "common/file_identity_posix.h"
 #include "tevigrab/output/folder_entry_linux.h"
 
+namespace tevigrab::output {
+
 namespace {
 
 // The entry whose lock is the turn to write into the folder: longer than any name a disk
@@ -111,3 +113,5 @@ void FolderTurn::GiveUp() {
     close(turn);
     turn = -1;
 }
+
+}  // namespace tevigrab::output

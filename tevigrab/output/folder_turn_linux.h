@@ -12,6 +12,8 @@
 #include "common/system_error.h"
 #include "tevigrab/output/signals_and_waits_posix.h"
 
+namespace tevigrab::output {
+
 class FolderTurn {
   public:
     // The turn of the folder open as in, of path as OutputFolder::Open was given it, for
@@ -48,3 +50,5 @@ class FolderTurn {
     int turn = -1;  // the turn's entry, open and locked, while it is held
     FileIdentity turnEntry;
 };
+
+}  // namespace tevigrab::output

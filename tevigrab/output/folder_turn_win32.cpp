@@ -5,6 +5,8 @@
 
 #include "tevigrab/output/signals_and_waits_writers.h"
 
+namespace tevigrab::output {
+
 namespace {
 
 // The mutex every run into one folder shares, named after the folder's identity, so that
@@ -58,3 +60,5 @@ void FolderTurn::GiveUp() {
     turnTaken = false;
     turns = nullptr;
 }
+
+}  // namespace tevigrab::output

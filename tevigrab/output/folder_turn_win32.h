@@ -11,6 +11,8 @@
 #include "common/file_identity.h"
 #include "common/system_error.h"
 
+namespace tevigrab::output {
+
 class FolderTurn {
   public:
     // The turn of the folder whose identity is folder, of path as OutputFolder::Open was
@@ -34,3 +36,5 @@ class FolderTurn {
     bool turnTaken = false;     // the mutex is held
     bool turnsRefused = false;  // no turn is to be had
 };
+
+}  // namespace tevigrab::output

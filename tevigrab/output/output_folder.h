@@ -15,6 +15,8 @@
 #include "tevidos/name_encoding.h"
 #include "tevigrab/output/put_result.h"
 
+namespace tevigrab::output {
+
 class OutputFolder;
 
 // Why an output folder could not be opened or made.
@@ -123,3 +125,5 @@ class OutputFolder {
     FileIdentity identity;
     std::string place;
 };
+
+}  // namespace tevigrab::output

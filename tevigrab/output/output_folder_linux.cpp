@@ -29,6 +29,8 @@
 #include "tevigrab/output/taken_name.h"
 #include "tevigrab/output/temporary_name.h"
 
+namespace tevigrab::output {
+
 namespace {
 
 // New files only, never through a link; no program TEVIGRAB might start inherits them.
@@ -789,3 +791,5 @@ OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::
     }
     return opened;
 }
+
+}  // namespace tevigrab::output

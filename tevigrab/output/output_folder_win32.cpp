@@ -21,6 +21,8 @@
 #include "tevigrab/output/taken_name.h"
 #include "tevigrab/output/temporary_name.h"
 
+namespace tevigrab::output {
+
 namespace {
 
 using signals_and_waits::PutUnderWay;
@@ -596,3 +598,5 @@ OpenedFolder OutputFolder::Open(const std::string& base, const std::vector<std::
     }
     return opened;
 }
+
+}  // namespace tevigrab::output

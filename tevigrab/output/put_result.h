@@ -6,6 +6,8 @@
 
 #include "common/system_error.h"
 
+namespace tevigrab::output {
+
 // What became of one file put into the folder.
 enum class PutOutcome {
     kWritten,       // the name now holds the bytes
@@ -81,3 +83,5 @@ struct PutResult {
         leftError = why;
     }
 };
+
+}  // namespace tevigrab::output

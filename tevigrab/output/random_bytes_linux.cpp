@@ -5,6 +5,8 @@
 
 #include "tevigrab/output/random_bytes.h"
 
+namespace tevigrab::output {
+
 void FillRandom(std::uint8_t* bytes, std::size_t count) {
     for (std::size_t done = 0; done < count;) {
         const ssize_t got = getrandom(bytes + done, count - done, 0);
@@ -15,3 +17,5 @@ void FillRandom(std::uint8_t* bytes, std::size_t count) {
         }
     }
 }
+
+}  // namespace tevigrab::output

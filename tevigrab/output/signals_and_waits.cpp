@@ -4,6 +4,8 @@
 
 #include "tevigrab/output/signals_and_waits_writers.h"
 
+namespace tevigrab::output {
+
 namespace signals_and_waits {
 namespace {
 
@@ -36,3 +38,5 @@ void NoteCrashed() {
 }
 
 }  // namespace signals_and_waits
+
+}  // namespace tevigrab::output

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tevigrab::output {
+
 namespace signals_and_waits {
 
 // A file that was under way when the run was ended: the folder it was to go into, as
@@ -55,3 +57,5 @@ struct Hooks {
 void Install(Hooks hooks);
 
 }  // namespace signals_and_waits
+
+}  // namespace tevigrab::output

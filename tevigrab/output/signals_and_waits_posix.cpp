@@ -30,6 +30,8 @@
 
 #include "common/file_identity_posix.h"
 
+namespace tevigrab::output {
+
 namespace signals_and_waits {
 
 constexpr int kSlots = 3;  // one for each Slot
@@ -346,3 +348,5 @@ PutUnderWay::~PutUnderWay() {
 }
 
 }  // namespace signals_and_waits
+
+}  // namespace tevigrab::output

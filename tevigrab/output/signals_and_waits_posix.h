@@ -9,6 +9,8 @@
 #include "tevigrab/output/signals_and_waits.h"
 #include "tevigrab/output/signals_and_waits_writers.h"
 
+namespace tevigrab::output {
+
 namespace signals_and_waits {
 
 // What a recorded name stands for: one of each may be recorded at once.
@@ -56,3 +58,5 @@ class Writer {
 };
 
 }  // namespace signals_and_waits
+
+}  // namespace tevigrab::output

@@ -13,6 +13,8 @@
 
 #include "tevigrab/output/file_index_win32.h"
 
+namespace tevigrab::output {
+
 namespace signals_and_waits {
 
 // One writer's file. Never freed: the end of the run may read it at any moment; a later
@@ -180,3 +182,5 @@ SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file, bo
 }
 
 }  // namespace signals_and_waits
+
+}  // namespace tevigrab::output

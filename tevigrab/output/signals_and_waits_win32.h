@@ -10,6 +10,8 @@
 #include "tevigrab/output/signals_and_waits.h"
 #include "tevigrab/output/signals_and_waits_writers.h"
 
+namespace tevigrab::output {
+
 namespace signals_and_waits {
 
 // The unfinished file of one output folder, known to the end of the run; used by the one
@@ -46,3 +48,5 @@ SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file,
                           bool* another = nullptr);
 
 }  // namespace signals_and_waits
+
+}  // namespace tevigrab::output

@@ -8,6 +8,8 @@
 
 #include "tevigrab/output/signals_and_waits.h"
 
+namespace tevigrab::output {
+
 namespace signals_and_waits {
 
 class Writer;        // one output folder's unfinished files, as each system keeps them
@@ -84,3 +86,5 @@ State* TakeWriterState(std::atomic<State*>& first) {
 }
 
 }  // namespace signals_and_waits
+
+}  // namespace tevigrab::output

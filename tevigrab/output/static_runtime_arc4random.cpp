@@ -8,7 +8,7 @@
 
 extern "C" std::uint32_t arc4random() {
     std::uint8_t bytes[4] = {};
-    FillRandom(bytes, sizeof bytes);
+    tevigrab::output::FillRandom(bytes, sizeof bytes);
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }

@@ -6,6 +6,8 @@
 
 #include "common/ascii_case.h"
 
+namespace tevigrab::output {
+
 namespace {
 
 // name with the case of its letters A to Z swapped.
@@ -38,3 +40,5 @@ std::string StoredSpelling(const std::string& name, FolderSpellings& folder) {
     }
     return stored.empty() ? name : stored;
 }
+
+}  // namespace tevigrab::output

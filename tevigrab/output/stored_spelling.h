@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tevigrab::output {
+
 // What the folder that holds a name can tell of the names in it. Each is asked for only
 // when the rule needs it.
 class FolderSpellings {
@@ -26,3 +28,5 @@ class FolderSpellings {
 // the one name it holds that differs from name only in the case of those letters. name
 // where the folder cannot tell.
 std::string StoredSpelling(const std::string& name, FolderSpellings& folder);
+
+}  // namespace tevigrab::output

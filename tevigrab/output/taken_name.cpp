@@ -1,6 +1,8 @@
 // The one rule for a name that is taken, in the order that keeps most and reads least.
 #include "tevigrab/output/taken_name.h"
 
+namespace tevigrab::output {
+
 std::optional<PutResult> DecideTakenName(TakenNameFacts& facts, WhenExisting when) {
     if (when == WhenExisting::kKeepAll) {
         // Only a file of other bytes is one that -k keeps from being replaced.
@@ -44,3 +46,5 @@ std::optional<PutResult> DecideTakenName(TakenNameFacts& facts, WhenExisting whe
     }
     return std::nullopt;
 }
+
+}  // namespace tevigrab::output

@@ -7,6 +7,8 @@
 
 #include "tevigrab/output/put_result.h"
 
+namespace tevigrab::output {
+
 // What stands at the name.
 enum class TakenBy {
     kFolder,
@@ -40,3 +42,5 @@ class TakenNameFacts {
 // What becomes of the name, when: nothing when what stands there is to be replaced by the
 // new bytes; else the result of the put, the name left as it is.
 std::optional<PutResult> DecideTakenName(TakenNameFacts& facts, WhenExisting when);
+
+}  // namespace tevigrab::output

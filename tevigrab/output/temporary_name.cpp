@@ -4,6 +4,8 @@
 
 #include "tevigrab/output/random_bytes.h"
 
+namespace tevigrab::output {
+
 TemporaryNames::TemporaryNames(unsigned long process)
     : stem(".TEVIGRAB-" + std::to_string(process) + "-") {}
 
@@ -17,3 +19,5 @@ std::string TemporaryNames::Name(unsigned attempt, const char* suffix) {
     for (std::size_t i = 0; i < kRandomPerName; ++i) name += kDigits[random[used++] % 32];
     return name + "-" + std::to_string(attempt) + suffix;
 }
+
+}  // namespace tevigrab::output

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tevigrab::output {
+
 // The temporary names of one output folder: ".TEVIGRAB-", the process number, characters
 // drawn at random and the attempt, so that no one can make them in advance; longer than
 // the 13 characters of any name a disk can give, so never one of them.
@@ -26,3 +28,5 @@ class TemporaryNames {
     std::uint8_t random[kPool] = {};
     std::size_t used = kPool;
 };
+
+}  // namespace tevigrab::output
