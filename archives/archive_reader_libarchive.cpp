@@ -1,6 +1,9 @@
 // Archives read through libarchive: zip, 7z, lzh, rar, cab and tar with its compressed
 // forms. Names are read in a UTF-8 locale of the reading thread's own, so that libarchive
-// gives names stored as UTF-8 (or UTF-16) as UTF-8 and every other name as its bytes.
+// gives names stored as UTF-8 (or UTF-16) as UTF-8 and every other name as its bytes;
+// lzh names, which libarchive makes into wide characters of the locale (so that bytes of
+// code page 932 made the archive unreadable), are read as ISO-8859-1 and taken back to
+// their bytes.
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -12,6 +15,7 @@
 #include "archives/archive_reader.h"
 #include "archives/libarchive_failure.h"
 #include "archives/libarchive_library.h"
+#include "common/utf8.h"
 #include "d88/open_for_reading_posix.h"
 
 namespace archives {
@@ -36,6 +40,19 @@ class Utf8Names {
   private:
     locale_t before = nullptr;
 };
+
+// The bytes of an lzh name that libarchive read as ISO-8859-1 and gives as UTF-8; a name
+// beyond it is one the archive says the charset of (a code page of its own), as it is.
+std::string LzhNameBytes(const std::string& name) {
+    std::string bytes;
+    for (std::size_t at = 0; at < name.size();) {
+        const utf8::Character character = utf8::Read(name, at);
+        if (!character.valid || character.codePoint > 0xFF) return name;
+        bytes += static_cast<char>(character.codePoint);
+        at += character.length;
+    }
+    return bytes;
+}
 
 MemberKind KindOf(archive_entry* entry) {
     if (Libarchive()->entryHardlink(entry) != nullptr) return MemberKind::kHardLink;
@@ -75,6 +92,7 @@ archive* NewReading(const LibarchiveFunctions& library) {
     library.supportZip(reading);
     library.support7zip(reading);
     library.supportLha(reading);
+    library.setFormatOption(reading, "lha", "hdrcharset", "ISO-8859-1");
     library.supportRar(reading);
     library.supportRar5(reading);
     library.supportCab(reading);
@@ -111,8 +129,9 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
         return nullptr;
     }
     state->descriptor = opened.descriptor;
-    if (!StartReading(state->reading, error)) return nullptr;
+    // libarchive takes the archive's charset from the locale when its lzh option is set.
     const Utf8Names names;
+    if (!StartReading(state->reading, error)) return nullptr;
     if (Libarchive()->openFd(state->reading, state->descriptor, kBlockSize) != ARCHIVE_OK) {
         error.unknownFormat = true;
         return nullptr;
@@ -123,8 +142,9 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const MemoryImage& bytes,
                                                         ArchiveOpenError& error) {
     auto state = std::make_unique<State>();
-    if (!StartReading(state->reading, error)) return nullptr;
+    // libarchive takes the archive's charset from the locale when its lzh option is set.
     const Utf8Names names;
+    if (!StartReading(state->reading, error)) return nullptr;
     if (Libarchive()->openMemory(state->reading, bytes.Data(), bytes.Size()) != ARCHIVE_OK) {
         error.unknownFormat = true;
         return nullptr;
@@ -146,6 +166,9 @@ Step ArchiveReader::Next(Member& member) {
     }
     const char* const name = Libarchive()->entryPathname(entry);
     member.storedName = name != nullptr ? name : "";
+    if ((Libarchive()->format(state->reading) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA) {
+        member.storedName = LzhNameBytes(member.storedName);
+    }
     member.kind = KindOf(entry);
     member.encrypted = Libarchive()->entryIsEncrypted(entry) != 0;
     member.declaredSize.reset();

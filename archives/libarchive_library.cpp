@@ -28,9 +28,11 @@ std::optional<LibarchiveFunctions> Load() {
                        Bind(library, "archive_read_support_format_rar5", f.supportRar5) &&
                        Bind(library, "archive_read_support_format_cab", f.supportCab) &&
                        Bind(library, "archive_read_support_format_tar", f.supportTar) &&
+                       Bind(library, "archive_read_set_format_option", f.setFormatOption) &&
                        Bind(library, "archive_read_open_fd", f.openFd) &&
                        Bind(library, "archive_read_open_memory", f.openMemory) &&
                        Bind(library, "archive_read_next_header", f.nextHeader) &&
+                       Bind(library, "archive_format", f.format) &&
                        Bind(library, "archive_read_data", f.readData) &&
                        Bind(library, "archive_error_string", f.errorString) &&
                        Bind(library, "archive_errno", f.errorNumber) &&

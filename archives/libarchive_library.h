@@ -19,9 +19,11 @@ struct LibarchiveFunctions {
     decltype(&archive_read_support_format_rar5) supportRar5 = nullptr;
     decltype(&archive_read_support_format_cab) supportCab = nullptr;
     decltype(&archive_read_support_format_tar) supportTar = nullptr;
+    decltype(&archive_read_set_format_option) setFormatOption = nullptr;
     decltype(&archive_read_open_fd) openFd = nullptr;
     decltype(&archive_read_open_memory) openMemory = nullptr;
     decltype(&archive_read_next_header) nextHeader = nullptr;
+    decltype(&archive_format) format = nullptr;
     decltype(&archive_read_data) readData = nullptr;
     decltype(&archive_error_string) errorString = nullptr;
     decltype(&archive_errno) errorNumber = nullptr;

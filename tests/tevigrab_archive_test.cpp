@@ -313,6 +313,27 @@ TEST_F(TevigrabArchive, MemberNamesAreReadAndMadeSafeAsFolderNames) {
     EXPECT_EQ(Below(Written(), "out/"), expected);
 }
 
+// The names of the other formats as their archivers wrote them, where Linux reads them:
+// 7z's UTF-16, tar's bytes in UTF-8 and in code page 932, and lzh's in code page 932.
+TEST_F(TevigrabArchive, MemberNamesOfEveryFormatAreReadAsWritten) {
+    if (Windows()) GTEST_SKIP() << "Windows reads zip archives only";
+    const std::vector<std::pair<const char*, std::string>> made = {{"7z", "seven.7z"},
+                                                                   {"tar", "utf8.tar"},
+                                                                   {"tar-cp932", "cp932.tar"},
+                                                                   {"lzh-cp932", "lzh.lzh"}};
+    std::vector<std::string> arguments = {"-x", "-C", "out", "-q"};
+    FileMap expected;
+    for (const auto& [kind, name] : made) {
+        MakeArchive(kind, workDir / name, {{"ゲーム/表.d88", kOne}});
+        arguments.push_back(name);
+        const std::string folder = name.substr(0, name.find('.'));
+        expected = With(expected, Stored(FirstDiskFiles("out/" + folder + "/ゲーム/表/")));
+    }
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
+    EXPECT_EQ(Below(Written(), "out/"), expected);
+}
+
 // A bad or hostile member: one line naming the archive, the member and why; that image
 // counts as one that cannot be opened, and the other members go on.
 struct HostileCase {

@@ -31,8 +31,7 @@ function archive(kind, name, members, where = folder) {
 
 // The same images in every archive: a title's disk in its folder, an image of two disks
 // with a Japanese name, and one compressed with gzip beside them, with a file that is no
-// image. The lzh archive beside the others has ASCII names: one in code page 932 is read
-// on its own below.
+// image (one lzh archive of them has ASCII names only).
 const readme = join(folder, 'readme.txt');
 writeFileSync(readme, 'not an image\n');
 const titles = { 'Xanadu/Disk 1.d88': sample, 'ゲーム/二枚.D88': twoDisks, 'packed.d88.gz': packed, 'readme.txt': readme };
@@ -68,6 +67,7 @@ describe('archives', () => {
       archive('zip-cp932', 'cp932.zip', titles),
       archive('7z', 'set.7z', { ...titles, 'titles/inner.zip': inner }),
       archive('lzh', 'set.lzh', asciiTitles),
+      archive('lzh-cp932', 'cp932.lzh', titles),
       archive('tar.gz', 'set.tar.gz', titles),
       // Larger than the parts an archive is copied into libarchive's memory in.
       archive('tar-cp932', 'cp932.tar', { ...titles, 'Full/full.d88': full }),
@@ -84,10 +84,10 @@ describe('archives', () => {
     const expected = records(native.out);
     const imagePaths = expected.filter((record) => record.type === 'image').map((record) => record.path);
     // 3 images in each archive, one more inside the zip, the 7z's inner.zip and the tar.
-    assert.equal(imagePaths.length, 9 * 3 + 3);
+    assert.equal(imagePaths.length, 10 * 3 + 3);
     await pick(opened.page, 'pick-files', given, imagePaths.length);
     assert.deepEqual((await shownImages(opened.page)).map(([path]) => path), imagePaths);
-    for (const name of ['cp932.zip', 'set.7z', 'set.tar.gz', 'cp932.tar']) assert.ok(imagePaths.includes(`${name}: ゲーム/二枚.D88`), name);
+    for (const name of ['cp932.zip', 'set.7z', 'cp932.lzh', 'set.tar.gz', 'cp932.tar']) assert.ok(imagePaths.includes(`${name}: ゲーム/二枚.D88`), name);
     assert.ok(imagePaths.includes('set.7z: titles/inner.zip: A.d88'));
     const catalogue = (await download(opened, 'save-jsonl', 'catalogue.jsonl')).toString('utf8');
     assert.deepEqual(records(catalogue), expected);
@@ -120,28 +120,6 @@ describe('archives', () => {
     const [[path, words]] = await shownImages(opened.page);
     assert.equal(path, 'none.zip');
     assert.ok(words.includes(warned.slice('warning: '.length)), words);
-  });
-});
-
-describe('names in code page 932', () => {
-  // The command gives no listing to match here: libarchive on Linux reads an lzh
-  // archive's names in the locale, where bytes of code page 932 are no UTF-8.
-  test('an lzh archive\'s Japanese names are read as the archiver wrote them', async () => {
-    const place = freshFolder('lzh-cp932');
-    const opened = await openPage();
-    try {
-      const made = archive('lzh-cp932', 'Games.lzh', { 'ゲーム/二枚.D88': twoDisks, 'Xanadu/Disk 1.d88': sample }, place);
-      await pick(opened.page, 'pick-files', [made], 2);
-      assert.deepEqual((await shownImages(opened.page)).map(([path]) => path), [
-        'Games.lzh: ゲーム/二枚.D88',
-        'Games.lzh: Xanadu/Disk 1.d88',
-      ]);
-      const unpacked = Object.keys(unzipTree(await download(opened, 'save-all', 'TEVIGRAB.zip')));
-      assert.ok(unpacked.some((path) => path.startsWith('Games/ゲーム/二枚/')), unpacked.join('\n'));
-    } finally {
-      await opened.close();
-      rmSync(place, { recursive: true, force: true });
-    }
   });
 });
 
