@@ -149,8 +149,35 @@ test('names are safe on every system, marked with their Unicode path, dated as a
     assert.equal(Buffer.from(field.subarray(5)).toString('utf8'), name);
   }
   // A date a .zip cannot hold is the nearest it can.
-  const early = zipPart((put) => put('A/', new Uint8Array(0), 0), new Date(1970, 0, 1).getTime());
-  const joined = new ZipJoin();
-  joined.add(early);
-  assert.equal(zipEntries(await bytesOf(joined.blob()))[0].date.getTime(), new Date(1980, 0, 1).getTime());
+  for (const [given, held] of [[new Date(1970, 0, 1), new Date(1980, 0, 1)], [new Date(2120, 5, 1), new Date(2107, 11, 31, 23, 59, 58)]]) {
+    const joined = new ZipJoin();
+    joined.add(zipPart((put) => put('A/', new Uint8Array(0), 0), given.getTime()));
+    assert.equal(zipEntries(await bytesOf(joined.blob()))[0].date.getTime(), held.getTime(), String(given));
+  }
+});
+
+test('each entry\'s own header agrees with its directory record, as a strict reader checks', async () => {
+  const files = { 'A.BIN': steadyBytes(4448, 7), '日本語.TXT': steadyBytes(300, 8), 'EMPTY.DAT': new Uint8Array(0) };
+  const zip = new ZipJoin();
+  zip.add(partOf('ゲーム/disk0', files));
+  zip.add(partOf('plain', { 'B.BIN': steadyBytes(5000, 9) }));
+  const folder = freshFolder('zip-strict');
+  try {
+    writeFileSync(join(folder, 'all.zip'), await bytesOf(zip.blob()));
+    // Python's zipfile reads each entry from its own header: the name there must be the
+    // directory's, and the bytes must give the CRC-32 both say.
+    const read = execFileSync('python3', ['-c', `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    for i in z.infolist():
+        print(i.filename, i.flag_bits & 0x800 != 0, i.compress_type, len(z.read(i)))
+`, join(folder, 'all.zip')], { encoding: 'utf8' });
+    assert.deepEqual(read.trim().split('\n'), [
+      'ゲーム/disk0/ True 0 0', 'ゲーム/disk0/A.BIN True 0 4448', 'ゲーム/disk0/日本語.TXT True 0 300',
+      'ゲーム/disk0/EMPTY.DAT True 0 0', 'plain/ False 0 0', 'plain/B.BIN False 0 5000',
+    ]);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
