@@ -2,7 +2,8 @@
 // Times the page in headless Chromium against the browser's own floor, the part of each task
 // that no page could spare, on full images (317 files each filling the data area, each
 // image's bytes its own):
-//   open     500 images opened through the file picker until every one is shown, beside
+//   open     500 images opened through the file picker until the page shows them all: each
+//            in the tree, the status that says so and the first one's table, drawn; beside
 //            the browser reading the same File objects in as many workers as there are
 //            cores                                                      (target <= 1.5)
 //   save     everything of 50 images saved as one .zip (stored), beside the browser
@@ -18,7 +19,7 @@
 // Usage: node bench/web_bench.js [rounds, default 3]
 import { spawnSync } from 'node:child_process';
 import { linkSync, mkdirSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import {
   download, freshFolder, idleCount, makeVolume, openPage, pagePath, steadyBytes, tevigrab, waitUntilRead,
 } from '../web/tests/support.mjs';
@@ -55,13 +56,19 @@ function native(args, folder) {
   return Number(process.hrtime.bigint() - started) / 1e9;
 }
 
-// Seconds the page takes to read paths through its picker until it shows every one.
+// Seconds the page takes to read paths through its picker until the user sees all of them:
+// every image in the tree, the status that says they are open, and the table of the disk
+// the page opens by itself (the first image's), drawn.
 async function pageOpens(opened, paths) {
   const idle = await idleCount(opened.page);
   const input = await opened.page.$('#pick-files');
   const started = process.hrtime.bigint();
   await input.uploadFile(...paths);
   await waitUntilRead(opened.page, paths.length, idle);
+  await opened.page.waitForFunction((count, first) => document.getElementById('status').textContent === `${count} images open` &&
+    document.getElementById('files').dataset.shows === first && document.querySelectorAll('#files tbody tr').length > 0,
+  { timeout: 120000 }, paths.length, `${basename(paths[0])}#0`);
+  await opened.page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0))));
   return Number(process.hrtime.bigint() - started) / 1e9;
 }
 
