@@ -12,7 +12,7 @@ namespace archives {
 namespace {
 
 // Any one member is unpacked into memory up to what an image may take there.
-constexpr std::size_t kMaxMember = ImageFile::kMaxStreamedImage;
+constexpr std::size_t kMaxMember = d88::ImageFile::kMaxStreamedImage;
 
 std::string JoinedWithColons(const std::vector<std::string>& names) {
     std::string joined;
@@ -72,7 +72,7 @@ std::string OpenText(const ArchiveOpenError& error) {
 }
 
 // Unpacks the member at hand, up to the size it declares or the limit.
-Unpacking Unpack(ArchiveReader& reader, const Member& member, MemoryImage& bytes) {
+Unpacking Unpack(ArchiveReader& reader, const Member& member, d88::MemoryImage& bytes) {
     const bool declaredLess = member.declaredSize && *member.declaredSize < kMaxMember;
     const std::size_t limit =
         declaredLess ? static_cast<std::size_t>(*member.declaredSize) : kMaxMember;
@@ -90,7 +90,7 @@ void Fail(ArchiveItem& item, const std::string& why) {
 }  // namespace
 
 struct ArchiveCursor::Level {
-    MemoryImage bytes;  // of an archive inside another, which its reader reads
+    d88::MemoryImage bytes;  // of an archive inside another, which its reader reads
     std::unique_ptr<ArchiveReader> reader;
     std::string name;                  // as the report names it
     std::vector<std::string> folders;  // the folders its members go in
@@ -103,7 +103,7 @@ std::string ItemPath(const ArchiveItem& item) {
     return JoinedWithColons(names);
 }
 
-ArchiveCursor::ArchiveCursor(const std::string& given, const ImageFile::FoundPlace& place)
+ArchiveCursor::ArchiveCursor(const std::string& given, const d88::ImageFile::FoundPlace& place)
     : path(given) {
     ArchiveOpenError error;
     auto level = std::make_unique<Level>();
@@ -130,7 +130,7 @@ void ArchiveCursor::Begin(ArchiveItem& item, const std::string& memberText) cons
     item.member = memberText;
 }
 
-bool ArchiveCursor::Enter(MemoryImage bytes, const std::string& memberText,
+bool ArchiveCursor::Enter(d88::MemoryImage bytes, const std::string& memberText,
                           const std::vector<std::string>& folders, ArchiveItem& item) {
     auto level = std::make_unique<Level>();
     level->bytes = std::move(bytes);
@@ -191,7 +191,7 @@ bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, MemoryShare share) {
             item.folders = std::move(folders);
             item.fileName = fileName;
             if (why.empty() && withBytes) {
-                item.bytes = MemoryImage(share);
+                item.bytes = d88::MemoryImage(share);
                 why = UnpackingText(Unpack(*level.reader, member, item.bytes));
             }
             Fail(item, why);
@@ -201,7 +201,7 @@ bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, MemoryShare share) {
             why = "archives are opened " + std::to_string(kMaxDepth) +
                   " inside one another at most, and this one lies deeper";
         }
-        MemoryImage bytes(share);
+        d88::MemoryImage bytes(share);
         if (why.empty()) why = UnpackingText(Unpack(*level.reader, member, bytes));
         if (!why.empty()) {
             Fail(item, why);

@@ -29,7 +29,7 @@ struct ArchiveItem {
     std::string fileName;  // its own name as a folder may be named after it
     // When it cannot be read, the line that says why, after "error: ", naming it.
     std::string problem;
-    MemoryImage bytes;  // an image's bytes, when asked for
+    d88::MemoryImage bytes;  // an image's bytes, when asked for
 };
 
 // How the report names an item: its archives and its member, each after the other's ": ".
@@ -39,7 +39,7 @@ std::string ItemPath(const ArchiveItem& item);
 // place (see ImageFile::FoundPlace), and every archive inside it.
 class ArchiveCursor {
   public:
-    explicit ArchiveCursor(const std::string& path, const ImageFile::FoundPlace& place = {});
+    explicit ArchiveCursor(const std::string& path, const d88::ImageFile::FoundPlace& place = {});
     ~ArchiveCursor();
     ArchiveCursor(const ArchiveCursor&) = delete;
     ArchiveCursor& operator=(const ArchiveCursor&) = delete;
@@ -57,7 +57,7 @@ class ArchiveCursor {
 
     // Opens the archive held in bytes, member of the innermost level named memberText, as
     // the next level; false with the problem in item when it cannot be read.
-    bool Enter(MemoryImage bytes, const std::string& memberText,
+    bool Enter(d88::MemoryImage bytes, const std::string& memberText,
                const std::vector<std::string>& folders, ArchiveItem& item);
     // Starts item as one of the innermost level.
     void Begin(ArchiveItem& item, const std::string& memberText) const;

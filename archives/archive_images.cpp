@@ -6,7 +6,7 @@
 namespace archives {
 
 std::shared_ptr<ArchiveImages> ArchiveImages::List(const std::string& path,
-                                                   const ImageFile::FoundPlace& place) {
+                                                   const d88::ImageFile::FoundPlace& place) {
     std::shared_ptr<ArchiveImages> images(new ArchiveImages(path, place));
     ArchiveCursor cursor(path, place);
     for (ArchiveItem item; cursor.Next(item, false);) images->items.push_back(std::move(item));

@@ -19,7 +19,7 @@ class ArchiveImages {
     // Lists the images of the archive file at path, or the one a search of folders found at
     // place, and the problems met there, without unpacking an image.
     static std::shared_ptr<ArchiveImages> List(const std::string& path,
-                                               const ImageFile::FoundPlace& place = {});
+                                               const d88::ImageFile::FoundPlace& place = {});
 
     // What the listing found, in order, each without its bytes.
     const std::vector<ArchiveItem>& Items() const { return items; }
@@ -34,11 +34,11 @@ class ArchiveImages {
     ArchiveItem Take(std::size_t item, MemoryShare share);
 
   private:
-    ArchiveImages(std::string file, ImageFile::FoundPlace found)
+    ArchiveImages(std::string file, d88::ImageFile::FoundPlace found)
         : path(std::move(file)), place(std::move(found)) {}
 
     const std::string path;
-    const ImageFile::FoundPlace place;
+    const d88::ImageFile::FoundPlace place;
     std::vector<ArchiveItem> items;
     std::size_t archivesOpened = 0;
 

@@ -60,10 +60,10 @@ class ArchiveReader {
     // place, as images are opened (see ImageFile::FoundPlace); null with the reason in
     // error.
     static std::unique_ptr<ArchiveReader> OpenFile(const std::string& path,
-                                                   const ImageFile::FoundPlace& place,
+                                                   const d88::ImageFile::FoundPlace& place,
                                                    ArchiveOpenError& error);
     // Opens the archive held in bytes, which outlive the reader; null with the reason.
-    static std::unique_ptr<ArchiveReader> OpenBytes(const MemoryImage& bytes,
+    static std::unique_ptr<ArchiveReader> OpenBytes(const d88::MemoryImage& bytes,
                                                     ArchiveOpenError& error);
 
     ~ArchiveReader();
@@ -74,7 +74,7 @@ class ArchiveReader {
     Step Next(Member& member);
 
     // Unpacks the member at hand into bytes (empty before), up to limit bytes.
-    Unpacking Read(MemoryImage& bytes, std::size_t limit);
+    Unpacking Read(d88::MemoryImage& bytes, std::size_t limit);
 
   private:
     struct State;  // the system's library's own

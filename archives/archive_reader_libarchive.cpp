@@ -119,10 +119,10 @@ ArchiveReader::ArchiveReader(std::unique_ptr<State> opened) : state(std::move(op
 ArchiveReader::~ArchiveReader() = default;
 
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
-                                                       const ImageFile::FoundPlace& place,
+                                                       const d88::ImageFile::FoundPlace& place,
                                                        ArchiveOpenError& error) {
     auto state = std::make_unique<State>();
-    const OpenedForReading opened = OpenForReading(path.c_str(), place);
+    const d88::OpenedForReading opened = d88::OpenForReading(path.c_str(), place);
     if (opened.error || opened.notRegularFile) {
         error.error = opened.error;
         error.notRegularFile = opened.notRegularFile;
@@ -139,7 +139,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
     return std::unique_ptr<ArchiveReader>(new ArchiveReader(std::move(state)));
 }
 
-std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const MemoryImage& bytes,
+std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const d88::MemoryImage& bytes,
                                                         ArchiveOpenError& error) {
     auto state = std::make_unique<State>();
     // libarchive takes the archive's charset from the locale when its lzh option is set.
@@ -179,7 +179,7 @@ Step ArchiveReader::Next(Member& member) {
     return Step::kMember;
 }
 
-Unpacking ArchiveReader::Read(MemoryImage& bytes, std::size_t limit) {
+Unpacking ArchiveReader::Read(d88::MemoryImage& bytes, std::size_t limit) {
     if (state->ended) return Unpacking::kDamaged;
     for (;;) {
         if (bytes.Size() > limit) return Unpacking::kPastLimit;

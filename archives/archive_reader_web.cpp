@@ -86,7 +86,7 @@ ArchiveReader::ArchiveReader(std::unique_ptr<State> opened) : state(std::move(op
 ArchiveReader::~ArchiveReader() = default;
 
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
-                                                       const ImageFile::FoundPlace&,
+                                                       const d88::ImageFile::FoundPlace&,
                                                        ArchiveOpenError& error) {
     auto state = std::make_unique<State>();
     state->archive = OpenGivenArchive(path.c_str());
@@ -108,7 +108,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
     }
 }
 
-std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const MemoryImage& bytes,
+std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const d88::MemoryImage& bytes,
                                                         ArchiveOpenError& error) {
     auto state = std::make_unique<State>();
     state->archive = OpenArchiveBytes(bytes.Data(), bytes.Size());
@@ -137,7 +137,7 @@ Step ArchiveReader::Next(Member& member) {
     return Step::kMember;
 }
 
-Unpacking ArchiveReader::Read(MemoryImage& bytes, std::size_t limit) {
+Unpacking ArchiveReader::Read(d88::MemoryImage& bytes, std::size_t limit) {
     if (state->ended) return Unpacking::kDamaged;
     for (;;) {
         if (bytes.Size() > limit) return Unpacking::kPastLimit;

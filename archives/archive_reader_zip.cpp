@@ -66,8 +66,8 @@ std::string OtherFormat(const std::uint8_t* start, std::size_t length) {
 }  // namespace
 
 struct ArchiveReader::State {
-    std::unique_ptr<ImageFile> file;     // the archive file, or
-    const MemoryImage* bytes = nullptr;  // the archive held in memory
+    std::unique_ptr<d88::ImageFile> file;     // the archive file, or
+    const d88::MemoryImage* bytes = nullptr;  // the archive held in memory
     std::int64_t length = 0;
     std::int64_t next = 0;   // the central directory entry read next
     std::uint64_t left = 0;  // entries not read yet
@@ -144,9 +144,9 @@ bool ArchiveReader::State::Open(ArchiveOpenError& error) {
 }
 
 std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
-                                                       const ImageFile::FoundPlace& place,
+                                                       const d88::ImageFile::FoundPlace& place,
                                                        ArchiveOpenError& error) {
-    ImageFile::Opened file = ImageFile::Open(path.c_str(), {}, place);
+    d88::ImageFile::Opened file = d88::ImageFile::Open(path.c_str(), {}, place);
     if (!file.file) {
         error.error = file.error.error;
         error.notRegularFile = file.error.notRegularFile;
@@ -159,7 +159,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenFile(const std::string& path,
     return std::unique_ptr<ArchiveReader>(new ArchiveReader(std::move(state)));
 }
 
-std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const MemoryImage& bytes,
+std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const d88::MemoryImage& bytes,
                                                         ArchiveOpenError& error) {
     auto state = std::make_unique<State>();
     state->bytes = &bytes;
@@ -233,7 +233,7 @@ Step ArchiveReader::Next(Member& member) {
     return Step::kMember;
 }
 
-Unpacking ArchiveReader::Read(MemoryImage& bytes, std::size_t limit) {
+Unpacking ArchiveReader::Read(d88::MemoryImage& bytes, std::size_t limit) {
     const State& at = *state;
     if (at.ended) return Unpacking::kDamaged;
     if (at.flags & kEncryptedFlag) return Unpacking::kEncrypted;

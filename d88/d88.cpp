@@ -9,15 +9,17 @@
 #include "common/little_endian.h"
 #include "d88/d88_layout.h"
 
+namespace d88 {
+
 namespace {
 
-using d88_layout::kDataLengthAt;
-using d88_layout::kDiskSizeAt;
-using d88_layout::kMediaTypeAt;
-using d88_layout::kSectorCountAt;
-using d88_layout::kStatusAt;
-using d88_layout::kTrackTableAt;
-using d88_layout::kWriteProtectAt;
+using layout::kDataLengthAt;
+using layout::kDiskSizeAt;
+using layout::kMediaTypeAt;
+using layout::kSectorCountAt;
+using layout::kStatusAt;
+using layout::kTrackTableAt;
+using layout::kWriteProtectAt;
 
 // Header fields are unsigned on disk; the reader keeps them as 32-bit signed values.
 std::int32_t AsSigned32(std::uint32_t value) {
@@ -231,3 +233,5 @@ D88::SectorPlace D88::NextSector(SectorPlace sector) const {
     return sector.h == 0 ? SectorPlace{sector.track + 1, sector.c, 1, firstSector}
                          : SectorPlace{sector.track + 1, sector.c + 1, 0, firstSector};
 }
+
+}  // namespace d88

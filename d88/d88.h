@@ -9,6 +9,8 @@
 
 #include "d88/image_file.h"
 
+namespace d88 {
+
 // Reads the disks of one D88 image file by sector ID, singly or as runs that step
 // across tracks the way a controller does. Never writes the image and never prints.
 class D88 {
@@ -182,3 +184,5 @@ class D88 {
     std::vector<IndexedSector> trackSectors;
     int lastSectorStatus = -1;
 };
+
+}  // namespace d88

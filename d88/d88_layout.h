@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace d88_layout {
+namespace d88 {
+
+namespace layout {
 
 // DiskHeader fields (offsets within the 688-byte header).
 constexpr std::size_t kNameAt = 0;           // 17 bytes: the disk's name, NUL-terminated
@@ -23,4 +25,6 @@ constexpr std::size_t kDataLengthAt = 14;  // 2 bytes: data bytes after the head
 constexpr std::uint8_t kMedia2HD = 0x20;
 constexpr std::uint8_t kWriteProtected = 0x10;
 
-}  // namespace d88_layout
+}  // namespace layout
+
+}  // namespace d88

@@ -6,6 +6,8 @@
 
 #include "d88/d88_layout.h"
 
+namespace d88 {
+
 namespace {
 
 void Put16(std::uint8_t* at, unsigned value) {
@@ -29,14 +31,14 @@ std::vector<std::uint8_t> D88Writer::NewDisk(std::string_view name, const Geomet
     std::vector<std::uint8_t> image(size, 0);
     std::uint8_t* const header = image.data();
     // Byte 16 stays 0, the name's terminator.
-    std::memcpy(header + d88_layout::kNameAt, name.data(),
+    std::memcpy(header + layout::kNameAt, name.data(),
                 std::min<std::size_t>(name.size(), D88::kDiskNameLength));
-    header[d88_layout::kMediaTypeAt] = geometry.mediaType;
-    Put32(header + d88_layout::kDiskSizeAt, static_cast<std::uint32_t>(size));
+    header[layout::kMediaTypeAt] = geometry.mediaType;
+    Put32(header + layout::kDiskSizeAt, static_cast<std::uint32_t>(size));
     for (int track = 0; track < geometry.tracks; ++track) {
         const std::size_t trackAt =
             D88::kDiskHeaderSize + trackBytes * static_cast<std::size_t>(track);
-        Put32(header + d88_layout::kTrackTableAt + 4 * static_cast<std::size_t>(track),
+        Put32(header + layout::kTrackTableAt + 4 * static_cast<std::size_t>(track),
               static_cast<std::uint32_t>(trackAt));
         for (int r = 1; r <= geometry.sectorsPerTrack; ++r) {
             std::uint8_t* const sector =
@@ -45,9 +47,8 @@ std::vector<std::uint8_t> D88Writer::NewDisk(std::string_view name, const Geomet
             sector[1] = static_cast<std::uint8_t>(track % 2);
             sector[2] = static_cast<std::uint8_t>(r);
             sector[3] = static_cast<std::uint8_t>(geometry.sizeCode);
-            Put16(sector + d88_layout::kSectorCountAt,
-                  static_cast<unsigned>(geometry.sectorsPerTrack));
-            Put16(sector + d88_layout::kDataLengthAt, static_cast<unsigned>(dataLength));
+            Put16(sector + layout::kSectorCountAt, static_cast<unsigned>(geometry.sectorsPerTrack));
+            Put16(sector + layout::kDataLengthAt, static_cast<unsigned>(dataLength));
         }
     }
     return image;
@@ -64,3 +65,5 @@ bool D88Writer::WriteSector(int track, int c, int h, int r, int n, const std::ui
         std::memcpy(bytes.data() + at, data, count);
     return true;
 }
+
+}  // namespace d88

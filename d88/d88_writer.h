@@ -8,6 +8,8 @@
 
 #include "d88/d88.h"
 
+namespace d88 {
+
 // Writes sectors' data into the bytes of an image, which the reader was opened on (or on a
 // copy of them): the sectors are those the reader finds, so that every header, ID and status
 // and every byte outside the sectors written stays as it was.
@@ -38,3 +40,5 @@ class D88Writer {
     D88& disk;
     std::vector<std::uint8_t>& bytes;
 };
+
+}  // namespace d88

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace d88 {
+
 namespace {
 
 constexpr std::uint8_t kMagic[] = {0x1F, 0x8B};
@@ -30,3 +32,5 @@ AfterMember WhatFollows(const ReadCompressed& read, std::int64_t offset) {
     }
     return AfterMember::kZerosOnly;
 }
+
+}  // namespace d88

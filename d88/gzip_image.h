@@ -9,6 +9,8 @@
 
 #include "d88/memory_image.h"
 
+namespace d88 {
+
 // True when the bytes (count of them, from the file's start) begin as gzip data does: its
 // signature 1Fh 8Bh and the deflate method 08h.
 bool LooksGzipped(const std::uint8_t* start, std::size_t count);
@@ -35,3 +37,5 @@ Unpacked UnpackGzip(const ReadCompressed& read, MemoryImage& image, std::size_t 
 // start of one, cut short), nothing but zeros, or other bytes.
 enum class AfterMember { kMember, kZerosOnly, kOtherBytes };
 AfterMember WhatFollows(const ReadCompressed& read, std::int64_t offset);
+
+}  // namespace d88

@@ -8,6 +8,8 @@
 
 #include "d88/gzip_image.h"
 
+namespace d88 {
+
 namespace {
 
 constexpr std::size_t kInputChunk = 1024 * 1024;
@@ -63,3 +65,5 @@ Unpacked UnpackGzip(const ReadCompressed& read, MemoryImage& image, std::size_t 
     // fflate found no member where one begins: its header is damaged, as zlib finds it.
     return Unpacked::kDamaged;
 }
+
+}  // namespace d88

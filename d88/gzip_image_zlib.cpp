@@ -8,6 +8,8 @@
 #include <climits>
 #include <memory>
 
+namespace d88 {
+
 namespace {
 
 constexpr std::size_t kInputChunk = 64 * 1024;
@@ -54,3 +56,5 @@ Unpacked UnpackGzip(const ReadCompressed& read, MemoryImage& image, std::size_t 
     // The data ended inside a member.
     return image.Size() > limit ? Unpacked::kTooLong : Unpacked::kDamaged;
 }
+
+}  // namespace d88

@@ -8,6 +8,8 @@
 
 #include "d88/gzip_image.h"
 
+namespace d88 {
+
 namespace {
 
 // Several tracks of 1,024-byte sectors, so that a run through the tracks needs a fill for
@@ -189,3 +191,5 @@ std::size_t ImageFile::ReadShared(std::int64_t offset, std::uint8_t* bytes,
 std::int64_t ImageFile::Length() const {
     return handle == kNoHandle ? static_cast<std::int64_t>(heldCount) : LengthOfHandle(handle);
 }
+
+}  // namespace d88

@@ -15,6 +15,8 @@
 #include "common/system_error.h"
 #include "d88/memory_image.h"
 
+namespace d88 {
+
 // Why an image could not be opened.
 struct ImageOpenError {
     SystemError error;  // the system's reason, when it gave one (no memory to hold it, too)
@@ -156,3 +158,5 @@ class ImageFile {
     std::size_t windowLength = 0;  // bytes of the window the file filled
     SystemError readError;         // see ReadError
 };
+
+}  // namespace d88

@@ -14,6 +14,8 @@
 #include "d88/image_file.h"
 #include "d88/open_for_reading_posix.h"
 
+namespace d88 {
+
 namespace {
 
 // Reads everything descriptor has to give into bytes, up to limit bytes and one more, so
@@ -96,3 +98,5 @@ std::int64_t ImageFile::LengthOfHandle(std::intptr_t handle) {
 void ImageFile::CloseHandle(std::intptr_t handle) { close(static_cast<int>(handle)); }
 
 SystemError ImageFile::NoMemoryError() { return {ENOMEM}; }
+
+}  // namespace d88

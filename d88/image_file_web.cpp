@@ -9,6 +9,8 @@
 
 #include "d88/image_file.h"
 
+namespace d88 {
+
 namespace {
 
 // How the worker fared with the File given under path (Module.imageFiles): its size when
@@ -62,3 +64,5 @@ std::int64_t ImageFile::LengthOfHandle(std::intptr_t) { return 0; }
 void ImageFile::CloseHandle(std::intptr_t) {}
 
 SystemError ImageFile::NoMemoryError() { return {ENOMEM}; }
+
+}  // namespace d88

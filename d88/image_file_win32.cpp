@@ -12,6 +12,8 @@
 #include "common/win32_text.h"
 #include "d88/image_file.h"
 
+namespace d88 {
+
 namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -159,3 +161,5 @@ std::int64_t ImageFile::LengthOfHandle(std::intptr_t handle) {
 void ImageFile::CloseHandle(std::intptr_t handle) { ::CloseHandle(AsHandle(handle)); }
 
 SystemError ImageFile::NoMemoryError() { return {ERROR_NOT_ENOUGH_MEMORY}; }
+
+}  // namespace d88

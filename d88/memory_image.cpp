@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+namespace d88 {
+
 namespace {
 
 constexpr std::size_t kFirstBlock = 1024 * 1024;
@@ -61,3 +63,5 @@ bool MemoryImage::Resize(std::size_t grown) {
     capacity = grown;
     return true;
 }
+
+}  // namespace d88

@@ -8,6 +8,8 @@
 
 #include "common/memory_budget.h"
 
+namespace d88 {
+
 class MemoryImage {
   public:
     MemoryImage() = default;
@@ -54,3 +56,5 @@ class MemoryImage {
     MemoryShare share;
     MemoryBudget::Hold hold;  // what the block may grow to
 };
+
+}  // namespace d88

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+namespace d88 {
+
 namespace {
 
 // Never waiting: a pipe or a device put where a file was cannot stall the run. Reading a
@@ -80,3 +82,5 @@ OpenedForReading OpenForReading(const char* path, const ImageFile::FoundPlace& p
     }
     return opened;
 }
+
+}  // namespace d88

@@ -7,6 +7,8 @@
 #include "common/system_error.h"
 #include "d88/image_file.h"
 
+namespace d88 {
+
 // What came of opening a file for reading.
 struct OpenedForReading {
     int descriptor = -1;          // open, and closed by the caller, when it could be opened
@@ -21,3 +23,5 @@ struct OpenedForReading {
 // the user named waits for its writer, as it would have had it been opened so at once.
 // Reads of anything but a regular file or a block device wait for their bytes.
 OpenedForReading OpenForReading(const char* path, const ImageFile::FoundPlace& place);
+
+}  // namespace d88

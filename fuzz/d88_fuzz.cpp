@@ -18,7 +18,7 @@ using fuzz_support::Require;
 constexpr int kRanges[][2] = {{1, 9}, {0, 255}};
 
 // Track indexes outside 0 to 163.
-constexpr int kTracksOutside[] = {-1, D88::kTrackCount, INT_MAX, INT_MIN};
+constexpr int kTracksOutside[] = {-1, d88::D88::kTrackCount, INT_MAX, INT_MIN};
 
 // A heap buffer of exactly length bytes, so that a write past it is an overflow. Kept
 // from input to input: allocating afresh for every read would be most of the run time.
@@ -29,7 +29,7 @@ std::uint8_t* ExactBuffer(int length) {
     return buffer.get();
 }
 
-int ReadOne(D88& disk, int track, int r, int n, int length) {
+int ReadOne(d88::D88& disk, int track, int r, int n, int length) {
     const int got = disk.ReadSector(track, track / 2, track % 2, r, n, ExactBuffer(length), length);
     Require(got >= 0 && got <= length, "ReadSector delivers 0 to length bytes");
     const int status = disk.LastSectorStatus();
@@ -38,7 +38,7 @@ int ReadOne(D88& disk, int track, int r, int n, int length) {
     return got;
 }
 
-int ReadRun(D88& disk, int track, int r, int n, int length) {
+int ReadRun(d88::D88& disk, int track, int r, int n, int length) {
     const int got =
         disk.ReadSectors(track, track / 2, track % 2, r, n, ExactBuffer(length), length);
     Require(got >= 0 && got <= length, "ReadSectors delivers 0 to length bytes");
@@ -47,7 +47,7 @@ int ReadRun(D88& disk, int track, int r, int n, int length) {
 }
 
 // Every kind of read at the start of track; returns the bytes delivered in all.
-long ReadTrack(D88& disk, int track, int first) {
+long ReadTrack(d88::D88& disk, int track, int first) {
     long got = ReadOne(disk, track, first, 3, 1024) + ReadOne(disk, track, first, 3, 100);
     got += ReadOne(disk, track, first + 1, 0, 0);
     got += ReadRun(disk, track, first, 3, 5 * 1024 + 7);
@@ -55,9 +55,10 @@ long ReadTrack(D88& disk, int track, int first) {
     return got;
 }
 
-long ReadEveryTrack(D88& disk, int first) {
+long ReadEveryTrack(d88::D88& disk, int first) {
     long got = 0;
-    for (int track = 0; track < D88::kTrackCount; ++track) got += ReadTrack(disk, track, first);
+    for (int track = 0; track < d88::D88::kTrackCount; ++track)
+        got += ReadTrack(disk, track, first);
     for (int track : kTracksOutside) {
         Require(ReadOne(disk, track, first, 3, 1024) == 0, "no track outside the table is read");
         Require(ReadRun(disk, track, first, 3, 2048) == 0, "no run starts outside the table");
@@ -65,7 +66,7 @@ long ReadEveryTrack(D88& disk, int first) {
     return got;
 }
 
-void SelectAndRead(D88& disk, int index) {
+void SelectAndRead(d88::D88& disk, int index) {
     const bool selected = disk.SelectDisk(index);
     // Open counted only disks whose header it could read whole.
     Require(selected == (index >= 0 && index < disk.DiskCount()),
@@ -79,7 +80,8 @@ void SelectAndRead(D88& disk, int index) {
     }
     Require(disk.DiskBase() == disk.DiskOffset(index),
             "the selected disk lies where Open found it");
-    Require(std::strlen(disk.DiskName()) <= D88::kDiskNameLength, "disk names end within 16 bytes");
+    Require(std::strlen(disk.DiskName()) <= d88::D88::kDiskNameLength,
+            "disk names end within 16 bytes");
     for (const auto& range : kRanges) {
         disk.SetSectorRange(range[0], range[1]);
         ReadEveryTrack(disk, range[0]);
@@ -89,11 +91,11 @@ void SelectAndRead(D88& disk, int index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    D88 disk;
+    d88::D88 disk;
     disk.Open(std::vector<std::uint8_t>(data, data + size));
     const int count = disk.DiskCount();
-    Require(count >= 0 && count <= D88::kMaxDisks, "at most 64 disks are indexed");
-    for (int index : {0, 1, count - 1, count, -1, D88::kMaxDisks}) SelectAndRead(disk, index);
+    Require(count >= 0 && count <= d88::D88::kMaxDisks, "at most 64 disks are indexed");
+    for (int index : {0, 1, count - 1, count, -1, d88::D88::kMaxDisks}) SelectAndRead(disk, index);
 
     Require(disk.Open(nullptr), "closing succeeds");
     Require(!disk.SelectDisk(0), "no disk is selected once closed");

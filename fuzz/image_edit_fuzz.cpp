@@ -18,11 +18,11 @@ using fuzz_support::Require;
 
 // The file offsets of the data of the volume's sectors in disk's image: those a change may
 // write.
-std::vector<bool> VolumeBytes(D88& disk, std::size_t imageSize) {
+std::vector<bool> VolumeBytes(d88::D88& disk, std::size_t imageSize) {
     std::vector<bool> inVolume(imageSize, false);
     disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
     const auto mark = [&](tevidos::SectorAddress start, std::size_t sectors) {
-        D88::SectorPlace place{start.track, start.c, start.h, start.r};
+        d88::D88::SectorPlace place{start.track, start.c, start.h, start.r};
         for (std::size_t i = 0; i < sectors; ++i, place = disk.NextSector(place)) {
             const auto sector =
                 disk.FindSector(place.track, place.c, place.h, place.r, tevidos::kSizeCode);
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             request.names = {"*", "NEW.NAM"};
             break;
     }
-    D88 disk;
+    d88::D88 disk;
     disk.Open(image);
     const records::image_edit::Edit edit =
         records::image_edit::Change("fuzz.d88", disk, image, request);

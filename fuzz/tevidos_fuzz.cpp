@@ -58,7 +58,7 @@ void CheckDamage(const tevidos::AreaCoverage& read, std::uint64_t begin, std::ui
     Require(damage.bytes <= read.BytesRead(begin, end),
             "no more damaged bytes than bytes that came from the disk");
     Require(damage.statuses.empty() == (damage.bytes == 0), "damaged bytes name their statuses");
-    Require(std::all_of(damage.statuses.begin(), damage.statuses.end(), D88::IsDamaged),
+    Require(std::all_of(damage.statuses.begin(), damage.statuses.end(), d88::D88::IsDamaged),
             "every status named is a damaged one");
     Require(std::adjacent_find(damage.statuses.begin(), damage.statuses.end(),
                                std::greater_equal<>()) == damage.statuses.end(),
@@ -88,7 +88,7 @@ void CheckShiftJisNames(const tevidos::Directory& stored) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::FILE* const sink = std::fopen("/dev/null", "wb");
 
-    D88 disk;
+    d88::D88 disk;
     disk.Open(std::vector<std::uint8_t>(data, data + size));
     disk.SelectDisk(0);
     const auto system = ZeroedBuffer(tevidos::kSystemAreaSize);

@@ -83,7 +83,7 @@ void CatalogueOutlet::WriteImage(const records::Image& image) {
     Checksum(line, "crc32", image.checksums ? image.checksums->Crc32Text() : std::string_view());
     Checksum(line, "sha1", image.checksums ? image.checksums->Sha1Text() : std::string_view());
     line.Number("disks", static_cast<std::int64_t>(image.diskCount));
-    if (image.problem != D88::ImageProblem::kNone) {
+    if (image.problem != d88::D88::ImageProblem::kNone) {
         line.String("problem", records::ProblemText(image.problem));
     }
     if (image.bytesLeftAside) line.String("warning", records::BytesLeftAsideText());

@@ -25,8 +25,8 @@ using tevidos::kSystemAreaSize;
 
 // The disk a new image holds: a 2HD disk of 77 cylinders, two heads, 9 sectors of 1,024
 // bytes.
-constexpr D88Writer::Geometry k2HD{154, tevidos::kSectorsPerTrack, tevidos::kSizeCode,
-                                   d88_layout::kMedia2HD};
+constexpr d88::D88Writer::Geometry k2HD{154, tevidos::kSectorsPerTrack, tevidos::kSizeCode,
+                                        d88::layout::kMedia2HD};
 
 // True when an area was read whole, from sectors without damage.
 bool WholeAndSound(const tevidos::AreaCoverage& coverage, std::size_t length) {
@@ -37,7 +37,7 @@ bool WholeAndSound(const tevidos::AreaCoverage& coverage, std::size_t length) {
 // readData() reads it, which returns which bytes came from the disk; why it cannot be
 // changed, if it cannot.
 template <typename ReadData>
-std::optional<std::string> ReadVolume(D88& disk, std::uint8_t* system, ReadData readData,
+std::optional<std::string> ReadVolume(d88::D88& disk, std::uint8_t* system, ReadData readData,
                                       tevidos::Directory& directory) {
     const tevidos::SystemAreaRead systemRead = tevidos::ReadSystemArea(disk, system);
     if (!systemRead.teviDos) return "it holds no TEVI-DOS volume";
@@ -61,7 +61,7 @@ std::optional<std::string> ReadVolume(D88& disk, std::uint8_t* system, ReadData 
 }
 
 // Reads the volume of the selected disk into areas; why it cannot be changed, if it cannot.
-std::optional<std::string> ReadVolume(D88& disk, Areas& areas, tevidos::Directory& directory) {
+std::optional<std::string> ReadVolume(d88::D88& disk, Areas& areas, tevidos::Directory& directory) {
     return ReadVolume(
         disk, areas.system.data(),
         [&] {
@@ -195,7 +195,7 @@ class VolumeChange {
 
 // Makes the change to the volume of disk, whose areas the plan holds (and its image the old
 // one), and writes the changed sectors into the plan's image.
-void Compose(const std::string& imageName, D88& disk, const tevidos::Directory& directory,
+void Compose(const std::string& imageName, d88::D88& disk, const tevidos::Directory& directory,
              Request& request, Edit& edit) {
     Plan& plan = edit.plan;
     // The files are taken out of the areas before the areas are laid out anew over them.
@@ -208,7 +208,7 @@ void Compose(const std::string& imageName, D88& disk, const tevidos::Directory& 
         return;
     }
     plan.volume.Compose(plan.areas.system.data(), plan.areas.data.data());
-    D88Writer writer(disk, plan.image);
+    d88::D88Writer writer(disk, plan.image);
     if (!tevidos::WriteArea(disk, writer, tevidos::kSystemAreaStart, plan.areas.system.data(),
                             kSystemAreaSize) ||
         !tevidos::WriteArea(disk, writer, tevidos::kDataAreaStart, plan.areas.data.data(),
@@ -236,9 +236,9 @@ Edit Create(const std::string& imageName, Request request) {
         edit.refusal = "the disk name " + request.label + " " + label.problem;
         return edit;
     }
-    edit.plan.image = D88Writer::NewDisk(*label.stored, k2HD);
+    edit.plan.image = d88::D88Writer::NewDisk(*label.stored, k2HD);
     edit.changed = true;
-    D88 disk;
+    d88::D88 disk;
     disk.OpenInPlace(edit.plan.image);
     disk.SelectDisk(0);
     disk.SetSectorRange(tevidos::kFirstSector, tevidos::kLastSector);
@@ -248,16 +248,16 @@ Edit Create(const std::string& imageName, Request request) {
     return edit;
 }
 
-Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint8_t>& image,
+Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std::uint8_t>& image,
             Request request) {
     Edit edit;
     const std::string cannot = "Can't write " + imageName + ": ";
     // Images are read inside an archive, but none is written back into one.
-    if (disk.Problem() == D88::ImageProblem::kZipArchive) {
+    if (disk.Problem() == d88::D88::ImageProblem::kZipArchive) {
         edit.refusal = cannot + "it is a zip archive; take the image out of it first";
         return edit;
     }
-    if (disk.Problem() != D88::ImageProblem::kNone) {
+    if (disk.Problem() != d88::D88::ImageProblem::kNone) {
         edit.refusal = cannot + NotD88ImageText(disk.Problem());
         return edit;
     }
@@ -294,7 +294,7 @@ Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint
 
 bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan) {
     if (readBack != plan.image) return false;
-    D88 disk;
+    d88::D88 disk;
     disk.OpenInPlace(readBack);
     if (!disk.SelectDisk(plan.disk)) return false;
     tevidos::Directory directory;

@@ -89,7 +89,7 @@ Edit Create(const std::string& imageName, Request request);
 // write-protected, no TEVI-DOS volume, a missing, short or damaged sector in its areas, a
 // directory without its end, a name that would not come back out the same, a name to delete
 // or rename that takes no file, and a volume past its limits.
-Edit Change(const std::string& imageName, D88& disk, const std::vector<std::uint8_t>& image,
+Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std::uint8_t>& image,
             Request request);
 
 // True when readBack is plan's image exactly and its disk, read as every run reads it,

@@ -18,7 +18,7 @@ namespace records {
 namespace {
 
 // The checksums of every byte of the open image.
-Checksums ChecksumsOfImage(const D88& image) {
+Checksums ChecksumsOfImage(const d88::D88& image) {
     // Small enough to stay in the few pages a thread's memory already has.
     constexpr std::size_t kChunk = 64 * 1024;
     std::vector<std::uint8_t> chunk(kChunk);
@@ -136,16 +136,17 @@ ImageWalk::ImageWalk(const WalkOptions& asked, AreaBuffers areas, Outlet& told,
                      Destination& puttingInto, MemoryShare share)
     : options(asked), buffers(areas), outlet(told), destination(puttingInto), memory(share) {}
 
-ExitStatus ImageWalk::Walk(const std::string& path, const ImageFile::FoundPlace& place) {
+ExitStatus ImageWalk::Walk(const std::string& path, const d88::ImageFile::FoundPlace& place) {
     outlet.ImageStarts(path);
-    D88 image;
+    d88::D88 image;
     if (!image.Open(path.c_str(), memory, place)) return Failed({path, image.OpenError(), {}, {}});
     return WalkOpened(image, path);
 }
 
-ExitStatus ImageWalk::Walk(const std::string& path, MemoryImage bytes, const ImageOrigin& origin) {
+ExitStatus ImageWalk::Walk(const std::string& path, d88::MemoryImage bytes,
+                           const ImageOrigin& origin) {
     outlet.ImageStarts(path);
-    D88 image;
+    d88::D88 image;
     if (!image.Open(std::move(bytes), memory)) return Failed({path, image.OpenError(), origin, {}});
     return WalkOpened(image, path, origin);
 }
@@ -164,12 +165,13 @@ ExitStatus ImageWalk::Failed(const ImageFailure& failure) {
 
 ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> bytes) {
     outlet.ImageStarts(path);
-    D88 image;
+    d88::D88 image;
     image.Open(std::move(bytes));
     return WalkOpened(image, path);
 }
 
-ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path, const ImageOrigin& origin) {
+ExitStatus ImageWalk::WalkOpened(d88::D88& image, const std::string& path,
+                                 const ImageOrigin& origin) {
     current = Image();
     current.path = path;
     current.origin = origin;
@@ -179,7 +181,7 @@ ExitStatus ImageWalk::WalkOpened(D88& image, const std::string& path, const Imag
     current.diskCount = IsNoImage(current.problem) ? 0 : image.DiskCount();
     // An image whose first disks could not be read, for the system's reason, is not read on.
     if (const SystemError error = image.ReadError()) {
-        ImageOpenError failed;
+        d88::ImageOpenError failed;
         failed.error = error;
         failed.reading = true;
         return Failed({path, failed, origin, {}});
@@ -211,7 +213,7 @@ void ImageWalk::TellChecksums(bool wait) {
     outlet.ImageSummed(current);
 }
 
-ImageWalk::Read ImageWalk::ListDisks(D88& image, const Image& record) {
+ImageWalk::Read ImageWalk::ListDisks(d88::D88& image, const Image& record) {
     destination.ImagePrepared();
     outlet.DisksStart(record);
     bool allRead = true;
@@ -239,7 +241,7 @@ std::optional<std::vector<int>> ImageWalk::ChosenDisks(const Image& record) cons
     return every;
 }
 
-ImageWalk::Read ImageWalk::ReadVolumes(D88& image, const Image& record) {
+ImageWalk::Read ImageWalk::ReadVolumes(d88::D88& image, const Image& record) {
     const std::optional<std::vector<int>> disks = ChosenDisks(record);
     if (!disks) {
         outlet.NoSuchDisk(record, *options.disk);
@@ -284,7 +286,7 @@ ImageWalk::Read ImageWalk::ReadVolumes(D88& image, const Image& record) {
     return {kExitStopped, {0, plans.empty() ? Stop::kNoDisk : Stop::kNoDiskHoldsVolume}};
 }
 
-Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfSeveral,
+Disk ImageWalk::ReadDisk(d88::D88& image, const Image& record, int index, bool oneOfSeveral,
                          tevidos::Directory* directory) {
     Disk disk;
     disk.image = record.path;
@@ -322,7 +324,7 @@ Disk ImageWalk::ReadDisk(D88& image, const Image& record, int index, bool oneOfS
     return disk;
 }
 
-ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Directory& directory,
+ExitStatus ImageWalk::ReadVolume(d88::D88& image, Disk& disk, const tevidos::Directory& directory,
                                  const Place& place) {
     // The disks of the image were all read before this one: it is selected again.
     image.SelectDisk(disk.index);
@@ -372,7 +374,7 @@ ExitStatus ImageWalk::ReadVolume(D88& image, Disk& disk, const tevidos::Director
                                                                              : kExitIncomplete;
 }
 
-SystemError ImageWalk::NewReadError(const D88& image) {
+SystemError ImageWalk::NewReadError(const d88::D88& image) {
     const SystemError error = image.ReadError();
     if (!error || readErrorTold) return {};
     readErrorTold = true;

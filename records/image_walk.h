@@ -48,14 +48,14 @@ class ImageWalk {
     // kExitStopped when it could not be read as far as a volume, or its files could not go
     // where they were to go; kExitIncomplete when a file is incomplete, damaged or not put
     // where it was sent, a selection took nothing, or a directory is incomplete or damaged.
-    ExitStatus Walk(const std::string& path, const ImageFile::FoundPlace& place = {});
+    ExitStatus Walk(const std::string& path, const d88::ImageFile::FoundPlace& place = {});
 
     // Walks the image whose bytes are held in memory, named path in the records.
     ExitStatus Walk(const std::string& path, std::vector<std::uint8_t> bytes);
 
     // Walks the image unpacked from an archive into bytes (itself unpacked when gzipped),
     // named path in the records, which also say where in the archives it lies.
-    ExitStatus Walk(const std::string& path, MemoryImage bytes, const ImageOrigin& origin);
+    ExitStatus Walk(const std::string& path, d88::MemoryImage bytes, const ImageOrigin& origin);
 
     // Tells the outlet of an image in an archive that could not be unpacked, as line says.
     ExitStatus Unreadable(const std::string& path, const ImageOrigin& origin,
@@ -69,11 +69,11 @@ class ImageWalk {
         ImageEnd end;
     };
 
-    ExitStatus WalkOpened(D88& image, const std::string& path, const ImageOrigin& origin = {});
+    ExitStatus WalkOpened(d88::D88& image, const std::string& path, const ImageOrigin& origin = {});
     // Tells the outlet of an image that could not be opened.
     ExitStatus Failed(const ImageFailure& failure);
-    Read ListDisks(D88& image, const Image& record);
-    Read ReadVolumes(D88& image, const Image& record);
+    Read ListDisks(d88::D88& image, const Image& record);
+    Read ReadVolumes(d88::D88& image, const Image& record);
     // Tells the outlet the image's checksums once they are taken aside: at once if they
     // are, or waiting for them.
     void TellChecksums(bool wait);
@@ -81,14 +81,14 @@ class ImageWalk {
     std::optional<std::vector<int>> ChosenDisks(const Image& record) const;
     // Selects disk index and reads its SystemArea into the system buffer: its record, and
     // into directory (unless null) its volume's directory.
-    Disk ReadDisk(D88& image, const Image& record, int index, bool oneOfSeveral,
+    Disk ReadDisk(d88::D88& image, const Image& record, int index, bool oneOfSeveral,
                   tevidos::Directory* directory);
     // Reads the volume on the selected disk and puts its selected files; its status.
-    ExitStatus ReadVolume(D88& image, Disk& disk, const tevidos::Directory& directory,
+    ExitStatus ReadVolume(d88::D88& image, Disk& disk, const tevidos::Directory& directory,
                           const Place& place);
     // The system's error for the first failed read of the image, once: none when every
     // read went well, or when the error was told of already.
-    SystemError NewReadError(const D88& image);
+    SystemError NewReadError(const d88::D88& image);
 
     const WalkOptions& options;
     AreaBuffers buffers;

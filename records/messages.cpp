@@ -29,27 +29,27 @@ std::string DisksHeld(int count) {
 
 }  // namespace
 
-std::string ProblemText(D88::ImageProblem problem) {
+std::string ProblemText(d88::D88::ImageProblem problem) {
     switch (problem) {
-        case D88::ImageProblem::kNone:
+        case d88::D88::ImageProblem::kNone:
             break;
-        case D88::ImageProblem::kEmpty:
+        case d88::D88::ImageProblem::kEmpty:
             return "empty file";
-        case D88::ImageProblem::kShorterThanHeader:
+        case d88::D88::ImageProblem::kShorterThanHeader:
             return "shorter than a disk header";
-        case D88::ImageProblem::kZipArchive:
+        case d88::D88::ImageProblem::kZipArchive:
             return "a zip archive";
-        case D88::ImageProblem::kJpegImage:
+        case d88::D88::ImageProblem::kJpegImage:
             return "a JPEG image";
-        case D88::ImageProblem::kPngImage:
+        case d88::D88::ImageProblem::kPngImage:
             return "a PNG image";
-        case D88::ImageProblem::kDiskSizeBeyondFile:
+        case d88::D88::ImageProblem::kDiskSizeBeyondFile:
             return "the disk size field is larger than the file";
     }
     return {};
 }
 
-std::string NotD88ImageText(D88::ImageProblem problem) {
+std::string NotD88ImageText(d88::D88::ImageProblem problem) {
     return "not a D88 image: " + ProblemText(problem);
 }
 
@@ -60,7 +60,7 @@ std::string BytesLeftAsideText() {
 std::string FailureText(const ImageFailure& failure) {
     if (!failure.unpacking.empty()) return failure.unpacking;
     const std::string mebibytes =
-        std::to_string(ImageFile::kMaxStreamedImage / (1024 * 1024)) + " MiB";
+        std::to_string(d88::ImageFile::kMaxStreamedImage / (1024 * 1024)) + " MiB";
     if (failure.error.tooLongForMemory && failure.error.compressed) {
         return failure.path + ": an image compressed with gzip may be at most " + mebibytes +
                " unpacked";
@@ -148,7 +148,7 @@ std::string NoSuchDiskText(const Image& image) {
     return image.path + " " + DisksHeld(image.diskCount);
 }
 
-std::string NoD88ImageNote(const std::string& path, D88::ImageProblem problem) {
+std::string NoD88ImageNote(const std::string& path, d88::D88::ImageProblem problem) {
     return path + " is no D88 image: " + ProblemText(problem);
 }
 

@@ -11,10 +11,10 @@
 namespace records {
 
 // The words for why an image is no D88 image as it stands ("a zip archive").
-std::string ProblemText(D88::ImageProblem problem);
+std::string ProblemText(d88::D88::ImageProblem problem);
 
 // "not a D88 image: WHY", after the image's path or a change's "Can't write IMAGE: ".
-std::string NotD88ImageText(D88::ImageProblem problem);
+std::string NotD88ImageText(d88::D88::ImageProblem problem);
 
 // The words for the bytes left aside after an image's gzip data, which zcat warns of.
 std::string BytesLeftAsideText();
@@ -64,7 +64,7 @@ std::string FolderHint(const std::string& path);
 std::string NoSuchDiskText(const Image& image);
 
 // "IMAGE is no D88 image: WHY": the note of a file that is no D88 image, apart from its line.
-std::string NoD88ImageNote(const std::string& path, D88::ImageProblem problem);
+std::string NoD88ImageNote(const std::string& path, d88::D88::ImageProblem problem);
 
 // "no disk holds a TEVI-DOS volume", after the path of an image of several disks.
 std::string NoDiskHoldsVolumeText();

@@ -26,8 +26,9 @@ std::string MediaName(int mediaType) {
     }
 }
 
-bool IsNoImage(D88::ImageProblem problem) {
-    return problem != D88::ImageProblem::kNone && problem != D88::ImageProblem::kDiskSizeBeyondFile;
+bool IsNoImage(d88::D88::ImageProblem problem) {
+    return problem != d88::D88::ImageProblem::kNone &&
+           problem != d88::D88::ImageProblem::kDiskSizeBeyondFile;
 }
 
 void Outlets::ImageStarts(const std::string& path) {

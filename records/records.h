@@ -39,7 +39,7 @@ struct Image {
     bool checksumsLater = false;  // they are being taken, and come with ImageSummed
     int diskCount = 0;
     // Why the file is no D88 image as it stands, when the reader sees a reason.
-    D88::ImageProblem problem = D88::ImageProblem::kNone;
+    d88::D88::ImageProblem problem = d88::D88::ImageProblem::kNone;
     // It was unpacked from gzip data followed by bytes that begin no gzip member, which
     // were left aside (see BytesLeftAsideText in messages.h).
     bool bytesLeftAside = false;
@@ -48,7 +48,7 @@ struct Image {
 // An image that could not be opened.
 struct ImageFailure {
     std::string path;
-    ImageOpenError error;
+    d88::ImageOpenError error;
     ImageOrigin origin;
     // For a member of an archive that could not be unpacked: the line that says why.
     std::string unpacking;
@@ -99,7 +99,7 @@ std::string MediaName(int mediaType);
 
 // True when the reader's problem is one of a file that is no D88 image at all: it holds
 // no disk the walk reads.
-bool IsNoImage(D88::ImageProblem problem);
+bool IsNoImage(d88::D88::ImageProblem problem);
 
 // One selected file of a volume, with its bytes as the image gives them.
 struct File {

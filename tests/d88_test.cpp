@@ -11,6 +11,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tevidos_writer.h"
 
+using d88::D88;
+
 namespace {
 
 using d88_writer::Bytes;

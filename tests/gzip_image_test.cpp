@@ -11,6 +11,12 @@
 #include "tests/support/case_name.h"
 #include "tests/support/gzip_writer.h"
 
+using d88::LooksGzipped;
+using d88::MemoryImage;
+using d88::ReadCompressed;
+using d88::Unpacked;
+using d88::UnpackGzip;
+
 namespace {
 
 using gzip_writer::Bytes;

@@ -47,7 +47,7 @@ TEST(Mktevi, WritesAnImageOfTheFiles) {
         test_support::Run(kMktevi, {"disk.d88", "HELLO.BAS", "CHARACTERS.BINARY"}, folder.Path());
     EXPECT_EQ(made.exitStatus, 0);
 
-    D88 image;
+    d88::D88 image;
     ASSERT_TRUE(image.Open((folder / "disk.d88").string().c_str()));
     EXPECT_EQ(image.DiskCount(), 1);
     ASSERT_TRUE(image.SelectDisk(0));

@@ -222,7 +222,7 @@ TEST(ReadArea, StepsWithTheDisksSectorRange) {
             small.tracks[track].push_back(sector);
         }
     }
-    D88 disk;
+    d88::D88 disk;
     disk.Open(d88_writer::ImageBytes({small}));
     ASSERT_TRUE(disk.SelectDisk(0));
     Bytes area(8 * 1024);
@@ -253,7 +253,7 @@ TEST(CompareArea, TellsTheBytesReadFromAnyOther) {
         sector.data = tevidos_writer::Pattern(1024, static_cast<std::uint8_t>(r));
         small.tracks[0].push_back(sector);
     }
-    D88 disk;
+    d88::D88 disk;
     disk.Open(d88_writer::ImageBytes({small}));
     ASSERT_TRUE(disk.SelectDisk(0));
     disk.SetSectorRange(1, 9);

@@ -10,7 +10,7 @@ namespace tevidos {
 AreaCoverage AreaCoverage::Complete(std::size_t length, std::size_t sectorSize) {
     AreaCoverage coverage(sectorSize);
     for (std::size_t at = 0; at < length; at += sectorSize) {
-        coverage.AddSector(std::min(sectorSize, length - at), D88::kStatusNormal);
+        coverage.AddSector(std::min(sectorSize, length - at), d88::D88::kStatusNormal);
     }
     return coverage;
 }
@@ -41,7 +41,7 @@ std::uint64_t AreaCoverage::BytesRead(std::uint64_t begin, std::uint64_t end) co
 Damage AreaCoverage::DamageIn(std::uint64_t begin, std::uint64_t end) const {
     Damage damage;
     ForEachDelivered(begin, end, [&damage](const SectorRead& read, std::uint64_t bytes) {
-        if (!D88::IsDamaged(read.status)) return;
+        if (!d88::D88::IsDamaged(read.status)) return;
         damage.bytes += bytes;
         damage.statuses.push_back(read.status);
     });

@@ -13,10 +13,10 @@ namespace {
 // the sector whose bytes begin at done in the area into into(done), zero where it delivers
 // none, and then tells read(done, count) that its count bytes are there.
 template <typename Into, typename Read>
-AreaCoverage ReadSectorBySector(D88& disk, SectorAddress start, std::size_t length, Into into,
+AreaCoverage ReadSectorBySector(d88::D88& disk, SectorAddress start, std::size_t length, Into into,
                                 Read read) {
     AreaCoverage coverage(kSectorSize);
-    D88::SectorPlace sector{start.track, start.c, start.h, start.r};
+    d88::D88::SectorPlace sector{start.track, start.c, start.h, start.r};
     for (std::size_t done = 0; done < length;
          done += kSectorSize, sector = disk.NextSector(sector)) {
         const std::size_t wanted = std::min(kSectorSize, length - done);
@@ -29,21 +29,23 @@ AreaCoverage ReadSectorBySector(D88& disk, SectorAddress start, std::size_t leng
         read(done, wanted);
         // A sector that is not there delivers nothing, so no status of its matters.
         const int status = disk.LastSectorStatus();
-        coverage.AddSector(static_cast<std::size_t>(delivered),
-                           status < 0 ? D88::kStatusNormal : static_cast<std::uint8_t>(status));
+        coverage.AddSector(
+            static_cast<std::size_t>(delivered),
+            status < 0 ? d88::D88::kStatusNormal : static_cast<std::uint8_t>(status));
     }
     return coverage;
 }
 
 }  // namespace
 
-AreaCoverage ReadArea(D88& disk, SectorAddress start, std::uint8_t* buffer, std::size_t length) {
+AreaCoverage ReadArea(d88::D88& disk, SectorAddress start, std::uint8_t* buffer,
+                      std::size_t length) {
     return ReadSectorBySector(
         disk, start, length, [buffer](std::size_t done) { return buffer + done; },
         [](std::size_t, std::size_t) {});
 }
 
-AreaCoverage CompareArea(D88& disk, SectorAddress start, const std::uint8_t* expected,
+AreaCoverage CompareArea(d88::D88& disk, SectorAddress start, const std::uint8_t* expected,
                          std::size_t length, bool& same) {
     std::uint8_t sector[kSectorSize];
     same = true;
@@ -54,7 +56,7 @@ AreaCoverage CompareArea(D88& disk, SectorAddress start, const std::uint8_t* exp
         });
 }
 
-SystemAreaRead ReadSystemArea(D88& disk, std::uint8_t* systemArea) {
+SystemAreaRead ReadSystemArea(d88::D88& disk, std::uint8_t* systemArea) {
     // No byte of another disk read into the same buffer may stay.
     std::fill(systemArea, systemArea + kSystemAreaSize, std::uint8_t{0});
     disk.SetSectorRange(kFirstSector, kLastSector);

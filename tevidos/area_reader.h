@@ -15,12 +15,13 @@ namespace tevidos {
 // D88::ReadSectors does with the disk's sector range. A missing or short sector costs only
 // its own bytes: the sectors after it are still read. Returns which bytes came from the
 // disk and the status of every sector; the bytes not read are zero.
-AreaCoverage ReadArea(D88& disk, SectorAddress start, std::uint8_t* buffer, std::size_t length);
+AreaCoverage ReadArea(d88::D88& disk, SectorAddress start, std::uint8_t* buffer,
+                      std::size_t length);
 
 // Reads length bytes of consecutive sectors from start as ReadArea does, each sector into a
 // buffer of its own, and compares them with expected's length bytes: same tells whether every
 // byte read (zero where none was delivered) is expected's. Returns what ReadArea returns.
-AreaCoverage CompareArea(D88& disk, SectorAddress start, const std::uint8_t* expected,
+AreaCoverage CompareArea(d88::D88& disk, SectorAddress start, const std::uint8_t* expected,
                          std::size_t length, bool& same);
 
 // What reading a disk's SystemArea found.
@@ -32,6 +33,6 @@ struct SystemAreaRead {
 // Reads the SystemArea of the selected disk into systemArea (kSystemAreaSize
 // bytes), with the sectors numbered as TEVI-DOS numbers them; the bytes the disk does not
 // deliver are zero.
-SystemAreaRead ReadSystemArea(D88& disk, std::uint8_t* systemArea);
+SystemAreaRead ReadSystemArea(d88::D88& disk, std::uint8_t* systemArea);
 
 }  // namespace tevidos

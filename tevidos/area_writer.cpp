@@ -5,9 +5,9 @@
 
 namespace tevidos {
 
-bool WriteArea(D88& disk, D88Writer& writer, SectorAddress start, const std::uint8_t* now,
+bool WriteArea(d88::D88& disk, d88::D88Writer& writer, SectorAddress start, const std::uint8_t* now,
                std::size_t length) {
-    D88::SectorPlace sector{start.track, start.c, start.h, start.r};
+    d88::D88::SectorPlace sector{start.track, start.c, start.h, start.r};
     for (std::size_t done = 0; done < length;
          done += kSectorSize, sector = disk.NextSector(sector)) {
         const std::size_t count = std::min(kSectorSize, length - done);

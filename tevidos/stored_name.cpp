@@ -93,7 +93,7 @@ DiskNameStored StoreDiskName(std::string_view name, NameEncoding encoding) {
     std::string stored = Encoded(name, encoding, problem);
     if (!problem.empty()) return {std::nullopt, problem};
     // The writer would cut a longer name, perhaps inside a character.
-    constexpr auto kLength = static_cast<std::size_t>(D88::kDiskNameLength);
+    constexpr auto kLength = static_cast<std::size_t>(d88::D88::kDiskNameLength);
     if (stored.size() > kLength) {
         return {std::nullopt, "is too long: " + std::to_string(stored.size()) +
                                   " bytes, where a disk header holds " + std::to_string(kLength)};

@@ -30,7 +30,7 @@ struct Failure {
 // The bytes of the host file at path, or why they cannot be had.
 std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
                                                       std::string& problem) {
-    ImageFile::Opened opened = ImageFile::Open(path.c_str(), {}, {}, false);
+    d88::ImageFile::Opened opened = d88::ImageFile::Open(path.c_str(), {}, {}, false);
     if (!opened.file) {
         problem = "Can't open " + path + ": " + DescribeSystemError(opened.error.error);
         return std::nullopt;
@@ -194,7 +194,7 @@ class ImageChangeRun {
 
     // The new image of --create.
     std::optional<Failure> PlanNewImage() {
-        if (ImageFile::Open(path.c_str(), {}, {}, false).file) {
+        if (d88::ImageFile::Open(path.c_str(), {}, {}, false).file) {
             return Failure{"Can't create " + path +
                            ": it exists already; --append adds files to it"};
         }
@@ -204,7 +204,7 @@ class ImageChangeRun {
 
     // The image with the change made to the volume of its chosen disk.
     std::optional<Failure> PlanChangedImage() {
-        D88 disk;
+        d88::D88 disk;
         if (!disk.Open(path.c_str())) {
             records::ImageFailure failed;
             failed.path = path;
@@ -222,7 +222,7 @@ class ImageChangeRun {
         }
         // The change is planned from the very bytes the exchange finds still in the image's
         // place, or else leaves it alone: the file is read once.
-        D88 read;
+        d88::D88 read;
         read.OpenInPlace(oldImage);
         edit = records::image_edit::Change(path, read, oldImage, std::move(request));
         return std::nullopt;

@@ -23,7 +23,7 @@ struct Found {
     std::vector<std::string> tree;
     // Where an image found below a folder given lies, to be opened as it was found; none
     // for an image named itself.
-    ImageFile::FoundPlace place;
+    d88::ImageFile::FoundPlace place;
     // Which file the image was when it was found, where the search could tell; else it is
     // asked for when it is needed (see IdentityOfFile).
     FileIdentity identity;

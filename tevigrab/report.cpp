@@ -13,7 +13,7 @@ namespace {
 
 // Names are listed left-aligned in this many columns, disk names in the disk list in 16.
 constexpr std::size_t kNameColumns = 12;
-constexpr std::size_t kDiskNameColumns = D88::kDiskNameLength;
+constexpr std::size_t kDiskNameColumns = d88::D88::kDiskNameLength;
 
 constexpr char kDiskListHeader[] = "disk name             media protected TEVI-DOS free";
 
@@ -118,7 +118,7 @@ void ReportOutlet::ImageStarts(const std::string&) {
     disksShown = 0;
     noD88 = false;
     reasonTold = false;
-    problem = D88::ImageProblem::kNone;
+    problem = d88::D88::ImageProblem::kNone;
     // With -x every image's report begins after a blank line.
     if (style.eachImage) Line("");
 }
@@ -137,7 +137,7 @@ void ReportOutlet::ImageOpened(const records::Image& image) {
     if (!style.eachImage) Line("");
     // zcat, too, reads the image and warns.
     if (image.bytesLeftAside) Warning(image.path + ": " + records::BytesLeftAsideText());
-    if (image.problem == D88::ImageProblem::kNone) return;
+    if (image.problem == d88::D88::ImageProblem::kNone) return;
     problem = image.problem;
     noD88 = records::IsNoImage(image.problem);
     // A cut image may still hold whole files: they are checked, and this said first.

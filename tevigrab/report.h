@@ -105,7 +105,7 @@ class ReportOutlet final : public records::Outlet {
     int disksShown = 0;
     bool noD88 = false;       // the image is no D88 image, for the reason in problem
     bool reasonTold = false;  // a line has given that reason
-    D88::ImageProblem problem = D88::ImageProblem::kNone;
+    d88::D88::ImageProblem problem = d88::D88::ImageProblem::kNone;
 };
 
 // The command's own lines, written at once to the style's stream: a plain line (only when

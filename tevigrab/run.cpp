@@ -186,7 +186,7 @@ struct JobBuffers {
 // The memory the jobs of a run may hold images in at once (from pipes, unpacked), whatever
 // their number: three images of the most that one may take, and the first image not yet
 // done may take a fourth (512 MiB in all).
-constexpr std::size_t kImageMemory = 3 * (ImageFile::kMaxStreamedImage + 1);
+constexpr std::size_t kImageMemory = 3 * (d88::ImageFile::kMaxStreamedImage + 1);
 
 // The memory the jobs must still be able to take once another job has started (its
 // thread's stack comes first): what their folders, names and text take, with room to spare.

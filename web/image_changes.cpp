@@ -111,7 +111,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ChangeImage(const char* path) {
         Answer(path, records::image_edit::Create(path, request));
         return;
     }
-    D88 disk;
+    d88::D88 disk;
     records::image_edit::Edit edit;
     if (!disk.Open(path)) {
         records::ImageFailure failed;

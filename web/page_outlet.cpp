@@ -23,7 +23,7 @@ void AddSectors(SectorsRead& sectors, const tevidos::AreaCoverage& read) {
         char letter = 'o';
         if (sector.delivered == 0) {
             letter = 'm';
-        } else if (D88::IsDamaged(sector.status)) {
+        } else if (d88::D88::IsDamaged(sector.status)) {
             letter = 'd';
         } else if (sector.delivered < tevidos::kSectorSize) {
             letter = 's';
@@ -105,7 +105,7 @@ void PageOutlet::ImageOpened(const records::Image& image) {
     OriginMembers(line, image.origin);
     line.Number("size", image.size);
     line.Number("disks", static_cast<std::int64_t>(image.diskCount));
-    if (image.problem != D88::ImageProblem::kNone) {
+    if (image.problem != d88::D88::ImageProblem::kNone) {
         line.String("problem", records::ProblemText(image.problem));
     }
     if (image.bytesLeftAside) line.String("warning", records::BytesLeftAsideText());

@@ -13,7 +13,7 @@ namespace test_support {
 // One sector of an area read: the bytes it delivered and its status.
 struct SectorRead {
     std::size_t delivered;
-    std::uint8_t status = D88::kStatusNormal;
+    std::uint8_t status = d88::D88::kStatusNormal;
 };
 
 // The record of an area read of 1,024-byte sectors.
