@@ -4,30 +4,17 @@
 import { fileOf, filesOfFolder } from './finding.js';
 import { hexView, markedHexView } from './hex_view.js';
 import { ImageChanges } from './image_changes.js';
+import { chosenDisk, state } from './page_state.js';
 import { toWorker } from './protocol.js';
 import { ask, listen, tell } from './worker_link.js';
 
 const $ = (id) => document.getElementById(id);
 
-// Every image given, by path, in the order given: its summary once read.
-const images = new Map();
-let chosen = null; // { path, disk } of the disk whose table is shown
-let rows = []; // the chosen disk's files, as the worker sent them
-let volume = null; // the chosen disk's record, with what each of its sectors gave
-let allFiles = []; // every file of the chosen disk, whatever the filter takes
-let pendingFile = null; // the file to show once the chosen disk's table comes
 let sort = { key: 'number', ascending: true };
-const picked = new Set(); // file numbers of the chosen disk picked for saving
-let viewed = null; // file number shown in the viewer
 // The reading under way: how many images it has told of, of how many given since the
 // reader last ran out of images.
 let total = 0;
 let done = 0;
-// The File given for each image's path, to tell the very same file given again from
-// another of its name.
-const givenFiles = new Map();
-// The path each image was given under: its own, or its archive's.
-const givenAs = new Map();
 // What the status says once reading ends, of images given again.
 let notice = '';
 
@@ -46,12 +33,12 @@ listen(
     },
     image(message) {
       done += 1;
-      if (!givenFiles.has(message.given)) return; // closed since it was given
-      images.set(message.path, message.summary);
-      givenAs.set(message.path, message.given);
+      if (!state.givenFiles.has(message.given)) return; // closed since it was given
+      state.images.set(message.path, message.summary);
+      state.givenAs.set(message.path, message.given);
       showImage(message.path);
       showProgress();
-      if (chosen && chosen.path === message.path) askForFiles();
+      if (state.chosen && state.chosen.path === message.path) askForFiles();
     },
     idle() {
       done = 0;
@@ -67,18 +54,18 @@ listen(
       $('files').dataset.heard = String(Number($('files').dataset.heard || 0) + 1);
       if (message.request !== tableAsked) return;
       if (message.error) $('status').textContent = `The table could not be read: ${message.error}`;
-      if (chosen && chosen.path === message.path && chosen.disk === message.disk) {
-        rows = message.files;
-        allFiles = message.all || message.files;
-        volume = message.volume || null;
+      if (state.chosen && state.chosen.path === message.path && state.chosen.disk === message.disk) {
+        state.rows = message.files;
+        state.allFiles = message.all || message.files;
+        state.volume = message.volume || null;
         showTable();
         showMap();
         // A line of the check, or a file found, leads to its file once its table is there.
-        if (pendingFile !== null && rows.some((row) => row.number === pendingFile)) view(pendingFile);
-        pendingFile = null;
+        if (state.pendingFile !== null && state.rows.some((row) => row.number === state.pendingFile)) view(state.pendingFile);
+        state.pendingFile = null;
         // Which disk the table shows, and how many answers it has had, for the tests.
         const table = $('files');
-        table.dataset.shows = `${chosen.path}#${chosen.disk}`;
+        table.dataset.shows = `${state.chosen.path}#${state.chosen.disk}`;
         table.dataset.filter = `${message.filter.extension}|${message.filter.pattern}`;
         table.dataset.answers = String(Number(table.dataset.answers || 0) + 1);
       }
@@ -95,11 +82,11 @@ function showProgress() {
   progress.hidden = !reading;
   progress.max = Math.max(total, 1);
   progress.value = done;
-  const count = images.size;
+  const count = state.images.size;
   const open = count === 0 ? '' : `${count} ${count === 1 ? 'image' : 'images'} open`;
   $('status').textContent = reading ? `${done} of ${total} images read…` : [open, notice].filter(Boolean).join(' · ');
   for (const id of ['save-all', 'save-jsonl', 'save-csv']) $(id).disabled = count === 0 || reading;
-  $('close-all').disabled = givenFiles.size === 0;
+  $('close-all').disabled = state.givenFiles.size === 0;
   $('check-all').disabled = count === 0 || reading;
   keepToolbarStop();
 }
@@ -134,11 +121,11 @@ function numbered(path, n) {
 async function ownPaths(files, already) {
   const kept = [];
   for (const given of files) {
-    const held = givenFiles.get(given.path);
+    const held = state.givenFiles.get(given.path);
     if (held && (await sameFile(held, given.file))) already.push(given.path);
     else kept.push(given);
   }
-  const used = new Set(givenFiles.keys());
+  const used = new Set(state.givenFiles.keys());
   const folderOf = (path) => (path.includes('/') ? path.slice(0, path.indexOf('/')) : null);
   const clashing = new Set(kept.filter(({ path }) => used.has(path)).map(({ path }) => folderOf(path)).filter(Boolean));
   const numbers = new Map(); // folder -> the number its images take
@@ -168,7 +155,7 @@ async function open(given) {
   const already = [];
   const files = await ownPaths(given, already);
   notice = already.length === 0 ? '' : `${already.join(', ')} ${already.length === 1 ? 'is' : 'are'} open already`;
-  for (const { path, file } of files) givenFiles.set(path, file);
+  for (const { path, file } of files) state.givenFiles.set(path, file);
   total += files.length;
   showProgress();
   document.body.dataset.given = String(Number(document.body.dataset.given || 0) + 1);
@@ -374,7 +361,7 @@ function markElements(marks) {
 const markLabel = (marks) => marks.map((mark) => `${markWords[mark.kind]}: ${mark.why}`).join('; ');
 
 function showImage(path) {
-  const summary = images.get(path);
+  const summary = state.images.get(path);
   const item = imageItem(path);
   const expanded = item.getAttribute('aria-expanded') !== 'false';
   item.replaceChildren();
@@ -422,12 +409,12 @@ function showImage(path) {
     const line = text('span', 'row', words.label);
     line.append(' ', ...markElements(diskMarked), ' ', text('span', words.error ? 'note error' : 'note', words.note));
     child.append(line);
-    if (chosen && chosen.path === path && chosen.disk === disk.disk) child.setAttribute('aria-selected', 'true');
+    if (state.chosen && state.chosen.path === path && state.chosen.disk === disk.disk) child.setAttribute('aria-selected', 'true');
     group.append(child);
   }
   item.append(group);
   // The first image with a volume opens by itself, so that a single image needs no click.
-  if (!chosen) {
+  if (!state.chosen) {
     const first = summary.disks.find((disk) => disk.tevi_dos);
     if (first) choose(path, first.disk);
   }
@@ -438,7 +425,7 @@ function showFolderCounts(folder) {
   for (let at = folder; at !== ''; at = folderOf(at)) {
     const item = tree.querySelector(`[data-folder="${CSS.escape(at)}"]`);
     if (!item) continue;
-    const inside = [...images].filter(([path]) => path.startsWith(`${at}/`)).map(([, summary]) => summary);
+    const inside = [...state.images].filter(([path]) => path.startsWith(`${at}/`)).map(([, summary]) => summary);
     const disks = inside.reduce((sum, summary) => sum + summary.disks.length, 0);
     const marked = inside.filter((summary) => imageMarks(summary).length > 0).length;
     const words = [plural(inside.length, 'image', 'images'), plural(disks, 'disk', 'disks')];
@@ -455,11 +442,11 @@ function closeImages(paths) {
   changes.forget(paths);
   const folders = new Set();
   for (const path of paths) {
-    images.delete(path);
+    state.images.delete(path);
     // An archive is closed with the last of its images.
-    const given = givenAs.get(path) ?? path;
-    givenAs.delete(path);
-    if (![...givenAs.values()].includes(given)) givenFiles.delete(given);
+    const given = state.givenAs.get(path) ?? path;
+    state.givenAs.delete(path);
+    if (![...state.givenAs.values()].includes(given)) state.givenFiles.delete(given);
     const item = tree.querySelector(`[data-image][data-path="${CSS.escape(path)}"]`);
     if (item) item.remove();
     folders.add(folderOf(path));
@@ -469,23 +456,23 @@ function closeImages(paths) {
     if (!item.querySelector('[data-image]')) item.remove();
   }
   for (const folder of folders) showFolderCounts(folder);
-  if (chosen && !images.has(chosen.path)) unchoose();
+  if (state.chosen && !state.images.has(state.chosen.path)) unchoose();
   if (!tree.querySelector('[tabindex="0"]')) {
     const first = tree.querySelector('[role="treeitem"]');
     if (first) first.tabIndex = 0;
   }
-  $('drop-hint').hidden = images.size > 0;
+  $('drop-hint').hidden = state.images.size > 0;
   notice = '';
   showProgress();
 }
 
 // The paths of the images an item of the tree stands for: an image's own, or a folder's.
 function imagesOfItem(item) {
-  if (item.dataset.folder !== undefined) return [...images.keys(), ...givenFiles.keys()].filter((path, at, all) => all.indexOf(path) === at && path.startsWith(`${item.dataset.folder}/`));
+  if (item.dataset.folder !== undefined) return [...state.images.keys(), ...state.givenFiles.keys()].filter((path, at, all) => all.indexOf(path) === at && path.startsWith(`${item.dataset.folder}/`));
   return [item.dataset.path];
 }
 
-$('close-all').addEventListener('click', () => closeImages([...new Set([...givenFiles.keys(), ...images.keys()])]));
+$('close-all').addEventListener('click', () => closeImages([...new Set([...state.givenFiles.keys(), ...state.images.keys()])]));
 
 function visibleItems() {
   return [...tree.querySelectorAll('[role="treeitem"]')].filter((item) => item.offsetParent !== null);
@@ -499,13 +486,13 @@ function focusItem(item) {
 
 // Chooses the disk of the image at path: its table is shown.
 function choose(path, disk) {
-  chosen = { path, disk };
-  picked.clear();
-  viewed = null;
+  state.chosen = { path, disk };
+  state.picked.clear();
+  state.viewed = null;
   for (const item of tree.querySelectorAll('[aria-selected]')) item.removeAttribute('aria-selected');
   const item = tree.querySelector(`[data-path="${CSS.escape(path)}"][data-disk="${disk}"]`);
   if (item) item.setAttribute('aria-selected', 'true');
-  const summary = images.get(path);
+  const summary = state.images.get(path);
   const record = summary.disks.find((candidate) => candidate.disk === disk);
   const several = summary.disks.length > 1;
   $('disk-title').textContent = several ? `${path} — disk ${disk}` : path;
@@ -517,32 +504,26 @@ function choose(path, disk) {
   // The table takes the height there is until a file is chosen.
   $('viewer').hidden = true;
   delete $('files').dataset.shows;
-  rows = [];
-  allFiles = [];
-  volume = null;
+  state.rows = [];
+  state.allFiles = [];
+  state.volume = null;
   showTable();
   showMap();
   askForFiles();
 }
 
-// The record of the chosen disk, as the tree has it; null when none is chosen.
-function chosenDisk() {
-  const summary = chosen && images.get(chosen.path);
-  return summary ? summary.disks.find((disk) => disk.disk === chosen.disk) : null;
-}
-
 // No disk is chosen: its image was closed.
 function unchoose() {
-  chosen = null;
-  volume = null;
-  picked.clear();
-  viewed = null;
+  state.chosen = null;
+  state.volume = null;
+  state.picked.clear();
+  state.viewed = null;
   $('disk-title').textContent = 'No disk chosen';
   $('disk-notes').replaceChildren();
   $('save-disk').disabled = true;
   $('save-image').disabled = true;
   $('viewer').hidden = true;
-  rows = [];
+  state.rows = [];
   showTable();
   showMap();
 }
@@ -644,16 +625,16 @@ function extensionFault() {
 }
 
 function askForFiles() {
-  if (!chosen) return;
+  if (!state.chosen) return;
   const fault = extensionFault();
   $('filter-extension').setAttribute('aria-invalid', fault ? 'true' : 'false');
   if (fault) {
     ++tableAsked; // no answer asked for before is shown
-    rows = [];
+    state.rows = [];
     showTable();
     return;
   }
-  tell(toWorker.files(chosen.path, chosen.disk, filter(), ++tableAsked));
+  tell(toWorker.files(state.chosen.path, state.chosen.disk, filter(), ++tableAsked));
   // How many tables were asked for, and how many answers came, for the tests.
   $('files').dataset.asked = String(Number($('files').dataset.asked || 0) + 1);
 }
@@ -685,7 +666,7 @@ const sortKeys = {
 function showTable() {
   const body = $('files').tBodies[0];
   const key = sortKeys[sort.key];
-  const shown = [...rows];
+  const shown = [...state.rows];
   shown.sort((a, b) => {
     const left = key(a);
     const right = key(b);
@@ -696,12 +677,12 @@ function showTable() {
     const line = document.createElement('tr');
     line.dataset.number = file.number;
     line.tabIndex = -1;
-    line.setAttribute('aria-selected', picked.has(file.number) ? 'true' : 'false');
+    line.setAttribute('aria-selected', state.picked.has(file.number) ? 'true' : 'false');
     line.setAttribute('aria-keyshortcuts', 'Space Enter S');
-    if (file.number === viewed) line.classList.add('shown-in-viewer');
+    if (file.number === state.viewed) line.classList.add('shown-in-viewer');
     const pick = document.createElement('input');
     pick.type = 'checkbox';
-    pick.checked = picked.has(file.number);
+    pick.checked = state.picked.has(file.number);
     pick.tabIndex = -1;
     pick.setAttribute('aria-label', `Select ${file.name}`);
     const pickCell = document.createElement('td');
@@ -727,8 +708,8 @@ function showTable() {
   });
   body.replaceChildren(...lines);
   if (lines.length > 0) lines[0].tabIndex = 0;
-  $('select-all').checked = shown.length > 0 && shown.every((file) => picked.has(file.number));
-  $('save-selected').disabled = picked.size === 0;
+  $('select-all').checked = shown.length > 0 && shown.every((file) => state.picked.has(file.number));
+  $('save-selected').disabled = state.picked.size === 0;
   changes.updateButtons();
   $('files').setAttribute('aria-rowcount', String(shown.length + 1));
   lines.forEach((line, at) => line.setAttribute('aria-rowindex', String(at + 2)));
@@ -764,8 +745,8 @@ function saveCell(file) {
 
 // Saves one file of the chosen disk under the name TEVIGRAB writes it under.
 function saveFile(number) {
-  const file = rows.find((candidate) => candidate.number === number);
-  const { path, disk } = chosen;
+  const file = state.rows.find((candidate) => candidate.number === number);
+  const { path, disk } = state.chosen;
   ask(toWorker.bytes(path, disk, number), (answer) => {
     if (answer.bytes) download(new Blob([answer.bytes]), file.name);
     else $('status').textContent = `${file.name} could not be read again${answer.error ? ': ' + answer.error : ''}`;
@@ -773,8 +754,8 @@ function saveFile(number) {
 }
 
 function togglePick(number) {
-  if (picked.has(number)) picked.delete(number);
-  else picked.add(number);
+  if (state.picked.has(number)) state.picked.delete(number);
+  else state.picked.add(number);
   showTable();
   focusRow(number);
 }
@@ -789,9 +770,9 @@ function focusRow(number) {
 }
 
 $('select-all').addEventListener('change', (event) => {
-  for (const file of rows) {
-    if (event.target.checked) picked.add(file.number);
-    else picked.delete(file.number);
+  for (const file of state.rows) {
+    if (event.target.checked) state.picked.add(file.number);
+    else state.picked.delete(file.number);
   }
   showTable();
 });
@@ -821,17 +802,17 @@ $('files').tBodies[0].addEventListener('keydown', (event) => {
 
 // Shows the bytes of a file of the chosen disk, read afresh from its image.
 function view(number) {
-  const file = rows.find((candidate) => candidate.number === number);
-  viewed = number;
+  const file = state.rows.find((candidate) => candidate.number === number);
+  state.viewed = number;
   showTable();
   focusRow(number);
   $('viewer-title').textContent = `${file.name} — ${file.size} bytes`;
   $('hex').textContent = 'Reading…';
   $('viewer').hidden = false;
   focusRow(number);
-  const { path, disk } = chosen;
+  const { path, disk } = state.chosen;
   ask(toWorker.bytes(path, disk, number), (answer) => {
-    if (!chosen || chosen.path !== path || chosen.disk !== disk || viewed !== number) return;
+    if (!state.chosen || state.chosen.path !== path || state.chosen.disk !== disk || state.viewed !== number) return;
     showBytes(file, answer.bytes);
   });
   showMap();
@@ -873,20 +854,20 @@ function saveZip(wanted, name) {
 }
 
 $('save-selected').addEventListener('click', () => {
-  const numbers = [...picked];
+  const numbers = [...state.picked];
   if (numbers.length === 1) {
     // One file is saved as itself.
     saveFile(numbers[0]);
     return;
   }
-  saveZip(new Map([[chosen.path, { [chosen.disk]: numbers }]]), `${stemOf(chosen.path)} disk${chosen.disk} selected.zip`);
+  saveZip(new Map([[state.chosen.path, { [state.chosen.disk]: numbers }]]), `${stemOf(state.chosen.path)} disk${state.chosen.disk} selected.zip`);
 });
 // Each save has a name of its own: a disk's is not its image's, nor the files picked on it.
 $('save-disk').addEventListener('click', () => {
-  saveZip(new Map([[chosen.path, { [chosen.disk]: 'all' }]]), `${stemOf(chosen.path)} disk${chosen.disk}.zip`);
+  saveZip(new Map([[state.chosen.path, { [state.chosen.disk]: 'all' }]]), `${stemOf(state.chosen.path)} disk${state.chosen.disk}.zip`);
 });
-$('save-image').addEventListener('click', () => saveZip(new Map([[chosen.path, null]]), `${stemOf(chosen.path)}.zip`));
-$('save-all').addEventListener('click', () => saveZip(new Map([...images.keys()].map((path) => [path, null])), 'TEVIGRAB.zip'));
+$('save-image').addEventListener('click', () => saveZip(new Map([[state.chosen.path, null]]), `${stemOf(state.chosen.path)}.zip`));
+$('save-all').addEventListener('click', () => saveZip(new Map([...state.images.keys()].map((path) => [path, null])), 'TEVIGRAB.zip'));
 // Asks the worker for the catalogue of every image, summed afresh, in format.
 function saveCatalogue(format, name) {
   $('status').textContent = 'Summing every file…';
@@ -941,16 +922,16 @@ const kFirstSystemSector = 5;
 
 // What the walk found of the byte at offset in the DataArea: 'damaged', 'unread' or null.
 function byteKind(offset) {
-  const index = volume.system_sectors + Math.floor(offset / kSectorBytes);
-  if (index >= volume.sectors.length || offset % kSectorBytes >= volume.sector_bytes[index]) return 'unread';
-  return volume.sectors[index] === 'd' ? 'damaged' : null;
+  const index = state.volume.system_sectors + Math.floor(offset / kSectorBytes);
+  if (index >= state.volume.sectors.length || offset % kSectorBytes >= state.volume.sector_bytes[index]) return 'unread';
+  return state.volume.sectors[index] === 'd' ? 'damaged' : null;
 }
 
 // Shows a file's bytes, its damaged and unread ones marked, with a legend and a way to the
 // next of them.
 function showBytes(file, bytes) {
   const hex = $('hex');
-  const marked = bytes && volume && volume.sectors && file.unread_bytes + file.damaged_bytes > 0;
+  const marked = bytes && state.volume && state.volume.sectors && file.unread_bytes + file.damaged_bytes > 0;
   $('hex-marks').hidden = !marked;
   if (!bytes) hex.textContent = 'The file could not be read again.';
   else if (!marked) hex.textContent = hexView(bytes);
@@ -974,20 +955,20 @@ function sectorMap() {
   const cells = Array.from({ length: kTracks }, () => Array.from({ length: kSectorsPerTrack }, () => ({ kind: 'outside', files: [] })));
   const letterKinds = { d: 'damaged', m: 'missing', s: 'short' };
   const placed = (index, kind) => {
-    const cell = index < volume.system_sectors
+    const cell = index < state.volume.system_sectors
       ? cells[kSystemTrack][kFirstSystemSector - 1 + index]
-      : cells[1 + Math.floor((index - volume.system_sectors) / kSectorsPerTrack)][(index - volume.system_sectors) % kSectorsPerTrack];
+      : cells[1 + Math.floor((index - state.volume.system_sectors) / kSectorsPerTrack)][(index - state.volume.system_sectors) % kSectorsPerTrack];
     if (!cell) return null;
-    cell.kind = letterKinds[volume.sectors[index]] || kind;
-    cell.status = volume.sector_statuses[index];
+    cell.kind = letterKinds[state.volume.sectors[index]] || kind;
+    cell.status = state.volume.sector_statuses[index];
     return cell;
   };
-  for (let index = 0; index < volume.sectors.length; ++index) placed(index, index < volume.system_sectors ? 'system' : 'free');
-  for (const file of allFiles) {
+  for (let index = 0; index < state.volume.sectors.length; ++index) placed(index, index < state.volume.system_sectors ? 'system' : 'free');
+  for (const file of state.allFiles) {
     if (file.size === 0) continue;
     for (let sector = Math.floor(file.start / kSectorBytes); sector <= Math.floor((file.end - 1) / kSectorBytes); ++sector) {
-      const index = volume.system_sectors + sector;
-      if (index >= volume.sectors.length) break;
+      const index = state.volume.system_sectors + sector;
+      if (index >= state.volume.sectors.length) break;
       const track = 1 + Math.floor(sector / kSectorsPerTrack);
       const cell = cells[track] && cells[track][sector % kSectorsPerTrack];
       if (!cell) break;
@@ -1045,8 +1026,8 @@ function mapCells() {
 function showMap() {
   const map = $('map');
   const disk = chosenDisk();
-  const shown = Boolean(volume && volume.sectors);
-  const waiting = Boolean(disk && disk.tevi_dos && volume === null);
+  const shown = Boolean(state.volume && state.volume.sectors);
+  const waiting = Boolean(disk && disk.tevi_dos && state.volume === null);
   $('map-box').hidden = !shown && !waiting;
   map.setAttribute('aria-busy', String(waiting));
   const cells = shown ? sectorMap() : null;
@@ -1064,11 +1045,11 @@ function showMap() {
     if (cell.files.length > 0) {
       element.dataset.file = cell.files[0].number;
       if (cell.kind === 'file') element.style.setProperty('--hue', fileHue(cell.files[0].number));
-      if (cell.files.some((file) => file.number === viewed)) element.classList.add('chosen');
+      if (cell.files.some((file) => file.number === state.viewed)) element.classList.add('chosen');
     }
     counts[cell.kind] = (counts[cell.kind] || 0) + 1;
   }
-  map.classList.toggle('has-chosen', viewed !== null);
+  map.classList.toggle('has-chosen', state.viewed !== null);
   const summary = ['damaged', 'missing', 'short'].filter((kind) => counts[kind]).map((kind) => `${counts[kind]} ${kindWords[kind]}`);
   map.setAttribute('aria-label', `Map of the disk, ${kTracks} tracks of ${kSectorsPerTrack} sectors: ${summary.length > 0 ? summary.join(', ') : 'every sector read whole'}`);
   if (!shown) $('map-info').textContent = '';
@@ -1089,7 +1070,7 @@ $('map').addEventListener('mouseover', (event) => {
 });
 // The file of a sector that the table shows, which a click or Enter chooses.
 function chooseFileOf(cell) {
-  const file = cell.files.find((candidate) => rows.some((row) => row.number === candidate.number));
+  const file = cell.files.find((candidate) => state.rows.some((row) => row.number === candidate.number));
   if (file) view(file.number);
 }
 $('map').addEventListener('click', (event) => {
@@ -1155,7 +1136,7 @@ function showReport(shown) {
 // Where a line of the check leads: its image, the disk it names and the file it names.
 function placeOf(line, { path, files }) {
   const rest = line.replace(/^(error|warning): /, '');
-  const disks = images.get(path).disks;
+  const disks = state.images.get(path).disks;
   let disk = disks.find((candidate) => candidate.tevi_dos) || disks[0];
   let after = null;
   if (rest.startsWith(`${path}: `)) after = rest.slice(path.length + 2);
@@ -1181,7 +1162,7 @@ function goTo({ path, disk, number }) {
   }
   if (item) focusItem(item);
   if (disk === undefined) return;
-  pendingFile = number;
+  state.pendingFile = number;
   choose(path, disk);
 }
 
@@ -1205,7 +1186,7 @@ $('check-all').addEventListener('click', () => {
     }
     const items = [];
     for (const image of answer.images) {
-      if (!images.has(image.path)) continue;
+      if (!state.images.has(image.path)) continue;
       for (const line of image.lines) {
         items.push(lineButton(line, line.startsWith('error: ') ? 'problem-error' : 'problem-warning', placeOf(line, image)));
       }
@@ -1228,9 +1209,9 @@ $('search').addEventListener('submit', (event) => {
       $('search-status').textContent = `The search could not be made: ${answer.error}`;
       return;
     }
-    const found = answer.files.filter((file) => images.has(file.path));
+    const found = answer.files.filter((file) => state.images.has(file.path));
     $('found').replaceChildren(...found.map((file) => {
-      const several = images.get(file.path).disks.length > 1;
+      const several = state.images.get(file.path).disks.length > 1;
       return lineButton(`${file.path}${several ? ` disk ${file.disk}` : ''}: ${file.name}`, '', file);
     }));
     $('search-status').textContent = `${plural(found.length, 'file', 'files')} named ${pattern}`;
@@ -1242,14 +1223,14 @@ $('search').addEventListener('submit', (event) => {
 const changes = new ImageChanges(
   {
     ask,
-    chosen: () => chosen,
-    picked: () => rows.filter((file) => picked.has(file.number)),
+    chosen: () => state.chosen,
+    picked: () => state.rows.filter((file) => state.picked.has(file.number)),
     filter: () => (extensionFault() ? null : filter()),
     open,
     // The file numbers picked name other files once the directory changes.
     replaced: (path, file) => {
-      givenFiles.set(path, file);
-      picked.clear();
+      state.givenFiles.set(path, file);
+      state.picked.clear();
     },
     showImage,
     download,
