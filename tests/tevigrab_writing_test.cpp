@@ -471,6 +471,36 @@ TEST_F(TevigrabWriting, HoldsAtMost317Files) {
     EXPECT_FALSE(fs::exists(workDir / "other.d88"));
 }
 
+// Many files, which are read several at once, are laid out in the order given, each with
+// its own bytes; of those that cannot be had the first given is named, and nothing is made.
+TEST_F(TevigrabWriting, ManyFilesKeepTheirOrderAndTheFirstMissingIsNamed) {
+    std::vector<std::string> arguments = {"-c", kImage};
+    std::vector<tevidos_writer::File> held;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "F" + std::to_string(1000 + i);
+        PutFile(name + ".BIN",
+                Pattern(static_cast<std::size_t>(100 + i), static_cast<std::uint8_t>(i)));
+        arguments.push_back(name + ".BIN");
+        held.push_back({name, "BIN",
+                        Pattern(static_cast<std::size_t>(100 + i), static_cast<std::uint8_t>(i))});
+    }
+    ASSERT_EQ(Run(arguments).exitStatus, 0);
+    // A new disk has no name unless given one.
+    Disk expected = tevidos_writer::VolumeDisk(held);
+    expected.name.clear();
+    EXPECT_EQ(Image(), d88_writer::ImageBytes({expected}));
+
+    for (const std::size_t missing : {std::size_t{150}, std::size_t{40}, std::size_t{41}}) {
+        arguments[2 + missing] = "gone" + std::to_string(missing);
+    }
+    arguments[1] = "other.d88";
+    const auto refused = Run(arguments);
+    EXPECT_EQ(refused.out,
+              kBanner + "error: Can't open gone40: " + Reason(ENOENT, "File not found.") + "\n");
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_FALSE(fs::exists(workDir / "other.d88"));
+}
+
 TEST_F(TevigrabWriting, HoldsAtMostTheDataAreasBytes) {
     PutFile("full", Pattern(kDataAreaSize, 1));
     PutFile("byte", {7});
