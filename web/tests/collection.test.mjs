@@ -606,14 +606,20 @@ describe('the check of everything', () => {
   });
 
   test('finds the files of every image that a pattern takes, as -m takes them, each leading to its file', async () => {
-    // The search form sits below the problems: it is used once they are all listed, so that
-    // the lines coming in do not move it under the pointer.
-    const checked = await opened.page.$eval('#problems', (problems) => Number(problems.dataset.checked));
-    await opened.page.click('#check-all');
-    await opened.page.waitForFunction((before) => Number(document.getElementById('problems').dataset.checked) > before, {}, checked);
+    // Used while the check runs: the problems, listed when it ends, come after the search and
+    // what it found, and move neither.
+    const asked = await opened.page.evaluate(() => {
+      const checked = Number(document.getElementById('problems').dataset.checked);
+      document.getElementById('check-all').click();
+      return { checked, top: document.getElementById('search').getBoundingClientRect().top };
+    });
     await opened.page.type('#search-pattern', 'f*[24].*');
     await opened.page.keyboard.press('Enter');
     await opened.page.waitForFunction(() => document.getElementById('found').dataset.pattern === 'f*[24].*');
+    const foundTop = await opened.page.$eval('#found', (list) => list.getBoundingClientRect().top);
+    await opened.page.waitForFunction((before) => Number(document.getElementById('problems').dataset.checked) > before, {}, asked.checked);
+    assert.deepEqual(await opened.page.evaluate(() => ['search', 'found'].map((id) => document.getElementById(id).getBoundingClientRect().top)),
+      [asked.top, foundTop]);
     const found = await opened.page.$$eval('#found button', (lines) => lines.map((line) => line.textContent));
     const listings = listingsOf(runTevigrab(['-x', '-l', '-m', 'f*[24].*', ...names], cut).out);
     const expected = Object.entries(listings).flatMap(([heading, lines]) =>
