@@ -39,6 +39,24 @@ if(WIN32)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/README.txt CONTENT "${byte_order_mark}${readme}"
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  # The notices of the libraries linked into the programs, some of which ask a binary to
+  # carry them (mingw-w64's runtime, ZPL-2.1; winpthreads, MIT), as the Debian packages
+  # the libraries come from give them; libstdc++ and libgcc, under the GCC Runtime Library
+  # Exception, ask nothing. The text as README.txt is, for Notepad.
+  set(licences "TeviTools ${PROJECT_VERSION} for Windows: the notices of the libraries in TEVIGRAB.exe and KZ2_Flip.exe\n")
+  foreach(package mingw-w64-x86-64-dev libz-mingw-w64-dev)
+    set(copyright /usr/share/doc/${package}/copyright)
+    if(NOT EXISTS ${copyright})
+      message(FATAL_ERROR "${copyright} is missing: the Windows build links ${package}'s libraries")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${copyright})
+    file(READ ${copyright} notice)
+    string(APPEND licences "\n\n${package} (Debian's package of what the programs link)\n\n${notice}")
+  endforeach()
+  string(REPLACE "\r\n" "\n" licences "${licences}")
+  string(REPLACE "\n" "\r\n" licences "${licences}")
+  file(WRITE ${PROJECT_BINARY_DIR}/LICENCES.txt "${byte_order_mark}${licences}")
+  install(FILES ${PROJECT_BINARY_DIR}/LICENCES.txt DESTINATION .)
 else()
   # Installs a symbolic link name -> target into destination, relative so that it holds
   # wherever the tree is unpacked. It is made in the build tree first: the install step,

@@ -257,6 +257,7 @@ unzip -q "$zip" -d "$scratch/zip"
 expect_equal "top folder of $zip" "$(ls -A "$scratch/zip")" "$zip_top"
 top=$scratch/zip/$zip_top
 expect_equal "files in $zip_top" "$(ls -A "$top")" "KZ2_Flip.exe
+LICENCES.txt
 README.txt
 TEVIGRAB.exe
 tevigrab.html"
@@ -271,6 +272,11 @@ for message in 処理が終了しました ファイルが指定されていま�
   grep -qF "$message" "$readme" || fail "README.txt lacks the message $message"
 done
 echo "README.txt: UTF-8 with a byte-order mark and CR LF line ends, version $version"
+licences=$top/LICENCES.txt
+for notice in "the mingw-w64 project" "mingw-w64-libraries/winpthreads" "Jean-loup Gailly and Mark Adler"; do
+  grep -qF "$notice" "$licences" || fail "LICENCES.txt lacks the notice of $notice"
+done
+echo "LICENCES.txt: the notices of mingw-w64's runtime, winpthreads and zlib"
 
 python3 packaging/check_windows_resources.py "$version" "$top/TEVIGRAB.exe" "$top/KZ2_Flip.exe"
 
