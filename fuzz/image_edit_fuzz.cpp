@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Require(edit.changed || edit.plan.image == image, "an image no change was made to is the same");
-    Require(records::image_edit::ReadsBackAsPlanned(edit.plan.image, edit.plan),
+    Require(records::image_edit::ReadsBackAsPlanned(edit.plan),
             "a change made reads back as planned");
     return 0;
 }

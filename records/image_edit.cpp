@@ -292,10 +292,9 @@ Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std:
     return edit;
 }
 
-bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan) {
-    if (readBack != plan.image) return false;
+bool ReadsBackAsPlanned(const Plan& plan) {
     d88::D88 disk;
-    disk.OpenInPlace(readBack);
+    disk.OpenInPlace(plan.image);
     if (!disk.SelectDisk(plan.disk)) return false;
     tevidos::Directory directory;
     std::vector<std::uint8_t> system(kSystemAreaSize);

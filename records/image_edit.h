@@ -92,10 +92,10 @@ Edit Create(const std::string& imageName, Request request);
 Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std::uint8_t>& image,
             Request request);
 
-// True when readBack is plan's image exactly and its disk, read as every run reads it,
-// holds the planned volume: its areas (the data area compared sector by sector as it is
-// read), its directory and every file.
-bool ReadsBackAsPlanned(const std::vector<std::uint8_t>& readBack, const Plan& plan);
+// True when plan's image, read as every run reads it, holds the planned volume: its areas
+// (the data area compared sector by sector as it is read), its directory and every file.
+// The command asks once the new file has read back as those very bytes.
+bool ReadsBackAsPlanned(const Plan& plan);
 
 }  // namespace image_edit
 

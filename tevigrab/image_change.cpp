@@ -188,9 +188,7 @@ class ImageChangeRun {
         // bytes hold is read as every run reads it.
         const tevigrab::output::PutResult put = folder->Rewrite(
             name, creating ? nullptr : &read, edit->plan.image.data(), edit->plan.image.size(),
-            [this] {
-                return records::image_edit::ReadsBackAsPlanned(edit->plan.image, edit->plan);
-            });
+            [this] { return records::image_edit::ReadsBackAsPlanned(edit->plan); });
         if (put.outcome != tevigrab::output::PutOutcome::kWritten) {
             const char* verb = put.outcome == tevigrab::output::PutOutcome::kCannotCreate
                                    ? "Can't create "

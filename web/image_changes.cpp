@@ -92,7 +92,7 @@ void Answer(const std::string& path, const records::image_edit::Edit& edit) {
         GiveAnswer(line.c_str(), nullptr, 0);
         return;
     }
-    if (!records::image_edit::ReadsBackAsPlanned(edit.plan.image, edit.plan)) {
+    if (!records::image_edit::ReadsBackAsPlanned(edit.plan)) {
         records::image_edit::Edit failed;
         failed.refusal = "Can't write " + path + ": it does not read back as planned";
         Answer(path, failed);
