@@ -1,14 +1,14 @@
 // The page: opens images (picker, folder, drop), shows the tree of images and disks, the
 // directory of the chosen disk as a table, a file's bytes, and saves what the user asks
 // for. The worker and its readers do all reading; this side only shows and asks.
+import { $, plural, statusList, text } from './dom.js';
 import { fileOf, filesOfFolder } from './finding.js';
 import { hexView, markedHexView } from './hex_view.js';
 import { ImageChanges } from './image_changes.js';
 import { chosenDisk, state } from './page_state.js';
+import { baseName, download, saveFile } from './saving.js';
 import { toWorker } from './protocol.js';
 import { ask, listen, tell } from './worker_link.js';
-
-const $ = (id) => document.getElementById(id);
 
 let sort = { key: 'number', ascending: true };
 // The reading under way: how many images it has told of, of how many given since the
@@ -229,13 +229,6 @@ $('japanese').addEventListener('change', (event) => {
 // The tree: the folders the images came from, each image in its folder, its disks inside it.
 const tree = $('tree');
 
-function text(tag, className, content) {
-  const element = document.createElement(tag);
-  if (className) element.className = className;
-  element.textContent = content;
-  return element;
-}
-
 const folderOf = (path) => path.slice(0, Math.max(path.lastIndexOf('/'), 0));
 const depthOf = (path) => (path === '' ? 0 : path.split('/').length);
 
@@ -298,8 +291,6 @@ function diskWords(disk) {
     : disk.why || 'no TEVI-DOS volume';
   return { label: `Disk ${disk.disk}${name}`, note: `${disk.media}${protection} · ${volume}`, error: !disk.tevi_dos };
 }
-
-const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
 
 // The marks of a disk: what of it is damaged, incomplete or holds no volume, each with why.
 function diskMarks(disk) {
@@ -541,10 +532,6 @@ function diskNotes(disk) {
   return notes;
 }
 
-function statusList(statuses) {
-  return statuses.map((status) => status.toString(16).toUpperCase().padStart(2, '0')).join(', ');
-}
-
 tree.addEventListener('click', (event) => {
   const item = event.target.closest('[role="treeitem"]');
   if (!item) return;
@@ -743,16 +730,6 @@ function saveCell(file) {
   return cell;
 }
 
-// Saves one file of the chosen disk under the name TEVIGRAB writes it under.
-function saveFile(number) {
-  const file = state.rows.find((candidate) => candidate.number === number);
-  const { path, disk } = state.chosen;
-  ask(toWorker.bytes(path, disk, number), (answer) => {
-    if (answer.bytes) download(new Blob([answer.bytes]), file.name);
-    else $('status').textContent = `${file.name} could not be read again${answer.error ? ': ' + answer.error : ''}`;
-  });
-}
-
 function togglePick(number) {
   if (state.picked.has(number)) state.picked.delete(number);
   else state.picked.add(number);
@@ -817,72 +794,6 @@ function view(number) {
   });
   showMap();
 }
-
-// Saving: a Blob handed to the browser's downloads, under the name given.
-function download(blob, name) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-}
-
-function baseName(path) {
-  return path.slice(path.lastIndexOf('/') + 1);
-}
-
-function stemOf(path) {
-  const name = baseName(path);
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? name.slice(0, dot) : name;
-}
-
-// Asks the worker for a .zip of what wanted names (image path -> what to take of it).
-function saveZip(wanted, name) {
-  $('status').textContent = 'Making the .zip…';
-  ask(toWorker.zip([...wanted]), (answer) => {
-    if (answer.error) {
-      $('status').textContent = `The .zip could not be made: ${answer.error}`;
-      return;
-    }
-    download(answer.blob, name);
-    const skipped = answer.skipped.map((skip) => `${skip.path} was left out: ${skip.reason}`);
-    $('status').textContent = skipped.length > 0 ? skipped.join('; ') : `Saved ${name}`;
-  });
-}
-
-$('save-selected').addEventListener('click', () => {
-  const numbers = [...state.picked];
-  if (numbers.length === 1) {
-    // One file is saved as itself.
-    saveFile(numbers[0]);
-    return;
-  }
-  saveZip(new Map([[state.chosen.path, { [state.chosen.disk]: numbers }]]), `${stemOf(state.chosen.path)} disk${state.chosen.disk} selected.zip`);
-});
-// Each save has a name of its own: a disk's is not its image's, nor the files picked on it.
-$('save-disk').addEventListener('click', () => {
-  saveZip(new Map([[state.chosen.path, { [state.chosen.disk]: 'all' }]]), `${stemOf(state.chosen.path)} disk${state.chosen.disk}.zip`);
-});
-$('save-image').addEventListener('click', () => saveZip(new Map([[state.chosen.path, null]]), `${stemOf(state.chosen.path)}.zip`));
-$('save-all').addEventListener('click', () => saveZip(new Map([...state.images.keys()].map((path) => [path, null])), 'TEVIGRAB.zip'));
-// Asks the worker for the catalogue of every image, summed afresh, in format.
-function saveCatalogue(format, name) {
-  $('status').textContent = 'Summing every file…';
-  ask(toWorker.catalogue(format), (answer) => {
-    if (answer.error) {
-      $('status').textContent = `The catalogue could not be made: ${answer.error}`;
-      return;
-    }
-    download(answer.blob, name);
-    $('status').textContent = `Saved ${name}`;
-  });
-}
-
-$('save-jsonl').addEventListener('click', () => saveCatalogue('jsonl', 'catalogue.jsonl'));
-$('save-csv').addEventListener('click', () => saveCatalogue('csv', 'catalogue.csv'));
 
 // The toolbar is one stop of the Tab key, at the item last used; the arrow keys, Home and
 // End move along it.
