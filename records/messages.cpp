@@ -131,6 +131,12 @@ std::string InsideArchiveRefusal(const std::string& path) {
     return "Can't write " + path + ": it is inside an archive; take the image out of it first";
 }
 
+std::string ReadShortText(const std::string& path) { return "Can't read " + path; }
+
+std::string NotAsPlannedRefusal(const std::string& path) {
+    return "Can't write " + path + ": it does not read back as planned";
+}
+
 std::string FolderFailureText(bool making, const std::string& path, const std::string& reason) {
     return std::string(making ? "Can't create directory " : "Can't open directory ") +
            (path.empty() ? "." : path) + ": " + reason;

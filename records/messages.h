@@ -50,6 +50,12 @@ std::string FolderUsedText(const std::string& folder, const std::string& other);
 // back into.
 std::string InsideArchiveRefusal(const std::string& path);
 
+// "Can't read PATH": a file whose bytes came short of its length.
+std::string ReadShortText(const std::string& path);
+
+// The refusal of a changed image whose bytes do not read back as the change planned them.
+std::string NotAsPlannedRefusal(const std::string& path);
+
 // "Can't open directory PATH: REASON", or with making "Can't create directory PATH: REASON";
 // the current directory is ".".
 std::string FolderFailureText(bool making, const std::string& path, const std::string& reason);

@@ -44,7 +44,7 @@ std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
         static_cast<std::size_t>(std::min<std::int64_t>(length, tevidos::kMaxFileSize + 1));
     std::vector<std::uint8_t> bytes(wanted);
     if (opened.file->ReadShared(0, bytes.data(), wanted) != wanted) {
-        problem = "Can't read " + path;
+        problem = records::ReadShortText(path);
         return std::nullopt;
     }
     if (length > tevidos::kMaxFileSize) {
@@ -167,8 +167,8 @@ class ImageChangeRun {
         tevigrab::output::OpenedFolder opened =
             tevigrab::output::OutputFolder::Open(folderPath, {}, false);
         if (!opened.folder) {
-            return Failure{"Can't open directory " + (opened.path.empty() ? "." : opened.path) +
-                           ": " + DescribeSystemError(opened.error)};
+            return Failure{
+                records::FolderFailureText(false, opened.path, DescribeSystemError(opened.error))};
         }
         folder = std::move(opened.folder);
         // Before the image is read: a run that writes it meanwhile is waited for.
@@ -269,7 +269,7 @@ class ImageChangeRun {
         if (!identity.known) return Failure{"Can't write " + path + ": it is no file of its own"};
         oldImage.resize(static_cast<std::size_t>(disk.ImageLength()));
         if (disk.ReadImage(0, oldImage.data(), oldImage.size()) != oldImage.size()) {
-            return Failure{"Can't read " + path};
+            return Failure{records::ReadShortText(path)};
         }
         // The change is planned from the very bytes the exchange finds still in the image's
         // place, or else leaves it alone: the file is read once.

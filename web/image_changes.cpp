@@ -94,7 +94,7 @@ void Answer(const std::string& path, const records::image_edit::Edit& edit) {
     }
     if (!records::image_edit::ReadsBackAsPlanned(edit.plan)) {
         records::image_edit::Edit failed;
-        failed.refusal = "Can't write " + path + ": it does not read back as planned";
+        failed.refusal = records::NotAsPlannedRefusal(path);
         Answer(path, failed);
         return;
     }
@@ -123,7 +123,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ChangeImage(const char* path) {
     } else {
         std::vector<std::uint8_t> image(static_cast<std::size_t>(disk.ImageLength()));
         if (disk.ReadImage(0, image.data(), image.size()) != image.size()) {
-            edit.refusal = "Can't read " + std::string(path);
+            edit.refusal = records::ReadShortText(path);
         } else {
             edit = records::image_edit::Change(path, disk, image, request);
         }
