@@ -55,7 +55,8 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memo
     const std::size_t got = source.handle != kNoHandle
                                 ? ReadFromHandle(source.handle, 0, start, sizeof start, readFailed)
                                 : std::min(source.bytes.Size(), sizeof start);
-    if (source.handle == kNoHandle) std::memcpy(start, source.bytes.Data(), got);
+    // An empty image held in memory has no block to copy from.
+    if (source.handle == kNoHandle && got > 0) std::memcpy(start, source.bytes.Data(), got);
     // A file whose first bytes cannot be read is no image to open.
     if (readFailed) {
         CloseHandle(source.handle);

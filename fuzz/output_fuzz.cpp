@@ -54,7 +54,8 @@ std::map<std::string, std::pair<Bytes, records::Result>> Extract(const Options& 
         FolderClaims claims({});
         Folders folders(options, claims, 0, {});
         records::ImageWalk(walk, {system.data(), data.data()}, written, folders)
-            .Walk(options.directory + "/image.d88", image);
+            .Walk(options.directory + "/image.d88",
+                  fuzz_support::InMemory(image.data(), image.size()), {});
     }
     return written.last;
 }

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         records::Outlets outlets({&report, &catalogue});
         ListOnly nowhere(style.stream);
         records::ImageWalk walk(options, {system.data(), dataArea.data()}, outlets, nowhere);
-        walk.Walk("image.d88", std::vector<std::uint8_t>(data, data + size));
+        walk.Walk("image.d88", fuzz_support::InMemory(data, size), {});
         CheckCatalogue(catalogueText);
         CheckReport(reportText);
         CheckReport(notes);

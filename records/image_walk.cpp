@@ -163,13 +163,6 @@ ExitStatus ImageWalk::Failed(const ImageFailure& failure) {
     return kExitStopped;
 }
 
-ExitStatus ImageWalk::Walk(const std::string& path, std::vector<std::uint8_t> bytes) {
-    outlet.ImageStarts(path);
-    d88::D88 image;
-    image.Open(std::move(bytes));
-    return WalkOpened(image, path);
-}
-
 ExitStatus ImageWalk::WalkOpened(d88::D88& image, const std::string& path,
                                  const ImageOrigin& origin) {
     current = Image();

@@ -50,9 +50,6 @@ class ImageWalk {
     // where it was sent, a selection took nothing, or a directory is incomplete or damaged.
     ExitStatus Walk(const std::string& path, const d88::ImageFile::FoundPlace& place = {});
 
-    // Walks the image whose bytes are held in memory, named path in the records.
-    ExitStatus Walk(const std::string& path, std::vector<std::uint8_t> bytes);
-
     // Walks the image unpacked from an archive into bytes (itself unpacked when gzipped),
     // named path in the records, which also say where in the archives it lies.
     ExitStatus Walk(const std::string& path, d88::MemoryImage bytes, const ImageOrigin& origin);
