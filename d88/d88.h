@@ -122,6 +122,7 @@ class D88 {
     // found, as the image records it; -1 when that read found no sector.
     int LastSectorStatus() const { return lastSectorStatus; }
 
+    // Whether an image is open: none after construction, a failed Open or Open with no path.
     bool IsOpen() const { return file != nullptr; }
     // True when the open image was compressed with gzip and is read as unpacked.
     bool ImageCompressed() const { return file && file->Compressed(); }
@@ -139,8 +140,11 @@ class D88 {
     // which were left aside.
     bool BytesLeftAside() const { return file && file->BytesLeftAside(); }
     int DiskCount() const { return diskCount; }
+    // Where Open found the header of disk index: the disks lie back to back, each as long as
+    // its header says.
     std::int64_t DiskOffset(int index) const { return diskOffset.at(static_cast<unsigned>(index)); }
     int DiskSize() const { return diskSize; }
+    // Where the selected disk's header lies; -1 when no disk is selected.
     std::int64_t DiskBase() const { return diskBase; }
     int MediaType() const { return mediaType; }
     // The write-protect flag (header byte 26) of the selected disk; 0 when none is selected.

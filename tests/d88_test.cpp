@@ -79,7 +79,7 @@ TEST_F(D88Test, NextSectorStepsWithTheSectorRange) {
     }
 }
 
-TEST_F(D88Test, StartsWithNoFileAndNoDisk) {
+TEST_F(D88Test, ConstructionLeavesNoFileAndNoDiskSelected) {
     EXPECT_FALSE(disk.IsOpen());
     EXPECT_EQ(disk.DiskCount(), 0);
     EXPECT_EQ(disk.DiskBase(), -1);
@@ -89,7 +89,7 @@ TEST_F(D88Test, StartsWithNoFileAndNoDisk) {
     EXPECT_FALSE(disk.SelectDisk(0));
 }
 
-TEST_F(D88Test, MissingFileDoesNotOpen) {
+TEST_F(D88Test, OpenOfAMissingFileFailsAndLeavesNoFile) {
     const test_support::TempDir dir;
     EXPECT_FALSE(disk.Open((dir / "absent.d88").c_str()));
     EXPECT_FALSE(disk.IsOpen());
@@ -162,7 +162,7 @@ TEST_F(D88Test, FileShorterThanOneHeaderHasNoDisks) {
     EXPECT_EQ(disk.ReadSectors(0, 0, 0, 1, 3, buffer, 1024), 0);
 }
 
-TEST_F(D88Test, IndexesDisksBackToBackAndSelectsEach) {
+TEST_F(D88Test, OpenIndexesDisksBackToBackAndSelectDiskLoadsEach) {
     Disk first;
     first.name = "FIRST";
     first.mediaType = 0x00;
@@ -196,7 +196,7 @@ TEST_F(D88Test, IndexesDisksBackToBackAndSelectsEach) {
     EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 256), 256);
 }
 
-TEST_F(D88Test, SelectingAnIndexPastTheLastDiskFailsAndDeselects) {
+TEST_F(D88Test, SelectDiskPastTheLastDiskFailsAndDeselects) {
     Disk one;
     one.name = "ONE";
     one.writeProtect = 0xFF;
@@ -213,7 +213,7 @@ TEST_F(D88Test, SelectingAnIndexPastTheLastDiskFailsAndDeselects) {
     EXPECT_EQ(disk.ReadSector(0, 0, 0, 1, 3, buffer, 1024), 0);
 }
 
-TEST_F(D88Test, DiskOfSizeZeroRepeatsItsOffsetUpToTheLastEntry) {
+TEST_F(D88Test, OpenRepeatsTheOffsetOfADiskOfSizeZeroUpToTheLastEntry) {
     Disk first;
     first.tracks[0] = {MakeSector(0, 0, 1)};
     Disk empty;
