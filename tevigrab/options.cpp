@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMaxDisk = 63;
+constexpr unsigned kMaxDisk = 63;
 constexpr unsigned kMaxJobs = 256;
 // The most characters a TEVI-DOS extension holds.
 constexpr std::size_t kExtensionCharacters = 3;
@@ -159,7 +159,7 @@ const OptionName* FindLong(std::string_view name) {
 }
 
 // The text as a whole number from low to high; nothing when it is another text.
-std::optional<unsigned> NumberIn(std::string_view text, unsigned low, unsigned high) {
+constexpr std::optional<unsigned> NumberIn(std::string_view text, unsigned low, unsigned high) {
     if (text.empty()) return std::nullopt;
     unsigned number = 0;
     for (const char digit : text) {
@@ -170,6 +170,42 @@ std::optional<unsigned> NumberIn(std::string_view text, unsigned low, unsigned h
     if (number < low) return std::nullopt;
     return number;
 }
+
+// The numbers low to high as the help and the errors word them.
+std::string RangeText(unsigned low, unsigned high) {
+    return std::to_string(low) + " to " + std::to_string(high);
+}
+
+// True when text words the numbers low to high as RangeText does, so that the compiler
+// holds the help's table against the limits.
+constexpr bool WordsRange(std::string_view text, unsigned low, unsigned high) {
+    constexpr std::string_view kTo = " to ";
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = text.find(kTo); at != std::string_view::npos;
+         at = text.find(kTo, at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && isDigit(text[start - 1])) --start;
+        std::size_t end = at + kTo.size();
+        while (end < text.size() && isDigit(text[end])) ++end;
+        const std::size_t after = at + kTo.size();
+        if (NumberIn(text.substr(start, at - start), low, low) &&
+            NumberIn(text.substr(after, end - after), high, high)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The help's description of option.
+constexpr std::string_view DescriptionOf(Option option) {
+    for (const OptionName& each : kOptions) {
+        if (each.option == option) return each.description;
+    }
+    return {};
+}
+
+static_assert(WordsRange(DescriptionOf(Option::kDisk), 0, kMaxDisk),
+              "the help words the disk numbers as they are");
 
 std::string_view WithoutLeadingDot(std::string_view text) {
     return !text.empty() && text.front() == '.' ? text.substr(1) : text;
@@ -367,7 +403,8 @@ class Parser {
             case Option::kDisk: {
                 const std::optional<unsigned> disk = NumberIn(*value, 0, kMaxDisk);
                 if (disk) options.disk = static_cast<int>(*disk);
-                if (!disk) error = "the disk number must be 0 to 63: " + *value;
+                if (!disk)
+                    error = "the disk number must be " + RangeText(0, kMaxDisk) + ": " + *value;
                 break;
             }
             case Option::kDirectory:
@@ -403,7 +440,9 @@ class Parser {
                 break;
             case Option::kJobs:
                 options.jobs = NumberIn(*value, 1, kMaxJobs);
-                if (!options.jobs) error = "the number of jobs must be 1 to 256: " + *value;
+                if (!options.jobs) {
+                    error = "the number of jobs must be " + RangeText(1, kMaxJobs) + ": " + *value;
+                }
                 break;
             case Option::kCreate:
                 TakeChange(ImageChange::kCreate);
