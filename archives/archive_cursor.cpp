@@ -68,7 +68,7 @@ std::string OpenText(const ArchiveOpenError& error) {
         return "archives are read with " + error.missingLibrary + ", which is not installed";
     }
     if (error.notRegularFile) return "it is not a regular file";
-    return DescribeSystemError(error.error);
+    return common::DescribeSystemError(error.error);
 }
 
 // Unpacks the member at hand, up to the size it declares or the limit.
@@ -148,7 +148,7 @@ bool ArchiveCursor::Enter(d88::MemoryImage bytes, const std::string& memberText,
     return true;
 }
 
-bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, MemoryShare share) {
+bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, common::MemoryShare share) {
     if (!openProblem.empty()) {
         item = ArchiveItem();
         item.archives = {path};

@@ -47,7 +47,7 @@ class ArchiveCursor {
     // The next item into item; false after the last. An image's bytes are unpacked when
     // withBytes asks for them; an archive inside another always is, to be read. Either is
     // held in memory from share.
-    bool Next(ArchiveItem& item, bool withBytes, MemoryShare share = {});
+    bool Next(ArchiveItem& item, bool withBytes, common::MemoryShare share = {});
 
     // How many archives were opened so far, this one among them.
     std::size_t ArchivesOpened() const { return opened; }

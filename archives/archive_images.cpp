@@ -19,7 +19,7 @@ std::size_t ArchiveImages::ImageCount() const {
         items.begin(), items.end(), [](const ArchiveItem& item) { return item.image; }));
 }
 
-ArchiveItem ArchiveImages::Take(std::size_t item, MemoryShare share) {
+ArchiveItem ArchiveImages::Take(std::size_t item, common::MemoryShare share) {
     std::unique_lock<std::mutex> held(lock);
     taken.wait(held, [&] { return next == item; });
     // One walk through the archive for all its items: unpacking is done in order, and

@@ -31,7 +31,7 @@ class ArchiveImages {
     // Item number item as the archive holds it now, an image with its bytes; waits until
     // every item before it has been taken. Every item is taken once, each from any thread.
     // The bytes are held in memory from share.
-    ArchiveItem Take(std::size_t item, MemoryShare share);
+    ArchiveItem Take(std::size_t item, common::MemoryShare share);
 
   private:
     ArchiveImages(std::string file, d88::ImageFile::FoundPlace found)

@@ -19,14 +19,14 @@ constexpr std::string_view kExtensions[] = {".tar.gz", ".tar.bz2", ".tar.xz", ".
 // The length of name's archive extension; 0 when it has none.
 std::size_t ExtensionLength(std::string_view name) {
     for (const std::string_view extension : kExtensions) {
-        if (ascii::EndsWith(name, extension)) return extension.size();
+        if (common::ascii::EndsWith(name, extension)) return extension.size();
     }
     return 0;
 }
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        const utf8::Character character = utf8::Read(text, at);
+        const common::utf8::Character character = common::utf8::Read(text, at);
         if (!character.valid) return false;
         at += character.length;
     }
@@ -38,7 +38,7 @@ bool IsValidUtf8(std::string_view text) {
 bool IsArchiveName(std::string_view name) { return ExtensionLength(name) > 0; }
 
 std::string ArchiveFolderName(const std::string& archivePath) {
-    const std::string name = archivePath.substr(NameStart(archivePath));
+    const std::string name = archivePath.substr(common::NameStart(archivePath));
     const std::size_t extension = ExtensionLength(name);
     std::string stem = name.substr(0, name.size() - extension);
     if (extension > 0 && !stem.empty() && tevidos::HoldsAsNamed(stem)) return stem;

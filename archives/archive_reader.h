@@ -45,7 +45,7 @@ enum class Unpacking {
 
 // Why an archive could not be opened.
 struct ArchiveOpenError {
-    SystemError error;  // the system's reason, when it gave one
+    common::SystemError error;  // the system's reason, when it gave one
     // The file is no archive this build reads; with the format's name ("7z") when it is
     // one that another build of TEVIGRAB reads.
     bool unknownFormat = false;

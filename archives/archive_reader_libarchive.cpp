@@ -46,7 +46,7 @@ class Utf8Names {
 std::string LzhNameBytes(const std::string& name) {
     std::string bytes;
     for (std::size_t at = 0; at < name.size();) {
-        const utf8::Character character = utf8::Read(name, at);
+        const common::utf8::Character character = common::utf8::Read(name, at);
         if (!character.valid || character.codePoint > 0xFF) return name;
         bytes += static_cast<char>(character.codePoint);
         at += character.length;

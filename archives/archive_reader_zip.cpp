@@ -38,8 +38,8 @@ constexpr std::uint32_t kUnixFolder = 0040000;
 constexpr std::uint32_t kUnixLink = 0120000;
 constexpr std::size_t kChunk = 64 * 1024;
 
-std::uint32_t Le32(const std::uint8_t* at) { return le::Read32(at); }
-std::uint16_t Le16(const std::uint8_t* at) { return le::Read16(at); }
+std::uint32_t Le32(const std::uint8_t* at) { return common::le::Read32(at); }
+std::uint16_t Le16(const std::uint8_t* at) { return common::le::Read16(at); }
 std::uint64_t Le64(const std::uint8_t* at) {
     return Le32(at) | static_cast<std::uint64_t>(Le32(at + 4)) << 32;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace common {
+
 namespace ascii {
 
 // c in upper case when it is one of a to z, else c as it is.
@@ -23,3 +25,5 @@ inline bool EndsWith(std::string_view text, std::string_view ending) {
 }
 
 }  // namespace ascii
+
+}  // namespace common

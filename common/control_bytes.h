@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+namespace common {
+
 // True for a control byte: below 0x20 (a line end too) and 0x7F.
 constexpr bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
@@ -14,3 +16,5 @@ inline std::string WithoutControlBytes(std::string text) {
     std::replace_if(text.begin(), text.end(), IsControlByte, '_');
     return text;
 }
+
+}  // namespace common

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace common {
+
 struct FileIdentity {
     std::uint64_t volume = 0;  // the device; on Windows the volume serial number
     std::uint64_t file = 0;    // the inode; on Windows the file index
@@ -67,3 +69,5 @@ class FileIdentities {
 
     std::shared_ptr<State> state;
 };
+
+}  // namespace common

@@ -5,8 +5,12 @@
 
 #include "common/file_identity.h"
 
+namespace common {
+
 // Which file status describes.
 inline FileIdentity IdentityOf(const struct stat& status) {
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
             true};
 }
+
+}  // namespace common

@@ -5,6 +5,8 @@
 
 #include "common/file_identity.h"
 
+namespace common {
+
 // Which file information, as GetFileInformationByHandle gives it, describes.
 inline FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
     return {
@@ -12,3 +14,5 @@ inline FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
         (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
         true};
 }
+
+}  // namespace common

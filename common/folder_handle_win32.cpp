@@ -19,6 +19,8 @@ extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PIO_AP
                                                FILE_INFORMATION_CLASS kind, BOOLEAN singleEntry,
                                                PUNICODE_STRING name, BOOLEAN restart);
 
+namespace common {
+
 namespace folder_handle {
 
 namespace {
@@ -158,3 +160,5 @@ bool EntryOf(HANDLE folder, const std::wstring& name, Entry& entry) {
 }
 
 }  // namespace folder_handle
+
+}  // namespace common

@@ -11,6 +11,8 @@
 #include "common/file_identity.h"
 #include "common/system_error.h"
 
+namespace common {
+
 namespace folder_handle {
 
 // A handle opened here (the caller closes it), or why none was: no handle and no error
@@ -56,3 +58,5 @@ bool ReadEntries(HANDLE folder, std::vector<Entry>& entries, SystemError& error)
 bool EntryOf(HANDLE folder, const std::wstring& name, Entry& entry);
 
 }  // namespace folder_handle
+
+}  // namespace common

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace common {
+
 namespace le {
 
 // The 16-bit value stored at bytes[0..1], least significant byte first.
@@ -23,3 +25,5 @@ inline std::uint32_t Read32(const std::uint8_t* bytes) {
 }
 
 }  // namespace le
+
+}  // namespace common

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace common {
+
 MemoryBudget::Hold::Hold(MemoryBudget* from, std::size_t taken) : budget(from), bytes(taken) {}
 
 MemoryBudget::Hold::~Hold() { Release(); }
@@ -66,3 +68,5 @@ std::size_t MemoryBudget::Held() const {
     const std::lock_guard<std::mutex> guard(lock);
     return held;
 }
+
+}  // namespace common

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <set>
 
+namespace common {
+
 class MemoryBudget {
   public:
     // Memory taken from the budget, given back when the hold goes. Empty holds nothing.
@@ -74,3 +76,5 @@ struct MemoryShare {
         return budget ? budget->Reserve(bytes, image) : MemoryBudget::Hold();
     }
 };
+
+}  // namespace common

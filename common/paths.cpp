@@ -1,6 +1,8 @@
 // Paths split and joined, the same on every system but for its separators.
 #include "common/paths.h"
 
+namespace common {
+
 bool IsPathSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
 
 std::size_t NameStart(const std::string& path) {
@@ -16,3 +18,5 @@ std::string PathInside(const std::string& folder, const std::vector<std::string>
     }
     return path;
 }
+
+}  // namespace common

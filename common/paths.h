@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace common {
+
 // Where the last name of path begins, after the folders on its way; 0 when it has none.
 std::size_t NameStart(const std::string& path);
 
@@ -19,3 +21,5 @@ bool IsPathSeparator(char c);
 // The system's part: the characters that end the folders on a path's way, the one this
 // system writes between folders first.
 std::string_view PathSeparators();
+
+}  // namespace common

@@ -10,6 +10,8 @@
 #include "common/paths.h"
 #include "common/win32_text.h"
 
+namespace common {
+
 std::string_view PathSeparators() { return "\\/:"; }
 
 namespace {
@@ -91,3 +93,5 @@ std::wstring LiteralPath(const std::string& path) {
     for (const std::wstring& name : names) literal += L'\\' + name;
     return literal;
 }
+
+}  // namespace common

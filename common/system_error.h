@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace common {
+
 // An error code as the system gives it: errno on POSIX systems, GetLastError() on Windows;
 // 0 for none.
 struct SystemError {
@@ -17,3 +19,5 @@ SystemError LastSystemError();
 // The system's description of the error (UTF-8, one line, no line end), as its own tools
 // word it: strerror on POSIX systems, FormatMessageW in the system's language on Windows.
 std::string DescribeSystemError(SystemError error);
+
+}  // namespace common

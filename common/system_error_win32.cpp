@@ -5,6 +5,8 @@
 #include "common/system_error.h"
 #include "common/win32_text.h"
 
+namespace common {
+
 SystemError LastSystemError() { return {GetLastError()}; }
 
 std::string DescribeSystemError(SystemError error) {
@@ -19,3 +21,5 @@ std::string DescribeSystemError(SystemError error) {
     described.erase(described.find_last_not_of(L"\r\n ") + 1);
     return win32_text::Narrow(described);
 }
+
+}  // namespace common

@@ -1,6 +1,8 @@
 // The one UTF-8 reader of the programs, by the table of well-formed byte sequences.
 #include "common/utf8.h"
 
+namespace common {
+
 namespace utf8 {
 
 Character Read(std::string_view text, std::size_t at) {
@@ -42,3 +44,5 @@ std::size_t Count(std::string_view text) {
 }
 
 }  // namespace utf8
+
+}  // namespace common

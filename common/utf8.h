@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace common {
+
 namespace utf8 {
 
 // One character of a text, or one byte that begins no valid character.
@@ -21,3 +23,5 @@ Character Read(std::string_view text, std::size_t at);
 std::size_t Count(std::string_view text);
 
 }  // namespace utf8
+
+}  // namespace common

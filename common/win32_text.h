@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace common {
+
 namespace win32_text {
 
 // The UTF-16 form of UTF-8 text.
@@ -30,3 +32,5 @@ inline std::string Narrow(const std::wstring& wide) {
 }
 
 }  // namespace win32_text
+
+}  // namespace common

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace common {
+
 SystemError WriteAll(int file, const void* bytes, std::size_t count) {
     const auto* const from = static_cast<const char*>(bytes);
     for (std::size_t done = 0; done < count;) {
@@ -17,3 +19,5 @@ SystemError WriteAll(int file, const void* bytes, std::size_t count) {
     }
     return {};
 }
+
+}  // namespace common

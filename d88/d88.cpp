@@ -49,7 +49,7 @@ void D88::Close() {
     diskCount = 0;
 }
 
-bool D88::Open(const char* path, MemoryShare memory, const ImageFile::FoundPlace& place) {
+bool D88::Open(const char* path, common::MemoryShare memory, const ImageFile::FoundPlace& place) {
     Close();
     if (path == nullptr) {
         mediaType = -1;
@@ -77,7 +77,7 @@ void D88::OpenInPlace(const std::vector<std::uint8_t>& bytes) {
     IndexDisks();
 }
 
-bool D88::Open(MemoryImage bytes, MemoryShare memory) {
+bool D88::Open(MemoryImage bytes, common::MemoryShare memory) {
     Close();
     ImageFile::Opened opened = ImageFile::Hold(std::move(bytes), memory);
     file = std::move(opened.file);
@@ -95,7 +95,7 @@ void D88::IndexDisks() {
         diskOffset[static_cast<unsigned>(diskCount)] = offset;
         if (!ReadHeader(*file, offset, header, sizeof header)) break;
         ++diskCount;
-        offset += le::Read32(header + kDiskSizeAt);
+        offset += common::le::Read32(header + kDiskSizeAt);
     }
 }
 
@@ -124,8 +124,9 @@ D88::ImageProblem D88::Problem() const {
     std::uint8_t header[kDiskHeaderSize];
     const std::int64_t last = diskOffset[static_cast<unsigned>(diskCount - 1)];
     if (!ReadHeader(*file, last, header, sizeof header)) return ImageProblem::kNone;
-    return last + le::Read32(header + kDiskSizeAt) > length ? ImageProblem::kDiskSizeBeyondFile
-                                                            : ImageProblem::kNone;
+    return last + common::le::Read32(header + kDiskSizeAt) > length
+               ? ImageProblem::kDiskSizeBeyondFile
+               : ImageProblem::kNone;
 }
 
 void D88::DeselectDisk() {
@@ -147,12 +148,12 @@ bool D88::SelectDisk(int index) {
     // Through the window: the disk's first track, read next, follows its header.
     if (!ReadExactly(*file, base, header, sizeof header)) return false;
     for (unsigned track = 0; track < kTrackCount; ++track) {
-        trackOffset[track] = AsSigned32(le::Read32(header + kTrackTableAt + 4 * track));
+        trackOffset[track] = AsSigned32(common::le::Read32(header + kTrackTableAt + 4 * track));
     }
     diskBase = base;
     mediaType = header[kMediaTypeAt];
     writeProtect = header[kWriteProtectAt];
-    diskSize = AsSigned32(le::Read32(header + kDiskSizeAt));
+    diskSize = AsSigned32(common::le::Read32(header + kDiskSizeAt));
     const std::uint8_t* nameEnd = std::find(header, header + kDiskNameLength, std::uint8_t{0});
     std::memcpy(diskName.data(), header, static_cast<std::size_t>(nameEnd - header));
     return true;
@@ -174,8 +175,8 @@ void D88::IndexTrack(int track) {
     for (int position = 0; position < kMaxSectorHeaders; ++position) {
         if (!ReadExactly(*file, at, header, sizeof header)) return;
         at += kSectorHeaderSize;
-        const int sectorCount = le::Read16(header + kSectorCountAt);
-        const int dataLength = le::Read16(header + kDataLengthAt);
+        const int sectorCount = common::le::Read16(header + kSectorCountAt);
+        const int dataLength = common::le::Read16(header + kDataLengthAt);
         if (sectorCount == 0) return;
         trackSectors.push_back(
             {{header[0], header[1], header[2], header[3]}, at, dataLength, header[kStatusAt]});

@@ -52,7 +52,8 @@ class D88 {
     // null path closes the image. False only when the file cannot be opened (see
     // OpenError). An image held in memory (from a pipe, unpacked) takes its memory from
     // memory's budget. Selects no disk.
-    bool Open(const char* path, MemoryShare memory = {}, const ImageFile::FoundPlace& place = {});
+    bool Open(const char* path, common::MemoryShare memory = {},
+              const ImageFile::FoundPlace& place = {});
 
     // Closes any image and indexes the disks of the image whose bytes are handed over, as
     // Open with a path indexes a file's. Selects no disk.
@@ -65,7 +66,7 @@ class D88 {
 
     // Indexes the disks of the image whose bytes were unpacked from an archive, as Open with
     // a path does, gzip unpacked too; false when they do not unpack (see OpenError).
-    bool Open(MemoryImage bytes, MemoryShare memory);
+    bool Open(MemoryImage bytes, common::MemoryShare memory);
 
     // Why the last Open with a path or unpacked bytes failed.
     const ImageOpenError& OpenError() const { return openError; }
@@ -75,7 +76,9 @@ class D88 {
 
     // The system's error for the first read of the image that failed (EIO from a failing
     // disk); none while every read has given what the file holds, and with no file.
-    SystemError ReadError() const { return file ? file->ReadError() : SystemError{}; }
+    common::SystemError ReadError() const {
+        return file ? file->ReadError() : common::SystemError{};
+    }
 
     // Loads the header of disk index (from 0); false with no file or no such disk.
     bool SelectDisk(int index);
@@ -135,7 +138,9 @@ class D88 {
     // The length of the image file in bytes; 0 with no file.
     std::int64_t ImageLength() const { return file ? file->Length() : 0; }
     // Which file the open image is, so that nothing replaces it; unknown with no file.
-    FileIdentity ImageIdentity() const { return file ? file->Identity() : FileIdentity{}; }
+    common::FileIdentity ImageIdentity() const {
+        return file ? file->Identity() : common::FileIdentity{};
+    }
     // The image was unpacked from gzip data followed by bytes that begin no gzip member,
     // which were left aside.
     bool BytesLeftAside() const { return file && file->BytesLeftAside(); }

@@ -33,8 +33,8 @@ std::size_t CopyOut(const std::uint8_t* held, std::size_t heldCount, std::int64_
 
 }  // namespace
 
-ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory, const FoundPlace& place,
-                                  bool unpack) {
+ImageFile::Opened ImageFile::Open(const char* path, common::MemoryShare memory,
+                                  const FoundPlace& place, bool unpack) {
     Source source = OpenSource(path, memory, place);
     if (!source.opened) return {nullptr, source.error};
     source.bytes.Settle();
@@ -49,9 +49,9 @@ ImageFile::Opened ImageFile::Open(const char* path, MemoryShare memory, const Fo
     return {std::unique_ptr<ImageFile>(new ImageFile(std::move(source))), {}};
 }
 
-std::optional<ImageOpenError> ImageFile::Unpack(Source& source, MemoryShare memory) {
+std::optional<ImageOpenError> ImageFile::Unpack(Source& source, common::MemoryShare memory) {
     std::uint8_t start[3] = {};
-    SystemError readFailed;
+    common::SystemError readFailed;
     const std::size_t got = source.handle != kNoHandle
                                 ? ReadFromHandle(source.handle, 0, start, sizeof start, readFailed)
                                 : std::min(source.bytes.Size(), sizeof start);
@@ -122,7 +122,7 @@ std::unique_ptr<ImageFile> ImageFile::View(const std::uint8_t* bytes, std::size_
     return viewing;
 }
 
-ImageFile::Opened ImageFile::Hold(MemoryImage bytes, MemoryShare memory) {
+ImageFile::Opened ImageFile::Hold(MemoryImage bytes, common::MemoryShare memory) {
     Source source;
     source.bytes = std::move(bytes);
     const std::optional<ImageOpenError> unpacking = Unpack(source, memory);
@@ -174,7 +174,7 @@ std::size_t ImageFile::ReadAlone(std::int64_t offset, std::uint8_t* bytes, std::
 }
 
 std::size_t ImageFile::ReadNoting(std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
-    SystemError error;
+    common::SystemError error;
     const std::size_t got = ReadFromHandle(handle, offset, bytes, count, error);
     if (error && !readError) readError = error;
     return got;
@@ -184,7 +184,7 @@ std::size_t ImageFile::ReadShared(std::int64_t offset, std::uint8_t* bytes,
                                   std::size_t count) const {
     if (offset < 0 || count == 0) return 0;
     // A failed read on another thread gives fewer bytes: the reader's own reads tell why.
-    SystemError error;
+    common::SystemError error;
     if (handle != kNoHandle) return ReadFromHandle(handle, offset, bytes, count, error);
     return CopyOut(held, heldCount, offset, bytes, count);
 }

@@ -19,7 +19,7 @@ namespace d88 {
 
 // Why an image could not be opened.
 struct ImageOpenError {
-    SystemError error;  // the system's reason, when it gave one (no memory to hold it, too)
+    common::SystemError error;  // the system's reason, when it gave one (no memory to hold it, too)
     // A pipe, or a compressed image unpacked, that held more than kMaxStreamedImage bytes.
     bool tooLongForMemory = false;
     bool compressed = false;          // the image is compressed with gzip
@@ -56,8 +56,8 @@ class ImageFile {
     // the user waits for its writer). A folder is no image; one compressed with gzip is
     // unpacked, unless unpack is false (a file read as its bytes stand). An image held in
     // memory takes its memory from memory's budget, waiting for it.
-    static Opened Open(const char* path, MemoryShare memory = {}, const FoundPlace& place = {},
-                       bool unpack = true);
+    static Opened Open(const char* path, common::MemoryShare memory = {},
+                       const FoundPlace& place = {}, bool unpack = true);
 
     // An image whose bytes the caller hands over: read from memory, with no file behind it.
     static std::unique_ptr<ImageFile> Hold(const std::vector<std::uint8_t>& bytes);
@@ -68,7 +68,7 @@ class ImageFile {
 
     // An image whose bytes were unpacked from an archive: read from memory, and itself
     // unpacked when compressed with gzip, into memory from the share.
-    static Opened Hold(MemoryImage bytes, MemoryShare memory);
+    static Opened Hold(MemoryImage bytes, common::MemoryShare memory);
 
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
@@ -92,11 +92,11 @@ class ImageFile {
 
     // The system's error for the first read through ReadAt or ReadAlone that failed, as a
     // failing disk fails one (EIO): none while every read has given what the file holds.
-    SystemError ReadError() const { return readError; }
+    common::SystemError ReadError() const { return readError; }
 
     // Which file is open; unknown for an image read from a pipe or handed over, which
     // nothing can replace.
-    FileIdentity Identity() const { return identity; }
+    common::FileIdentity Identity() const { return identity; }
 
     // The image was compressed with gzip, and bytes after its data that begin no gzip
     // member (and are not all zeros) were left aside, as zcat leaves them.
@@ -108,11 +108,11 @@ class ImageFile {
     // What the system's part opened: a handle that reads at offsets, or all the bytes.
     struct Source {
         Source() = default;
-        explicit Source(MemoryShare memory) : bytes(memory) {}
+        explicit Source(common::MemoryShare memory) : bytes(memory) {}
 
         std::intptr_t handle = kNoHandle;  // a descriptor on POSIX, a HANDLE on Windows
         MemoryImage bytes;                 // when there is no handle
-        FileIdentity identity;
+        common::FileIdentity identity;
         ImageOpenError error;
         bool opened = false;
         bool bytesLeftAside = false;  // after gzip data
@@ -128,35 +128,36 @@ class ImageFile {
 
     // Unpacks the source's gzip data into its bytes, their memory from memory, its handle
     // closed; an error when it does not unpack whole.
-    static std::optional<ImageOpenError> Unpack(Source& source, MemoryShare memory);
+    static std::optional<ImageOpenError> Unpack(Source& source, common::MemoryShare memory);
 
     // The system's part: opening path ("-" the standard input) or the image at place, where
     // a file that cannot be read at offsets is read whole, up to kMaxStreamedImage bytes and
     // one more, into one block that grows, its memory from memory (no memory for it is the
     // system's error); reading count bytes at a 64-bit offset (as many as the file holds,
     // the error into error when a read fails), its length, and closing it.
-    static Source OpenSource(const char* path, MemoryShare memory, const FoundPlace& place);
+    static Source OpenSource(const char* path, common::MemoryShare memory, const FoundPlace& place);
     static std::size_t ReadFromHandle(std::intptr_t handle, std::int64_t offset,
-                                      std::uint8_t* bytes, std::size_t count, SystemError& error);
+                                      std::uint8_t* bytes, std::size_t count,
+                                      common::SystemError& error);
     static std::int64_t LengthOfHandle(std::intptr_t handle);
     static void CloseHandle(std::intptr_t handle);
     // The system's error for no memory.
-    static SystemError NoMemoryError();
+    static common::SystemError NoMemoryError();
 
     std::intptr_t handle;
     MemoryImage memory;  // all the bytes of an image read whole, unpacked or handed over
     // The bytes read with no handle: memory's, or those the caller keeps (see View).
     const std::uint8_t* held;
     std::size_t heldCount;
-    FileIdentity identity;
+    common::FileIdentity identity;
     bool bytesLeftAside;
     bool compressed;
     // The window over a file read at offsets; left uninitialised: its pages are touched
     // only by what the file puts there.
     std::unique_ptr<std::uint8_t[]> window;
     std::int64_t windowStart = 0;
-    std::size_t windowLength = 0;  // bytes of the window the file filled
-    SystemError readError;         // see ReadError
+    std::size_t windowLength = 0;   // bytes of the window the file filled
+    common::SystemError readError;  // see ReadError
 };
 
 }  // namespace d88

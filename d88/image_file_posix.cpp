@@ -20,13 +20,13 @@ namespace {
 
 // Reads everything descriptor has to give into bytes, up to limit bytes and one more, so
 // that a longer stream shows; the system's error when a read fails or no memory is left.
-SystemError ReadWhole(int descriptor, MemoryImage& bytes, std::size_t limit) {
+common::SystemError ReadWhole(int descriptor, MemoryImage& bytes, std::size_t limit) {
     for (;;) {
         if (bytes.Size() > limit) return {};
         if (!bytes.MakeRoom(limit + 1)) return {ENOMEM};
         const ssize_t got = read(descriptor, bytes.End(), bytes.Room());
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return LastSystemError();
+        if (got < 0) return common::LastSystemError();
         if (got == 0) return {};
         bytes.Grew(static_cast<std::size_t>(got));
     }
@@ -34,14 +34,14 @@ SystemError ReadWhole(int descriptor, MemoryImage& bytes, std::size_t limit) {
 
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
+ImageFile::Source ImageFile::OpenSource(const char* path, common::MemoryShare memory,
                                         const FoundPlace& place) {
     Source source(memory);
     OpenedForReading opened;
     if (std::strcmp(path, "-") == 0 && place.names.empty()) {
         opened.descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
         if (opened.descriptor < 0 || fstat(opened.descriptor, &opened.status) != 0) {
-            opened.error = LastSystemError();
+            opened.error = common::LastSystemError();
         } else if (S_ISDIR(opened.status.st_mode)) {
             opened.error = {EISDIR};
         }
@@ -58,7 +58,7 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
     }
     if (S_ISREG(opened.status.st_mode) || S_ISBLK(opened.status.st_mode)) {
         source.handle = opened.descriptor;
-        source.identity = IdentityOf(opened.status);
+        source.identity = common::IdentityOf(opened.status);
         source.opened = true;
         return source;
     }
@@ -70,7 +70,8 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
 }
 
 std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
-                                      std::uint8_t* bytes, std::size_t count, SystemError& error) {
+                                      std::uint8_t* bytes, std::size_t count,
+                                      common::SystemError& error) {
     // One call per read, with no seek before it.
     const auto descriptor = static_cast<int>(handle);
     std::size_t done = 0;
@@ -79,7 +80,7 @@ std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
         if (at < 0 || at > std::numeric_limits<off_t>::max()) break;
         const ssize_t got = pread(descriptor, bytes + done, count - done, static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) error = LastSystemError();
+        if (got < 0) error = common::LastSystemError();
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
@@ -97,6 +98,6 @@ std::int64_t ImageFile::LengthOfHandle(std::intptr_t handle) {
 
 void ImageFile::CloseHandle(std::intptr_t handle) { close(static_cast<int>(handle)); }
 
-SystemError ImageFile::NoMemoryError() { return {ENOMEM}; }
+common::SystemError ImageFile::NoMemoryError() { return {ENOMEM}; }
 
 }  // namespace d88

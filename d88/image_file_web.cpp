@@ -29,7 +29,8 @@ EM_JS(void, CopyGivenFile, (const char* path, double offset, double count, std::
 
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, const FoundPlace&) {
+ImageFile::Source ImageFile::OpenSource(const char* path, common::MemoryShare memory,
+                                        const FoundPlace&) {
     Source source(memory);
     const double size = GivenFileSize(path);
     if (size < 0) {
@@ -55,7 +56,7 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory, co
 
 // Every File is read whole, so no handle is ever made: these are never called.
 std::size_t ImageFile::ReadFromHandle(std::intptr_t, std::int64_t, std::uint8_t*, std::size_t,
-                                      SystemError&) {
+                                      common::SystemError&) {
     return 0;
 }
 
@@ -63,6 +64,6 @@ std::int64_t ImageFile::LengthOfHandle(std::intptr_t) { return 0; }
 
 void ImageFile::CloseHandle(std::intptr_t) {}
 
-SystemError ImageFile::NoMemoryError() { return {ENOMEM}; }
+common::SystemError ImageFile::NoMemoryError() { return {ENOMEM}; }
 
 }  // namespace d88

@@ -12,6 +12,8 @@
 #include "common/win32_text.h"
 #include "d88/image_file.h"
 
+using common::SystemError;
+
 namespace d88 {
 
 namespace {
@@ -28,7 +30,7 @@ SystemError ReadWhole(HANDLE file, MemoryImage& bytes, std::size_t limit) {
         DWORD got = 0;
         if (!ReadFile(file, bytes.End(), asked, &got, nullptr)) {
             // A pipe whose writer has gone ends so.
-            const SystemError error = LastSystemError();
+            const SystemError error = common::LastSystemError();
             return error.code == ERROR_BROKEN_PIPE ? SystemError{} : error;
         }
         if (got == 0) return {};
@@ -40,17 +42,17 @@ SystemError ReadWhole(HANDLE file, MemoryImage& bytes, std::size_t limit) {
 // lists it as a plain folder that is the very one opened: asked after it was opened, so
 // that a link put in its place, even one taken away again, shows; the system's error
 // (a path not found, for something else in its place) when it cannot be.
-folder_handle::Opened OpenFoundFolder(HANDLE folder, const std::string& name) {
-    const std::wstring wide = win32_text::Widen(name);
-    folder_handle::Opened inside = folder_handle::OpenFolderInside(folder, wide);
+common::folder_handle::Opened OpenFoundFolder(HANDLE folder, const std::string& name) {
+    const std::wstring wide = common::win32_text::Widen(name);
+    common::folder_handle::Opened inside = common::folder_handle::OpenFolderInside(folder, wide);
     if (inside.handle == INVALID_HANDLE_VALUE) {
         if (!inside.error) inside.error = {ERROR_PATH_NOT_FOUND};
         return inside;
     }
-    folder_handle::Entry listed;
-    const FileIdentity opened = folder_handle::IdentityOfHandle(inside.handle);
-    if (!folder_handle::EntryOf(folder, wide, listed) ||
-        !folder_handle::IsPlainFolder(listed.attributes) ||
+    common::folder_handle::Entry listed;
+    const common::FileIdentity opened = common::folder_handle::IdentityOfHandle(inside.handle);
+    if (!common::folder_handle::EntryOf(folder, wide, listed) ||
+        !common::folder_handle::IsPlainFolder(listed.attributes) ||
         (listed.identity.known && !listed.identity.IsSameFile(opened))) {
         CloseHandle(inside.handle);
         return {INVALID_HANDLE_VALUE, {ERROR_PATH_NOT_FOUND}};
@@ -62,11 +64,12 @@ folder_handle::Opened OpenFoundFolder(HANDLE folder, const std::string& name) {
 // it (OpenFoundFolder), the image inside its folder, a link to a file followed as the
 // search followed it; the system's error when it cannot be.
 HANDLE OpenFound(const ImageFile::FoundPlace& place, SystemError& error) {
-    folder_handle::Opened folder =
-        folder_handle::OpenFolder(place.folder.empty() ? "." : place.folder);
+    common::folder_handle::Opened folder =
+        common::folder_handle::OpenFolder(place.folder.empty() ? "." : place.folder);
     for (std::size_t name = 0;
          folder.handle != INVALID_HANDLE_VALUE && name + 1 < place.names.size(); ++name) {
-        const folder_handle::Opened inside = OpenFoundFolder(folder.handle, place.names[name]);
+        const common::folder_handle::Opened inside =
+            OpenFoundFolder(folder.handle, place.names[name]);
         CloseHandle(folder.handle);
         folder = inside;
     }
@@ -74,8 +77,8 @@ HANDLE OpenFound(const ImageFile::FoundPlace& place, SystemError& error) {
         error = folder.error;
         return INVALID_HANDLE_VALUE;
     }
-    const folder_handle::Opened image =
-        folder_handle::OpenFileInside(folder.handle, win32_text::Widen(place.names.back()), true);
+    const common::folder_handle::Opened image = common::folder_handle::OpenFileInside(
+        folder.handle, common::win32_text::Widen(place.names.back()), true);
     CloseHandle(folder.handle);
     error = image.error;
     return image.handle;
@@ -83,7 +86,7 @@ HANDLE OpenFound(const ImageFile::FoundPlace& place, SystemError& error) {
 
 }  // namespace
 
-ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
+ImageFile::Source ImageFile::OpenSource(const char* path, common::MemoryShare memory,
                                         const FoundPlace& place) {
     Source source(memory);
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -93,19 +96,19 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
     } else if (std::strcmp(path, "-") == 0) {
         if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE),
                              GetCurrentProcess(), &file, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-            source.error.error = LastSystemError();
+            source.error.error = common::LastSystemError();
             return source;
         }
     } else {
         // Taken literally, so that an image named like a device (AUX.d88) is the file.
-        file =
-            CreateFileW(LiteralPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileW(common::LiteralPath(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (file == INVALID_HANDLE_VALUE) {
-        source.error.error = LastSystemError();
+        source.error.error = common::LastSystemError();
         // A folder does not open as a file ("Access is denied").
-        const DWORD attributes = GetFileAttributesW(LiteralPath(path).c_str());
+        const DWORD attributes = GetFileAttributesW(common::LiteralPath(path).c_str());
         source.error.folder =
             attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         return source;
@@ -113,7 +116,7 @@ ImageFile::Source ImageFile::OpenSource(const char* path, MemoryShare memory,
     if (GetFileType(file) == FILE_TYPE_DISK) {
         BY_HANDLE_FILE_INFORMATION information{};
         if (GetFileInformationByHandle(file, &information))
-            source.identity = IdentityOf(information);
+            source.identity = common::IdentityOf(information);
         source.handle = reinterpret_cast<std::intptr_t>(file);
         source.opened = true;
         return source;
@@ -143,7 +146,7 @@ std::size_t ImageFile::ReadFromHandle(std::intptr_t handle, std::int64_t offset,
         DWORD got = 0;
         if (!ReadFile(AsHandle(handle), bytes + done, asked, &got, &position)) {
             // A read from the end on is no failure: the file holds no more.
-            const SystemError failed = LastSystemError();
+            const SystemError failed = common::LastSystemError();
             if (failed.code != ERROR_HANDLE_EOF) error = failed;
             break;
         }

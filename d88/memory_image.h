@@ -15,7 +15,7 @@ class MemoryImage {
     MemoryImage() = default;
     // Bytes whose memory comes from share: the most they may grow to is taken from it, and
     // what they do not take is given back by Settle.
-    explicit MemoryImage(MemoryShare from) : share(from) {}
+    explicit MemoryImage(common::MemoryShare from) : share(from) {}
     ~MemoryImage();
     MemoryImage(MemoryImage&& other) noexcept;
     MemoryImage& operator=(MemoryImage&& other) noexcept;
@@ -53,8 +53,8 @@ class MemoryImage {
     std::uint8_t* block = nullptr;  // from malloc: realloc may move its pages, not copy them
     std::size_t size = 0;
     std::size_t capacity = 0;
-    MemoryShare share;
-    MemoryBudget::Hold hold;  // what the block may grow to
+    common::MemoryShare share;
+    common::MemoryBudget::Hold hold;  // what the block may grow to
 };
 
 }  // namespace d88

@@ -64,7 +64,7 @@ OpenedForReading OpenForReading(const char* path, const ImageFile::FoundPlace& p
     const bool found = !place.names.empty();
     opened.descriptor = found ? OpenFound(place) : open(path, kOpenFlags);
     if (opened.descriptor < 0 || fstat(opened.descriptor, &opened.status) != 0) {
-        opened.error = LastSystemError();
+        opened.error = common::LastSystemError();
     } else if (S_ISDIR(opened.status.st_mode)) {
         // A folder opens for reading here, but is no file.
         opened.error = {EISDIR};

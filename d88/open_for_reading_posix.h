@@ -13,7 +13,7 @@ namespace d88 {
 struct OpenedForReading {
     int descriptor = -1;          // open, and closed by the caller, when it could be opened
     struct stat status = {};      // the file's, once open
-    SystemError error;            // why not, when the system said (a folder: EISDIR)
+    common::SystemError error;    // why not, when the system said (a folder: EISDIR)
     bool notRegularFile = false;  // found by a search, it is no regular file (any more)
 };
 

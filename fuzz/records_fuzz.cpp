@@ -22,7 +22,7 @@ using fuzz_support::Require;
 
 bool ValidUtf8(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
-        const utf8::Character character = utf8::Read(text, at);
+        const common::utf8::Character character = common::utf8::Read(text, at);
         if (!character.valid) return false;
         at += character.length;
     }

@@ -10,19 +10,19 @@ namespace records {
 
 bool IsImageName(const std::string& name) {
     std::string_view rest = name;
-    if (ascii::EndsWith(rest, ".gz")) rest.remove_suffix(3);
+    if (common::ascii::EndsWith(rest, ".gz")) rest.remove_suffix(3);
     for (const char* extension : {".d88", ".d77", ".88d"}) {
-        if (ascii::EndsWith(rest, extension)) return true;
+        if (common::ascii::EndsWith(rest, extension)) return true;
     }
     return false;
 }
 
 std::string FolderNameOf(const std::string& imagePath) {
     if (imagePath == "-") return "stdin";
-    const std::string name = imagePath.substr(NameStart(imagePath));
+    const std::string name = imagePath.substr(common::NameStart(imagePath));
     std::string stem = name;
     // games.d88.gz is games, as games.d88 is.
-    if (ascii::EndsWith(stem, ".gz")) {
+    if (common::ascii::EndsWith(stem, ".gz")) {
         const std::size_t inner = stem.rfind('.', stem.size() - 4);
         if (inner != std::string::npos && inner > 0) stem.resize(stem.size() - 3);
     }
@@ -49,17 +49,17 @@ bool FoundBefore(const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i < common; ++i) {
         if (a[i] == b[i]) continue;
         // The name that ends here is the shorter of the two, and comes first.
-        if (IsPathSeparator(a[i])) return true;
-        if (IsPathSeparator(b[i])) return false;
+        if (common::IsPathSeparator(a[i])) return true;
+        if (common::IsPathSeparator(b[i])) return false;
         return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
     }
     return a.size() < b.size();
 }
 
 std::string FolderOfImage(const std::string& imagePath) {
-    std::size_t end = NameStart(imagePath);
+    std::size_t end = common::NameStart(imagePath);
     // The separator before the name goes, but for a root's own ("/", "C:\\").
-    if (end > 1 && IsPathSeparator(imagePath[end - 1]) && imagePath[end - 2] != ':') --end;
+    if (end > 1 && common::IsPathSeparator(imagePath[end - 1]) && imagePath[end - 2] != ':') --end;
     return imagePath.substr(0, end);
 }
 

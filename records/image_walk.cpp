@@ -133,7 +133,7 @@ struct ImageWalk::Plan {
 };
 
 ImageWalk::ImageWalk(const WalkOptions& asked, AreaBuffers areas, Outlet& told,
-                     Destination& puttingInto, MemoryShare share)
+                     Destination& puttingInto, common::MemoryShare share)
     : options(asked), buffers(areas), outlet(told), destination(puttingInto), memory(share) {}
 
 ExitStatus ImageWalk::Walk(const std::string& path, const d88::ImageFile::FoundPlace& place) {
@@ -173,7 +173,7 @@ ExitStatus ImageWalk::WalkOpened(d88::D88& image, const std::string& path,
     // header.
     current.diskCount = IsNoImage(current.problem) ? 0 : image.DiskCount();
     // An image whose first disks could not be read, for the system's reason, is not read on.
-    if (const SystemError error = image.ReadError()) {
+    if (const common::SystemError error = image.ReadError()) {
         d88::ImageOpenError failed;
         failed.error = error;
         failed.reading = true;
@@ -324,7 +324,7 @@ ExitStatus ImageWalk::ReadVolume(d88::D88& image, Disk& disk, const tevidos::Dir
     disk.dataRead = std::make_shared<const tevidos::AreaCoverage>(
         tevidos::ReadArea(image, tevidos::kDataAreaStart, buffers.data, tevidos::kDataAreaSize));
     const tevidos::AreaCoverage& dataRead = *disk.dataRead;
-    const SystemError readError = NewReadError(image);
+    const common::SystemError readError = NewReadError(image);
     Selection selection(options.extension, options.patterns, options.encoding);
     std::vector<TakenFile> taken = TakenFiles(directory, selection);
     const std::vector<Checksums> sums =
@@ -367,8 +367,8 @@ ExitStatus ImageWalk::ReadVolume(d88::D88& image, Disk& disk, const tevidos::Dir
                                                                              : kExitIncomplete;
 }
 
-SystemError ImageWalk::NewReadError(const d88::D88& image) {
-    const SystemError error = image.ReadError();
+common::SystemError ImageWalk::NewReadError(const d88::D88& image) {
+    const common::SystemError error = image.ReadError();
     if (!error || readErrorTold) return {};
     readErrorTold = true;
     return error;

@@ -41,7 +41,7 @@ class ImageWalk {
   public:
     // An image held in memory (from a pipe, unpacked) takes its memory from memory.
     ImageWalk(const WalkOptions& options, AreaBuffers buffers, Outlet& outlet,
-              Destination& destination, MemoryShare memory = {});
+              Destination& destination, common::MemoryShare memory = {});
 
     // Walks the image at path (UTF-8; "-" for the standard input), or the one a search of
     // folders found at place, named path in the records. Returns its exit status:
@@ -85,13 +85,13 @@ class ImageWalk {
                           const Place& place);
     // The system's error for the first failed read of the image, once: none when every
     // read went well, or when the error was told of already.
-    SystemError NewReadError(const d88::D88& image);
+    common::SystemError NewReadError(const d88::D88& image);
 
     const WalkOptions& options;
     AreaBuffers buffers;
     Outlet& outlet;
     Destination& destination;
-    MemoryShare memory;
+    common::MemoryShare memory;
     Image current;               // the image walked
     Checksums imageSums;         // its checksums, once summing has ended
     std::future<void> summing;   // while they are taken aside

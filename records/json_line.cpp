@@ -48,7 +48,7 @@ void JsonLine::Quoted(std::string_view value) {
     for (std::size_t at = 0; at < value.size();) {
         const auto c = static_cast<unsigned char>(value[at]);
         if (c >= 0x80) {
-            const utf8::Character character = utf8::Read(value, at);
+            const common::utf8::Character character = common::utf8::Read(value, at);
             if (!character.valid) {
                 text.append(value.data() + run, at - run);
                 text += kReplacement;

@@ -72,23 +72,24 @@ std::string FailureText(const ImageFailure& failure) {
         return "Can't open " + failure.path + ": it is not a regular file";
     }
     if (failure.error.reading) {
-        return "Can't read " + failure.path + ": " + DescribeSystemError(failure.error.error);
+        return "Can't read " + failure.path + ": " +
+               common::DescribeSystemError(failure.error.error);
     }
     if (failure.error.damagedCompression) {
         return "Can't open " + failure.path + ": its gzip data is damaged or cut short";
     }
-    return "Can't open " + failure.path + ": " + DescribeSystemError(failure.error.error);
+    return "Can't open " + failure.path + ": " + common::DescribeSystemError(failure.error.error);
 }
 
 std::string HeaderFailureText(const Disk& disk) {
     return "Can't read the header of disk " + std::to_string(disk.index) +
-           (disk.readError ? ": " + DescribeSystemError(disk.readError) : "");
+           (disk.readError ? ": " + common::DescribeSystemError(disk.readError) : "");
 }
 
-std::string ReadFailureText(const Disk& disk, SystemError error) {
+std::string ReadFailureText(const Disk& disk, common::SystemError error) {
     return "Can't read " + disk.image +
            (disk.diskCount > 1 ? " disk " + std::to_string(disk.index) : "") + ": " +
-           DescribeSystemError(error);
+           common::DescribeSystemError(error);
 }
 
 std::string FailureText(const Outcome& outcome, const std::string& name) {

@@ -27,7 +27,7 @@ std::string HeaderFailureText(const Disk& disk);
 
 // The text of the error line of a read of the disk's image that failed for error, after
 // "error: ": "Can't read IMAGE: REASON", with the disk for one of several.
-std::string ReadFailureText(const Disk& disk, SystemError error);
+std::string ReadFailureText(const Disk& disk, common::SystemError error);
 
 // The text of the failure's error line after "error: ", the file's name given as name.
 std::string FailureText(const Outcome& outcome, const std::string& name);

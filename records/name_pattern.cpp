@@ -23,7 +23,7 @@ constexpr char32_t kAfterTheCodePoints = 0x110000;
 std::u32string Characters(std::string_view text) {
     std::u32string characters;
     for (std::size_t at = 0; at < text.size();) {
-        const utf8::Character character = utf8::Read(text, at);
+        const common::utf8::Character character = common::utf8::Read(text, at);
         characters.push_back(character.valid ? character.codePoint
                                              : kAfterTheCodePoints + character.codePoint);
         at += character.length;
@@ -33,8 +33,8 @@ std::u32string Characters(std::string_view text) {
 
 // A character as written, or its other case: what a name's character matches.
 bool SameLetter(char32_t written, char32_t character) {
-    return written == character || written == ascii::Upper(character) ||
-           written == ascii::Lower(character);
+    return written == character || written == common::ascii::Upper(character) ||
+           written == common::ascii::Lower(character);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ bool NamePattern::Part::Matches(char32_t c) const {
     bool inSet = false;
     for (const Range& range : ranges) {
         if (lone(range.low) != lone(c) || lone(range.high) != lone(c)) continue;
-        for (const char32_t form : {c, ascii::Upper(c), ascii::Lower(c)}) {
+        for (const char32_t form : {c, common::ascii::Upper(c), common::ascii::Lower(c)}) {
             inSet = inSet || (range.low <= form && form <= range.high);
         }
     }

@@ -63,10 +63,10 @@ enum class NoVolume {
 
 // A disk of an image, as its header and its SystemArea show it.
 struct Disk {
-    std::string image;       // the image's path
-    FileIdentity imageFile;  // which file the image is, so that nothing is written over it
-    int index = 0;           // as --disk takes it
-    int diskCount = 0;       // of the image
+    std::string image;               // the image's path
+    common::FileIdentity imageFile;  // which file the image is, so that nothing is written over it
+    int index = 0;                   // as --disk takes it
+    int diskCount = 0;               // of the image
     // The walk reads several disks of the image: lines about this one name it ("disk 1").
     bool oneOfSeveral = false;
     bool headerRead = false;
@@ -77,7 +77,7 @@ struct Disk {
     std::optional<NoVolume> noVolume;  // empty: it holds a TEVI-DOS volume
     // Why a read of its header or SystemArea failed, when the system said: then noVolume
     // is for lack of bytes that were there.
-    SystemError readError;
+    common::SystemError readError;
     // For a volume: whether its directory was walked to its end, how many records were read,
     // and which of the bytes it came from are from damaged sectors.
     bool directoryComplete = true;
@@ -165,7 +165,7 @@ struct VolumeEnd {
     std::vector<std::string> unmatched;  // each as the words after "no file matches"
     // Why a read of the volume's DataArea failed, when the system said: its files lack
     // the bytes it would have given.
-    SystemError readError;
+    common::SystemError readError;
 };
 
 // Why an image stopped before a volume or at a refusal, so that its status is 2.

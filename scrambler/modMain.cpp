@@ -46,7 +46,7 @@ int Fail(const std::string& path, const std::string& reason) {
 
 // A failure of a call on the file, for the system's reason.
 int Fail(const std::string& path, const platform::File& file) {
-    return Fail(path, DescribeSystemError(file.LastError()));
+    return Fail(path, common::DescribeSystemError(file.LastError()));
 }
 
 bool HasSignature(const Header& header) {

@@ -54,20 +54,20 @@ class File {
     bool Close();
 
     // Why the last of the calls above that failed did; none when the system gave no reason.
-    SystemError LastError() const { return error; }
+    common::SystemError LastError() const { return error; }
 
   private:
     // Notes the system's reason for the call that failed, and returns failed.
     template <typename Failed>
     Failed Failing(Failed failed) {
-        error = LastSystemError();
+        error = common::LastSystemError();
         return failed;
     }
 
     // A file descriptor on POSIX, a HANDLE on Windows; -1 (INVALID_HANDLE_VALUE) when none.
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle = kNoHandle;
-    SystemError error;
+    common::SystemError error;
 };
 
 }  // namespace platform

@@ -40,7 +40,8 @@ void ShowMessage(const std::string& text, const std::string& title) {
 
 void ExplainFailure(const std::string& path, const std::string& reason) {
     // A path is shown as typed, but for the bytes that would drive the terminal.
-    const std::string shown = WithoutControlBytes(path.empty() ? reason : path + ": " + reason);
+    const std::string shown =
+        common::WithoutControlBytes(path.empty() ? reason : path + ": " + reason);
     std::fprintf(stderr, "KZ2_Flip: %s\n", shown.c_str());
 }
 
@@ -91,9 +92,9 @@ bool File::Close() {
     // pwrite leaves nothing buffered here, but the system may still fail to store the
     // bytes; only fsync reports that.
     const bool flushed = fsync(Descriptor(handle)) == 0;
-    if (!flushed) error = LastSystemError();
+    if (!flushed) error = common::LastSystemError();
     const bool closed = close(Descriptor(handle)) == 0;
-    if (flushed && !closed) error = LastSystemError();
+    if (flushed && !closed) error = common::LastSystemError();
     handle = kNoHandle;
     return flushed && closed;
 }

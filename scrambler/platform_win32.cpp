@@ -24,7 +24,8 @@ bool Fits(std::int64_t offset, std::size_t size) { return offset >= 0 && size <=
 }  // namespace
 
 void ShowMessage(const std::string& text, const std::string& title) {
-    MessageBoxW(nullptr, win32_text::Widen(text).c_str(), win32_text::Widen(title).c_str(), MB_OK);
+    MessageBoxW(nullptr, common::win32_text::Widen(text).c_str(),
+                common::win32_text::Widen(title).c_str(), MB_OK);
 }
 
 // The message box says it all there: a desktop program has no console.
@@ -38,9 +39,9 @@ OpenResult File::Open(const std::string& path) {
     // An empty path names no place where a file could be, as on POSIX.
     if (path.empty()) return OpenResult::kFailed;
     // Shared for reading and writing, like a POSIX open: the archive stays open to others.
-    const HANDLE file = CreateFileW(win32_text::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(
+        common::win32_text::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
@@ -85,9 +86,9 @@ bool File::Close() {
     // WriteFile may leave the bytes in the system's cache; only FlushFileBuffers reports
     // whether they reached the disk.
     const bool flushed = FlushFileBuffers(Handle(handle)) != 0;
-    if (!flushed) error = LastSystemError();
+    if (!flushed) error = common::LastSystemError();
     const bool closed = CloseHandle(Handle(handle)) != 0;
-    if (flushed && !closed) error = LastSystemError();
+    if (flushed && !closed) error = common::LastSystemError();
     handle = kNoHandle;
     return flushed && closed;
 }

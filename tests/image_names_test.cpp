@@ -80,8 +80,9 @@ TEST(VolumeFolders, AreTheTreeTheImageAndTheDisk) {
               (std::vector<std::string>{"coll", "PC-88", "Game", "disk1"}));
     EXPECT_EQ(records::VolumeFolderNames({}, "Game.d88", 0, false),
               (std::vector<std::string>{"Game"}));
-    EXPECT_EQ(PathInside("out/", records::VolumeFolderNames({"coll"}, "coll/Game.d77", 0, true)),
-              "out/coll/Game/disk0");
+    EXPECT_EQ(
+        common::PathInside("out/", records::VolumeFolderNames({"coll"}, "coll/Game.d77", 0, true)),
+        "out/coll/Game/disk0");
 }
 
 // Folder by folder, each folder's names by their bytes: a folder's contents come where the

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <future>
 
+using common::MemoryBudget;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -40,7 +42,7 @@ TEST(MemoryBudget, HoldsWithinItAreGivenAtOnceAndGiveBackWhatTheyDoNotKeep) {
         EXPECT_EQ(budget.Held(), 100u);
     }
     EXPECT_EQ(budget.Held(), 0u);
-    EXPECT_EQ(MemoryShare{}.Reserve(1u << 30).Bytes(), 0u);
+    EXPECT_EQ(common::MemoryShare{}.Reserve(1u << 30).Bytes(), 0u);
 }
 
 TEST(MemoryBudget, AReaderThatDoesNotFitWaitsForMemoryToComeBack) {

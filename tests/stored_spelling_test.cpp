@@ -15,8 +15,9 @@
 namespace {
 
 bool SameButCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return ascii::Upper(x) == ascii::Upper(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return common::ascii::Upper(x) == common::ascii::Upper(y);
+    });
 }
 
 // A folder holding names, which folds case or not, and may be one the user cannot read.

@@ -23,7 +23,7 @@ void PrintTo(const ReadCase& testCase, std::ostream* os) { *os << testCase.what;
 class Utf8Read : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(Utf8Read, TakesOnlyTheShortestFormOfACodePoint) {
-    const utf8::Character character = utf8::Read(GetParam().text, 0);
+    const common::utf8::Character character = common::utf8::Read(GetParam().text, 0);
     EXPECT_EQ(character.codePoint, GetParam().codePoint);
     EXPECT_EQ(character.length, GetParam().length);
     EXPECT_EQ(character.valid, GetParam().valid);
@@ -58,12 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByWhat());
 
 TEST(Utf8Count, CountsEachByteOfNoCharacterAsOne) {
-    EXPECT_EQ(utf8::Count(""), 0u);
-    EXPECT_EQ(utf8::Count("ABC"), 3u);
-    EXPECT_EQ(utf8::Count("ﾃｷｽ"), 3u);
-    EXPECT_EQ(utf8::Count("\xE3\x82"), 2u);
-    EXPECT_EQ(utf8::Count("\xE0\x80\xAA"
-                          "A"),
+    EXPECT_EQ(common::utf8::Count(""), 0u);
+    EXPECT_EQ(common::utf8::Count("ABC"), 3u);
+    EXPECT_EQ(common::utf8::Count("ﾃｷｽ"), 3u);
+    EXPECT_EQ(common::utf8::Count("\xE3\x82"), 2u);
+    EXPECT_EQ(common::utf8::Count("\xE0\x80\xAA"
+                                  "A"),
               4u);
 }
 

@@ -15,7 +15,9 @@ namespace tevidos {
 namespace {
 
 // What a plain name never holds: a control byte, a separator or a drive's colon.
-bool IsNoPlainCharacter(char c) { return IsControlByte(c) || c == '/' || c == '\\' || c == ':'; }
+bool IsNoPlainCharacter(char c) {
+    return common::IsControlByte(c) || c == '/' || c == '\\' || c == ':';
+}
 
 bool IsShiftJisFirstByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -37,7 +39,7 @@ bool NamesWindowsDevice(std::string_view name) {
         "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
     const auto sameLetters = [](std::string_view text, std::string_view device) {
         return std::equal(text.begin(), text.end(), device.begin(), device.end(),
-                          [](char a, char b) { return ascii::Upper(a) == b; });
+                          [](char a, char b) { return common::ascii::Upper(a) == b; });
     };
     if (std::any_of(kDevices.begin(), kDevices.end(),
                     [&](std::string_view device) { return sameLetters(stem, device); })) {
@@ -54,7 +56,7 @@ bool NamesWindowsDevice(std::string_view name) {
 }
 
 std::string ControlFreeText(std::string text) {
-    return WithoutC1Controls(WithoutControlBytes(std::move(text)));
+    return WithoutC1Controls(common::WithoutControlBytes(std::move(text)));
 }
 
 std::string WithoutC1Controls(std::string text) {

@@ -15,7 +15,8 @@ std::string SafeFileName(std::string name, NameEncoding encoding) {
 }
 
 std::string FileNameKey(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return ascii::Upper(c); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return common::ascii::Upper(c); });
     return name;
 }
 

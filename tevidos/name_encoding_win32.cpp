@@ -13,7 +13,7 @@ std::string NameAsText(std::string_view name, NameEncoding encoding) {
     const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), length);
-    return win32_text::Narrow(wide);
+    return common::win32_text::Narrow(wide);
 }
 
 }  // namespace tevidos

@@ -16,7 +16,7 @@ constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
 // The one code point utf8 holds, or kNoCodePoint when it holds none or several.
 char32_t OnlyCodePoint(std::string_view utf8) {
     if (utf8.empty()) return kNoCodePoint;
-    const utf8::Character character = utf8::Read(utf8, 0);
+    const common::utf8::Character character = common::utf8::Read(utf8, 0);
     return character.valid && character.length == utf8.size() ? character.codePoint : kNoCodePoint;
 }
 
@@ -75,7 +75,7 @@ Encoded FromUtf8(std::string_view utf8) {
     static const std::unordered_map<char32_t, std::string> table = MakeEncodingTable();
     Encoded encoded;
     for (std::size_t at = 0; at < utf8.size();) {
-        const utf8::Character character = utf8::Read(utf8, at);
+        const common::utf8::Character character = common::utf8::Read(utf8, at);
         const auto found = character.valid ? table.find(character.codePoint) : table.end();
         if (found == table.end()) {
             encoded.unencodable = std::string(utf8.substr(at, character.length));
@@ -106,7 +106,7 @@ std::string ToUtf8(std::string_view text) {
 std::size_t Columns(std::string_view utf8) {
     std::size_t columns = 0;
     for (std::size_t at = 0; at < utf8.size();) {
-        const utf8::Character character = utf8::Read(utf8, at);
+        const common::utf8::Character character = common::utf8::Read(utf8, at);
         columns += character.valid && IsSingleByteCharacter(character.codePoint) ? 1u : 2u;
         at += character.length;
     }

@@ -22,7 +22,7 @@ std::optional<std::string> DecodeCharacter(std::string_view bytes) {
     const int length = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
                                            static_cast<int>(bytes.size()), wide, 4);
     if (length <= 0) return std::nullopt;
-    return win32_text::Narrow(std::wstring(wide, static_cast<std::size_t>(length)));
+    return common::win32_text::Narrow(std::wstring(wide, static_cast<std::size_t>(length)));
 }
 
 }  // namespace shift_jis

@@ -35,7 +35,7 @@ std::string Encoded(std::string_view text, NameEncoding encoding, std::string& p
     }
     const shift_jis::Encoded encoded = shift_jis::FromUtf8(text);
     if (!encoded.unencodable.empty()) {
-        const bool valid = utf8::Read(encoded.unencodable, 0).valid;
+        const bool valid = common::utf8::Read(encoded.unencodable, 0).valid;
         problem = valid ? "holds " + encoded.unencodable + ", which code page 932 lacks"
                         : "is not valid UTF-8";
     }
@@ -103,7 +103,8 @@ DiskNameStored StoreDiskName(std::string_view name, NameEncoding encoding) {
 
 bool SameName(const StoredName& one, const StoredName& other) {
     const auto same = [](std::uint8_t a, std::uint8_t b) {
-        return ascii::Upper(static_cast<char>(a)) == ascii::Upper(static_cast<char>(b));
+        return common::ascii::Upper(static_cast<char>(a)) ==
+               common::ascii::Upper(static_cast<char>(b));
     };
     return std::equal(one.name.begin(), one.name.end(), other.name.begin(), same) &&
            std::equal(one.extension.begin(), one.extension.end(), other.extension.begin(), same);

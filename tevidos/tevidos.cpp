@@ -44,7 +44,7 @@ Directory ReadDirectory(const std::uint8_t* systemArea, const AreaCoverage& read
         entry.number = static_cast<int>(index) + 1;
         entry.name = FieldText(record, kNameLength);
         entry.extension = FieldText(record + kExtensionAt, kExtensionLength);
-        entry.size = le::Read24(record + kSizeAt);
+        entry.size = common::le::Read24(record + kSizeAt);
         std::copy_n(record, kNameLength, entry.storedName.begin());
         std::copy_n(record + kExtensionAt, kExtensionLength, entry.storedExtension.begin());
         entry.start = start;
@@ -87,8 +87,9 @@ std::string ListedExtension(const DirEntry& entry) {
 }
 
 bool SameExtension(std::string_view extension, std::string_view wanted) {
-    return std::equal(extension.begin(), extension.end(), wanted.begin(), wanted.end(),
-                      [](char a, char b) { return ascii::Upper(a) == ascii::Upper(b); });
+    return std::equal(
+        extension.begin(), extension.end(), wanted.begin(), wanted.end(),
+        [](char a, char b) { return common::ascii::Upper(a) == common::ascii::Upper(b); });
 }
 
 BufferRange FileRange(const DirEntry& entry) {

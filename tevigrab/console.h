@@ -45,13 +45,13 @@ void ShowStatus(std::string_view line);
 void EndStatus();
 
 // Writes bytes to standard output as they are; the system's error when they did not all go.
-SystemError WriteBytes(std::string_view bytes);
+common::SystemError WriteBytes(std::string_view bytes);
 
 // How writing a stream went in the end.
 struct StreamResult {
     bool failed = false;
-    bool readerGone = false;  // the reader of a pipe went away: not worth a message
-    SystemError error;        // why it failed, when the system said
+    bool readerGone = false;    // the reader of a pipe went away: not worth a message
+    common::SystemError error;  // why it failed, when the system said
 };
 
 // What became of the writes to stream so far.

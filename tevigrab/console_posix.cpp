@@ -22,7 +22,8 @@ int DescriptorOf(Stream stream) {
 bool WriteAll(Stream stream, std::string_view bytes) {
     StreamResult& result = results[static_cast<int>(stream)];
     if (result.failed) return false;
-    const SystemError error = ::WriteAll(DescriptorOf(stream), bytes.data(), bytes.size());
+    const common::SystemError error =
+        common::WriteAll(DescriptorOf(stream), bytes.data(), bytes.size());
     if (!error) return true;
     result.failed = true;
     result.error = error;
@@ -48,8 +49,9 @@ std::size_t TerminalColumns(Stream stream) {
     return size.ws_col;
 }
 
-SystemError WriteBytes(std::string_view bytes) {
-    return WriteAll(Stream::kOutput, bytes) ? SystemError{} : ResultOf(Stream::kOutput).error;
+common::SystemError WriteBytes(std::string_view bytes) {
+    return WriteAll(Stream::kOutput, bytes) ? common::SystemError{}
+                                            : ResultOf(Stream::kOutput).error;
 }
 
 StreamResult ResultOf(Stream stream) { return results[static_cast<int>(stream)]; }

@@ -28,7 +28,7 @@ bool IsConsole(Stream stream) {
 bool Failed(Stream stream) {
     StreamResult& result = results[static_cast<int>(stream)];
     result.failed = true;
-    result.error = LastSystemError();
+    result.error = common::LastSystemError();
     // A pipe whose reader has gone, while it closes and after.
     result.readerGone = result.error.code == ERROR_NO_DATA ||
                         result.error.code == ERROR_BROKEN_PIPE ||
@@ -61,14 +61,14 @@ void AppendName(std::string& made, Stream stream, const std::string& name,
         made += tevidos::ControlFreeText(tevidos::NameAsText(name, encoding));
     } else {
         made += encoding == tevidos::NameEncoding::kShiftJis ? tevidos::ControlFreeText(name)
-                                                             : WithoutControlBytes(name);
+                                                             : common::WithoutControlBytes(name);
     }
 }
 
 bool WriteStreamText(Stream stream, std::string_view text) {
     if (results[static_cast<int>(stream)].failed) return false;
     if (IsConsole(stream)) {
-        const std::wstring wide = win32_text::Widen(std::string(text));
+        const std::wstring wide = common::win32_text::Widen(std::string(text));
         for (std::size_t done = 0; done < wide.size();) {
             const auto asked = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
             DWORD wrote = 0;
@@ -89,7 +89,7 @@ bool WriteStreamText(Stream stream, std::string_view text) {
     return WriteAll(stream, lines);
 }
 
-SystemError WriteBytes(std::string_view bytes) {
+common::SystemError WriteBytes(std::string_view bytes) {
     if (results[0].failed || !WriteAll(Stream::kOutput, bytes)) return results[0].error;
     return {};
 }

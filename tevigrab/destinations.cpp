@@ -7,7 +7,7 @@
 std::string ReasonOf(const tevigrab::output::PutResult& put) {
     switch (put.reason) {
         case tevigrab::output::PutReason::kSystem:
-            return DescribeSystemError(put.error);
+            return common::DescribeSystemError(put.error);
         case tevigrab::output::PutReason::kIsTheImage:
             return "it is the image being read";
         case tevigrab::output::PutReason::kIsAnImageOfTheRun:
@@ -34,7 +34,7 @@ namespace {
 std::string FolderErrorText(const tevigrab::output::OpenedFolder& opened) {
     const std::string reason = opened.failure == tevigrab::output::FolderFailure::kSymbolicLink
                                    ? "it is a symbolic link"
-                                   : DescribeSystemError(opened.error);
+                                   : common::DescribeSystemError(opened.error);
     return records::FolderFailureText(opened.making, opened.path, reason);
 }
 
@@ -42,7 +42,7 @@ std::string FolderErrorText(const tevigrab::output::OpenedFolder& opened) {
 
 records::Outcome StandardOutput::Put(const records::File& file) {
     records::Outcome outcome;
-    const SystemError error = console::WriteBytes(
+    const common::SystemError error = console::WriteBytes(
         std::string_view(reinterpret_cast<const char*>(file.bytes), file.count));
     if (!error) {
         outcome.result = records::Result::kWritten;
@@ -51,7 +51,7 @@ records::Outcome StandardOutput::Put(const records::File& file) {
     broken = true;
     outcome.result = records::Result::kError;
     outcome.failure = records::Failure::kStandardOutput;
-    outcome.reason = DescribeSystemError(error);
+    outcome.reason = common::DescribeSystemError(error);
     return outcome;
 }
 
@@ -70,8 +70,8 @@ void FolderClaims::PassTurn(std::size_t image) {
 
 std::optional<FolderClaims::Claimant> FolderClaims::Claim(
     const tevigrab::output::OutputFolder& folder, std::size_t image, const std::string& path,
-    const FileIdentity& imageFile) {
-    const FileIdentity& identity = folder.Identity();
+    const common::FileIdentity& imageFile) {
+    const common::FileIdentity& identity = folder.Identity();
     const std::pair<std::uint64_t, std::uint64_t> file(identity.volume, identity.file);
     const std::lock_guard<std::mutex> held(lock);
     const auto byFile = identity.known ? claimedFiles.find(file) : claimedFiles.end();
@@ -145,7 +145,7 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
     // The same image given twice needs no folder of its own, but to be given once.
     const bool same = other->file.IsSameFile(disk.imageFile);
     return records::Refusal{
-        disk.image + ": " + records::FolderUsedText(PathInside(base, names), other->path) +
+        disk.image + ": " + records::FolderUsedText(common::PathInside(base, names), other->path) +
             " in this run",
         true,
         same ? "hint: " + other->path + " and " + disk.image + " are the same image: give it once"
@@ -167,7 +167,7 @@ std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, reco
     if (std::optional<records::Refusal> refused = Claim(disk, base, names, opened)) {
         return refused;
     }
-    const std::string path = PathInside(base, names);
+    const std::string path = common::PathInside(base, names);
     opened.folder->Protect(disk.imageFile, claims.Images());
     folders[disk.index] = std::move(opened.folder);
     paths[disk.index] = path;
@@ -185,8 +185,8 @@ records::Outcome Folders::Put(const records::File& file) {
     const tevigrab::output::PutResult put =
         folder.Put(file.name, file.encoding, file.bytes, file.count, when);
     records::Outcome outcome;
-    outcome.path =
-        PathInside(paths.at(file.disk.index), {tevidos::NameAsText(file.name, file.encoding)});
+    outcome.path = common::PathInside(paths.at(file.disk.index),
+                                      {tevidos::NameAsText(file.name, file.encoding)});
     switch (put.outcome) {
         case tevigrab::output::PutOutcome::kCannotCreate:
             outcome.result = records::Result::kError;
@@ -215,7 +215,7 @@ records::Outcome Folders::Put(const records::File& file) {
                            : "the temporary file " + put.leftName;
         outcome.leftReason = put.left == tevigrab::output::LeftFile::kAnothers
                                  ? "it holds another program's file"
-                                 : DescribeSystemError(put.leftError);
+                                 : common::DescribeSystemError(put.leftError);
     }
     return outcome;
 }

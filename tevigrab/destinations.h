@@ -54,9 +54,9 @@ class StandardOutput final : public records::Destination {
 class FolderClaims {
   public:
     // For a run of the images runImages, none of which is ever written over.
-    explicit FolderClaims(FileIdentities runImages) : images(std::move(runImages)) {}
+    explicit FolderClaims(common::FileIdentities runImages) : images(std::move(runImages)) {}
 
-    const FileIdentities& Images() const { return images; }
+    const common::FileIdentities& Images() const { return images; }
 
     // Waits until every image before the one numbered image has claimed its folders.
     void WaitForTurn(std::size_t image);
@@ -90,17 +90,17 @@ class FolderClaims {
     struct Claimant {
         std::size_t image;
         std::string path;
-        FileIdentity file;
+        common::FileIdentity file;
     };
 
     // Claims folder for the image numbered image, at path, the file imageFile: by its
     // identity and by its place, either of which tells it from every other folder; the other
     // image that has it already, if one has.
     std::optional<Claimant> Claim(const tevigrab::output::OutputFolder& folder, std::size_t image,
-                                  const std::string& path, const FileIdentity& imageFile);
+                                  const std::string& path, const common::FileIdentity& imageFile);
 
   private:
-    const FileIdentities images;
+    const common::FileIdentities images;
     std::mutex lock;
     std::condition_variable turnPassed;
     std::size_t turn = 0;  // the image whose turn it is

@@ -35,7 +35,7 @@ std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
                                                       std::string& problem) {
     d88::ImageFile::Opened opened = d88::ImageFile::Open(path.c_str(), {}, {}, false);
     if (!opened.file) {
-        problem = "Can't open " + path + ": " + DescribeSystemError(opened.error.error);
+        problem = "Can't open " + path + ": " + common::DescribeSystemError(opened.error.error);
         return std::nullopt;
     }
     const std::int64_t length = opened.file->Length();
@@ -112,7 +112,7 @@ Operand OperandOf(const std::string& text) {
     if (marker != std::string::npos && marker > 0) {
         return {text.substr(0, marker), text.substr(marker + 2)};
     }
-    return {text, text.substr(NameStart(text))};
+    return {text, text.substr(common::NameStart(text))};
 }
 
 records::image_edit::Kind KindOf(ImageChange change) {
@@ -159,16 +159,17 @@ class ImageChangeRun {
             return Failure{"Can't write -: an image from standard input cannot be changed"};
         }
         if (std::optional<Failure> failure = TakeRequest()) return failure;
-        const std::size_t nameAt = NameStart(path);
+        const std::size_t nameAt = common::NameStart(path);
         std::string folderPath = path.substr(0, nameAt);
         // "disks/" names the folder "disks"; "/" alone stays the root.
-        while (folderPath.size() > 1 && IsPathSeparator(folderPath.back())) folderPath.pop_back();
+        while (folderPath.size() > 1 && common::IsPathSeparator(folderPath.back()))
+            folderPath.pop_back();
         const std::string name = path.substr(nameAt);
         tevigrab::output::OpenedFolder opened =
             tevigrab::output::OutputFolder::Open(folderPath, {}, false);
         if (!opened.folder) {
-            return Failure{
-                records::FolderFailureText(false, opened.path, DescribeSystemError(opened.error))};
+            return Failure{records::FolderFailureText(false, opened.path,
+                                                      common::DescribeSystemError(opened.error))};
         }
         folder = std::move(opened.folder);
         // Before the image is read: a run that writes it meanwhile is waited for.
@@ -196,7 +197,7 @@ class ImageChangeRun {
             std::string text = verb + path + ": " + ReasonOf(put);
             if (put.left != tevigrab::output::LeftFile::kNone) {
                 text += "; the temporary file " + put.leftName +
-                        " could not be removed: " + DescribeSystemError(put.leftError);
+                        " could not be removed: " + common::DescribeSystemError(put.leftError);
             }
             return Failure{text, records::kExitIncomplete};
         }
@@ -206,7 +207,7 @@ class ImageChangeRun {
             // The new image is in place; the old one stays beside it, and says so.
             report::WriteLine(style,
                               "warning: could not remove the old image, left as " + put.leftName +
-                                  ": " + DescribeSystemError(put.leftError),
+                                  ": " + common::DescribeSystemError(put.leftError),
                               true);
             status = records::kExitIncomplete;
         }
@@ -290,7 +291,7 @@ class ImageChangeRun {
     records::ExitStatus status = records::kExitSuccess;  // of a change made
     records::image_edit::Request request;
     std::unique_ptr<tevigrab::output::OutputFolder> folder;
-    FileIdentity identity;
+    common::FileIdentity identity;
     std::vector<std::uint8_t> oldImage;
     // Made by the plan alone: an edit holds the volume's areas, some 1.4 MB.
     std::optional<records::image_edit::Edit> edit;

@@ -26,7 +26,7 @@ void Search(SearchedFolder& folder, Reached& at, std::vector<Found>& found) {
     }
     const std::string path = at.path;
     for (const FolderEntry& entry : entries) {
-        const std::string inside = PathInside(path, {entry.name});
+        const std::string inside = common::PathInside(path, {entry.name});
         if (entry.kind == FolderEntry::kFolder) {
             std::unique_ptr<SearchedFolder> next = folder.OpenInside(entry.name, error);
             if (!next) {
@@ -64,7 +64,7 @@ std::vector<Found> FindImages(const std::string& path) {
     // folders the user stands in, and their contents go in at the top.
     std::string own = path;
     while (own.size() > 1 && (own.back() == '/' || own.back() == '\\')) own.pop_back();
-    own = own.substr(NameStart(own));
+    own = own.substr(common::NameStart(own));
     std::vector<std::string> tree;
     if (!own.empty() && own != "." && own != ".." && own != "/" && own != "\\") tree.push_back(own);
     std::vector<Found> found;

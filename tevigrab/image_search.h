@@ -26,7 +26,7 @@ struct Found {
     d88::ImageFile::FoundPlace place;
     // Which file the image was when it was found, where the search could tell; else it is
     // asked for when it is needed (see IdentityOfFile).
-    FileIdentity identity;
+    common::FileIdentity identity;
     std::string error;          // when not empty: the folder at path could not be read, and why
     bool holdsNoImage = false;  // the folder at path was read, and holds no image
     bool brokenLink = false;    // path is a link that reaches no file: error says why
@@ -42,7 +42,7 @@ struct Found {
 bool IsFolder(const std::string& path);
 
 // Which file path reaches (following links), if the system can tell.
-FileIdentity IdentityOfFile(const std::string& path);
+common::FileIdentity IdentityOfFile(const std::string& path);
 
 // The images and archives in the folder at path and below it.
 std::vector<Found> FindImages(const std::string& path);
@@ -55,7 +55,7 @@ struct FolderEntry {
         kFile,        // a file, or a link to one
         kBrokenLink,  // a link that reaches no file: error says why
     } kind;
-    FileIdentity identity;  // of the file, where reading the folder tells it
+    common::FileIdentity identity;  // of the file, where reading the folder tells it
     std::string error;
 };
 class SearchedFolder {

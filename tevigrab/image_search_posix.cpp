@@ -20,7 +20,7 @@ namespace {
 // inherits it.
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-std::string LastErrorText() { return DescribeSystemError(LastSystemError()); }
+std::string LastErrorText() { return common::DescribeSystemError(common::LastSystemError()); }
 
 class PosixSearchedFolder final : public SearchedFolder {
   public:
@@ -51,12 +51,14 @@ bool PosixSearchedFolder::Read(std::vector<FolderEntry>& entries, std::string& e
         if (S_ISDIR(status.st_mode)) {
             entries.push_back({std::move(name), FolderEntry::kFolder, {}, {}});
         } else if (S_ISREG(status.st_mode)) {
-            entries.push_back({std::move(name), FolderEntry::kFile, IdentityOf(status), {}});
+            entries.push_back(
+                {std::move(name), FolderEntry::kFile, common::IdentityOf(status), {}});
         } else if (S_ISLNK(status.st_mode)) {
             if (fstatat(descriptor, name.c_str(), &status, 0) != 0) {
                 entries.push_back({std::move(name), FolderEntry::kBrokenLink, {}, LastErrorText()});
             } else if (S_ISREG(status.st_mode)) {
-                entries.push_back({std::move(name), FolderEntry::kFile, IdentityOf(status), {}});
+                entries.push_back(
+                    {std::move(name), FolderEntry::kFile, common::IdentityOf(status), {}});
             }
         }
     }
@@ -82,7 +84,7 @@ bool PosixSearchedFolder::ReadNames(std::vector<std::string>& names, std::string
     const int failure = errno;
     closedir(folder);
     if (failure != 0) {
-        error = DescribeSystemError({static_cast<unsigned long>(failure)});
+        error = common::DescribeSystemError({static_cast<unsigned long>(failure)});
         return false;
     }
     return true;
@@ -104,9 +106,9 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-FileIdentity IdentityOfFile(const std::string& path) {
+common::FileIdentity IdentityOfFile(const std::string& path) {
     struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? IdentityOf(status) : FileIdentity{};
+    return stat(path.c_str(), &status) == 0 ? common::IdentityOf(status) : common::FileIdentity{};
 }
 
 std::unique_ptr<SearchedFolder> SearchedFolder::Open(const std::string& path, std::string& error) {

@@ -30,25 +30,25 @@ class Win32SearchedFolder final : public SearchedFolder {
 
   private:
     // What a file entry is: a file, or a link that reaches one or none.
-    FolderEntry FileEntry(const folder_handle::Entry& listed) const;
+    FolderEntry FileEntry(const common::folder_handle::Entry& listed) const;
 
     HANDLE handle;
     // The folders the listing showed, by name, with their identities.
-    std::map<std::string, FileIdentity> folders;
+    std::map<std::string, common::FileIdentity> folders;
 };
 
 bool Win32SearchedFolder::Read(std::vector<FolderEntry>& entries, std::string& error) {
-    std::vector<folder_handle::Entry> listed;
-    SystemError failure;
-    if (!folder_handle::ReadEntries(handle, listed, failure)) {
-        error = DescribeSystemError(failure);
+    std::vector<common::folder_handle::Entry> listed;
+    common::SystemError failure;
+    if (!common::folder_handle::ReadEntries(handle, listed, failure)) {
+        error = common::DescribeSystemError(failure);
         return false;
     }
-    for (const folder_handle::Entry& entry : listed) {
+    for (const common::folder_handle::Entry& entry : listed) {
         const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (folder && !folder_handle::IsPlainFolder(entry.attributes)) continue;
+        if (folder && !common::folder_handle::IsPlainFolder(entry.attributes)) continue;
         if (folder) {
-            const std::string name = win32_text::Narrow(entry.name);
+            const std::string name = common::win32_text::Narrow(entry.name);
             folders[name] = entry.identity;
             entries.push_back({name, FolderEntry::kFolder, {}, {}});
         } else {
@@ -58,36 +58,38 @@ bool Win32SearchedFolder::Read(std::vector<FolderEntry>& entries, std::string& e
     return true;
 }
 
-FolderEntry Win32SearchedFolder::FileEntry(const folder_handle::Entry& listed) const {
-    FolderEntry entry{win32_text::Narrow(listed.name), FolderEntry::kFile, listed.identity, {}};
+FolderEntry Win32SearchedFolder::FileEntry(const common::folder_handle::Entry& listed) const {
+    FolderEntry entry{
+        common::win32_text::Narrow(listed.name), FolderEntry::kFile, listed.identity, {}};
     const bool link = (listed.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (!link && listed.identity.known) return entry;
     // The file itself tells, where the listing numbers none; through a link, the file it
     // reaches.
-    const folder_handle::Opened file = folder_handle::OpenFileInside(handle, listed.name, false);
+    const common::folder_handle::Opened file =
+        common::folder_handle::OpenFileInside(handle, listed.name, false);
     if (file.handle != INVALID_HANDLE_VALUE) {
-        entry.identity = folder_handle::IdentityOfHandle(file.handle);
+        entry.identity = common::folder_handle::IdentityOfHandle(file.handle);
         CloseHandle(file.handle);
     } else if (link) {
         entry.kind = FolderEntry::kBrokenLink;
-        entry.error = DescribeSystemError(file.error);
+        entry.error = common::DescribeSystemError(file.error);
     }
     return entry;
 }
 
 std::unique_ptr<SearchedFolder> Win32SearchedFolder::OpenInside(const std::string& name,
                                                                 std::string& error) {
-    const folder_handle::Opened inside =
-        folder_handle::OpenFolderInside(handle, win32_text::Widen(name));
+    const common::folder_handle::Opened inside =
+        common::folder_handle::OpenFolderInside(handle, common::win32_text::Widen(name));
     if (inside.handle == INVALID_HANDLE_VALUE) {
-        if (inside.error) error = DescribeSystemError(inside.error);
+        if (inside.error) error = common::DescribeSystemError(inside.error);
         return nullptr;
     }
     // Another folder than the listing showed: one reached through a link put in its place,
     // which wine follows.
     const auto listed = folders.find(name);
     if (listed != folders.end() && listed->second.known &&
-        !listed->second.IsSameFile(folder_handle::IdentityOfHandle(inside.handle))) {
+        !listed->second.IsSameFile(common::folder_handle::IdentityOfHandle(inside.handle))) {
         CloseHandle(inside.handle);
         return nullptr;
     }
@@ -97,25 +99,25 @@ std::unique_ptr<SearchedFolder> Win32SearchedFolder::OpenInside(const std::strin
 }  // namespace
 
 bool IsFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(LiteralPath(path).c_str());
+    const DWORD attributes = GetFileAttributesW(common::LiteralPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-FileIdentity IdentityOfFile(const std::string& path) {
-    const HANDLE file = CreateFileW(LiteralPath(path).c_str(), FILE_READ_ATTRIBUTES,
+common::FileIdentity IdentityOfFile(const std::string& path) {
+    const HANDLE file = CreateFileW(common::LiteralPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
-    const FileIdentity identity = folder_handle::IdentityOfHandle(file);
+    const common::FileIdentity identity = common::folder_handle::IdentityOfHandle(file);
     CloseHandle(file);
     return identity;
 }
 
 std::unique_ptr<SearchedFolder> SearchedFolder::Open(const std::string& path, std::string& error) {
-    const folder_handle::Opened folder = folder_handle::OpenFolder(path);
+    const common::folder_handle::Opened folder = common::folder_handle::OpenFolder(path);
     if (folder.handle != INVALID_HANDLE_VALUE) {
         return std::make_unique<Win32SearchedFolder>(folder.handle);
     }
-    error = DescribeSystemError(folder.error);
+    error = common::DescribeSystemError(folder.error);
     return nullptr;
 }

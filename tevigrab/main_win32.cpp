@@ -24,7 +24,7 @@ bool OwnsConsoleWindow() {
 
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(win32_text::Narrow(argv[i]));
+    for (int i = 1; i < argc; ++i) arguments.push_back(common::win32_text::Narrow(argv[i]));
     const StartedAs started = HowStarted(OwnsConsoleWindow(), arguments.size());
     int status = 0;
     switch (started) {

@@ -216,7 +216,7 @@ std::string_view WithoutLeadingDot(std::string_view text) {
 // bundle it stands in, such as "-f in -lfoo".
 std::string UnknownLetter(std::string_view argument, std::size_t letter) {
     if (letter == 1) return std::string(argument);
-    return "-" + std::string(argument.substr(letter, utf8::Read(argument, letter).length)) +
+    return "-" + std::string(argument.substr(letter, common::utf8::Read(argument, letter).length)) +
            " in " + std::string(argument);
 }
 
@@ -269,7 +269,7 @@ class Parser {
         if (operands.size() > 1) {
             const std::string operand(operands[1]);
             // Longer than an extension even without a dot, it is an image ("./b.d88").
-            if (utf8::Count(WithoutLeadingDot(operand)) > kExtensionCharacters) {
+            if (common::utf8::Count(WithoutLeadingDot(operand)) > kExtensionCharacters) {
                 return {std::nullopt, operand +
                                           ": an extension has at most three characters; several "
                                           "images are extracted with -x"};
@@ -411,7 +411,7 @@ class Parser {
                 options.directory = *value;
                 break;
             case Option::kExtension:
-                if (value->front() != '.' && utf8::Count(*value) > kExtensionCharacters) {
+                if (value->front() != '.' && common::utf8::Count(*value) > kExtensionCharacters) {
                     error = *value + ": an extension has at most three characters";
                 } else {
                     TakeExtension(*value);

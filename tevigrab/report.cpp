@@ -369,7 +369,7 @@ void WriteInterrupted(
         // The folder as the run named it, so that each file is told apart whichever image's
         // folder it was going into.
         if (!notWritten[i].folder.empty()) {
-            console::AppendText(text, PathInside(notWritten[i].folder, {""}));
+            console::AppendText(text, common::PathInside(notWritten[i].folder, {""}));
         }
         console::AppendName(text, console::Stream::kError, notWritten[i].name, encoding);
     }

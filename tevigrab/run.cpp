@@ -134,7 +134,7 @@ std::unique_ptr<records::Destination> DestinationOf(const Options& options,
 // Reads the image, or tells the problem, that image stands for in its archive, its bytes
 // held in memory from share.
 records::ExitStatus ReadFromArchive(const Found& image, records::ImageWalk& walk,
-                                    report::ReportOutlet& report, MemoryShare share) {
+                                    report::ReportOutlet& report, common::MemoryShare share) {
     archives::ArchiveItem item = image.inArchive->Take(image.item, share);
     if (!item.image) {
         // An archive could not be read on.
@@ -148,8 +148,8 @@ records::ExitStatus ReadFromArchive(const Found& image, records::ImageWalk& walk
 
 // Every image of the run, by which file it is, so that none is written over: known from
 // the search where it told, else asked of the system only once a name is found taken.
-FileIdentities IdentitiesOf(const std::vector<Found>& images) {
-    FileIdentities identities;
+common::FileIdentities IdentitiesOf(const std::vector<Found>& images) {
+    common::FileIdentities identities;
     for (const Found& image : images) {
         const std::string& file = image.inArchive ? image.archiveFile : image.path;
         if (image.identity.known) {
@@ -286,7 +286,7 @@ class ImagesRun {
         // However the image ends, its turn to claim folders passes on when this goes.
         const std::unique_ptr<records::Destination> destination =
             DestinationOf(options, style, claims, number, image);
-        const MemoryShare share{&memory, number};
+        const common::MemoryShare share{&memory, number};
         records::ImageWalk walk(walkOptions, {buffers.system.get(), buffers.data.get()}, all,
                                 *destination, share);
         ImageResult result;
@@ -316,7 +316,7 @@ class ImagesRun {
     std::vector<ImageResult> results;  // by image, each written by the job that read it
     OrderedOutput& output;
     FolderClaims claims;
-    MemoryBudget memory;  // for the images held in memory
+    common::MemoryBudget memory;  // for the images held in memory
     Progress& progress;
     std::atomic<std::size_t> next{0};
 };

@@ -108,8 +108,9 @@ records::ExitStatus Finish(records::ExitStatus status, const char* what) {
     if (!output.failed) return status;
     // Like other tools, a run whose reader has gone away ends quietly.
     if (!output.readerGone) {
-        report::WriteStreamError(std::string(what) + " could not be written" +
-                                 (output.error ? ": " + DescribeSystemError(output.error) : ""));
+        report::WriteStreamError(
+            std::string(what) + " could not be written" +
+            (output.error ? ": " + common::DescribeSystemError(output.error) : ""));
     }
     return std::max(status, records::kExitIncomplete);
 }

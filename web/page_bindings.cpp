@@ -109,7 +109,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ReadImage(const char* path, int item, int ja
     if (withBytes) bytes = GiveBytes;
     std::string lines;
     const std::string given = path;
-    ArchivePlace place{given.substr(0, NameStart(given)), {}, {}};
+    ArchivePlace place{given.substr(0, common::NameStart(given)), {}, {}};
     PageOutlet outlet(lines, withFiles != 0, bytes, item == kImageFile ? nullptr : &place);
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
@@ -161,14 +161,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int item, int j
 // True when the file at path is an archive the page reads as a folder of images.
 extern "C" EMSCRIPTEN_KEEPALIVE int IsArchivePath(const char* path) {
     const std::string whole = path;
-    return archives::IsArchiveName(whole.substr(NameStart(whole)));
+    return archives::IsArchiveName(whole.substr(common::NameStart(whole)));
 }
 
 // True when the file at path, as the page gives paths inside a folder, is an image that -x
 // finds in a folder.
 extern "C" EMSCRIPTEN_KEEPALIVE int IsImagePath(const char* path) {
     const std::string whole = path;
-    return records::IsImageName(whole.substr(NameStart(whole)));
+    return records::IsImageName(whole.substr(common::NameStart(whole)));
 }
 
 // True when -x, searching a folder, finds the file at path a before the one at path b.

@@ -82,12 +82,14 @@ void OriginMembers(records::JsonLine& line, const records::ImageOrigin& origin) 
 // image is its place in the tree).
 std::string PageOutlet::ZipFolderOf(const records::Disk& disk, bool several) const {
     if (archivePlace != nullptr) {
-        return PathInside(archivePlace->folder,
-                          records::VolumeFolderNames(archivePlace->folders, archivePlace->fileName,
-                                                     disk.index, several));
+        return common::PathInside(
+            archivePlace->folder,
+            records::VolumeFolderNames(archivePlace->folders, archivePlace->fileName, disk.index,
+                                       several));
     }
-    const std::string tree = disk.image.substr(0, NameStart(disk.image));
-    return PathInside(tree, records::VolumeFolderNames({}, disk.image, disk.index, several));
+    const std::string tree = disk.image.substr(0, common::NameStart(disk.image));
+    return common::PathInside(tree,
+                              records::VolumeFolderNames({}, disk.image, disk.index, several));
 }
 
 void PageOutlet::ImageFailed(const records::ImageFailure& failure) {

@@ -53,8 +53,8 @@ bool GivesDefaultAcl(int folder) {
            (errno != ENODATA && errno != ENOTSUP);
 }
 
-SystemError TakeAccessOf(int copy, const struct stat& made, const struct stat& replaced,
-                         const AccessAcl& acl, uid_t user, bool givesDefaultAcl) {
+common::SystemError TakeAccessOf(int copy, const struct stat& made, const struct stat& replaced,
+                                 const AccessAcl& acl, uid_t user, bool givesDefaultAcl) {
     // Only root may give a file away; any user may give it a group of the user's own.
     const uid_t owner = user == 0 ? replaced.st_uid : made.st_uid;
     const gid_t group = replaced.st_gid;
@@ -62,22 +62,22 @@ SystemError TakeAccessOf(int copy, const struct stat& made, const struct stat& r
     // the file keeps the user's, as a copy the user makes would.
     if ((owner != made.st_uid || group != made.st_gid) && fchown(copy, owner, group) != 0 &&
         errno != EPERM && errno != EINVAL) {
-        return LastSystemError();
+        return common::LastSystemError();
     }
     // The folder's default ACL gives every new file an ACL: a replacement of a file that
     // had none must grant no one more than that file did.
     if (givesDefaultAcl && acl.bytes.empty() && fremovexattr(copy, kAccessAcl) != 0 &&
         errno != ENODATA && errno != ENOTSUP) {
-        return LastSystemError();
+        return common::LastSystemError();
     }
     const mode_t permissions = replaced.st_mode & 0777;
     if ((made.st_mode & 07777) != permissions && fchmod(copy, permissions) != 0) {
-        return LastSystemError();
+        return common::LastSystemError();
     }
     // After the permission bits, which would set its mask.
     if (!acl.bytes.empty() &&
         fsetxattr(copy, kAccessAcl, acl.bytes.data(), acl.bytes.size(), 0) != 0) {
-        return LastSystemError();
+        return common::LastSystemError();
     }
     return {};
 }

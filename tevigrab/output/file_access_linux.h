@@ -29,7 +29,7 @@ bool GivesDefaultAcl(int folder);
 // the file replaced rely on: its owner (when root may: user is the effective user) and
 // group, its permission bits and its ACL, or no ACL at all where the folder gives every new
 // file one (givesDefaultAcl).
-SystemError TakeAccessOf(int copy, const struct stat& made, const struct stat& replaced,
-                         const AccessAcl& acl, uid_t user, bool givesDefaultAcl);
+common::SystemError TakeAccessOf(int copy, const struct stat& made, const struct stat& replaced,
+                                 const AccessAcl& acl, uid_t user, bool givesDefaultAcl);
 
 }  // namespace tevigrab::output

@@ -6,7 +6,7 @@
 
 namespace tevigrab::output {
 
-FileIdentity IdentityOnVolume(std::uint64_t volume, HANDLE handle) {
+common::FileIdentity IdentityOnVolume(std::uint64_t volume, HANDLE handle) {
     FILE_INTERNAL_INFORMATION internal{};
     IO_STATUS_BLOCK status{};
     const NTSTATUS result = NtQueryInformationFile(handle, &status, &internal, sizeof internal,

@@ -13,6 +13,6 @@ namespace tevigrab::output {
 
 // The identity of the file open as handle, which lies on the volume of serial number
 // volume; unknown when the system cannot tell, and then GetLastError() says why.
-FileIdentity IdentityOnVolume(std::uint64_t volume, HANDLE handle);
+common::FileIdentity IdentityOnVolume(std::uint64_t volume, HANDLE handle);
 
 }  // namespace tevigrab::output

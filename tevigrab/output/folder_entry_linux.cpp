@@ -9,21 +9,23 @@
 
 #include "common/file_identity_posix.h"
 
+using common::SystemError;
+
 namespace tevigrab::output {
 
-bool NameHolds(int folder, const char* name, const FileIdentity& file, SystemError& error) {
+bool NameHolds(int folder, const char* name, const common::FileIdentity& file, SystemError& error) {
     struct stat named {};
     if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno == ENOENT ? SystemError{} : LastSystemError();
+        error = errno == ENOENT ? SystemError{} : common::LastSystemError();
         return false;
     }
-    return IdentityOf(named).IsSameFile(file);
+    return common::IdentityOf(named).IsSameFile(file);
 }
 
-SystemError RemoveIfHolds(int folder, const char* name, const FileIdentity& file) {
+SystemError RemoveIfHolds(int folder, const char* name, const common::FileIdentity& file) {
     SystemError error;
     if (!NameHolds(folder, name, file, error)) return error;
-    return unlinkat(folder, name, 0) == 0 ? SystemError{} : LastSystemError();
+    return unlinkat(folder, name, 0) == 0 ? SystemError{} : common::LastSystemError();
 }
 
 }  // namespace tevigrab::output

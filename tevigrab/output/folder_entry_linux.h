@@ -9,10 +9,11 @@ namespace tevigrab::output {
 
 // True when name in the folder open as folder holds file; error says why it cannot be
 // told, if it cannot.
-bool NameHolds(int folder, const char* name, const FileIdentity& file, SystemError& error);
+bool NameHolds(int folder, const char* name, const common::FileIdentity& file,
+               common::SystemError& error);
 
 // Removes name from the folder open as folder if it holds file; the error when that fails,
 // else none.
-SystemError RemoveIfHolds(int folder, const char* name, const FileIdentity& file);
+common::SystemError RemoveIfHolds(int folder, const char* name, const common::FileIdentity& file);
 
 }  // namespace tevigrab::output

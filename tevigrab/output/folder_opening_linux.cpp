@@ -12,13 +12,15 @@
 #include "common/file_identity_posix.h"
 #include "common/paths.h"
 
+using common::LastSystemError;
+
 namespace tevigrab::output {
 
 namespace {
 
 // Makes the folder at path and every folder on its way that is missing, as mkdir -p makes
 // them: with the user's umask.
-SystemError MakeFolders(const std::string& path) {
+common::SystemError MakeFolders(const std::string& path) {
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
         if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST)
             return LastSystemError();
@@ -108,7 +110,7 @@ ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string
     const char* const named = base.empty() ? "." : base.c_str();
     int folder = open(named, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0 && errno == ENOENT && make) {
-        if (SystemError error = MakeFolders(base)) {
+        if (common::SystemError error = MakeFolders(base)) {
             opened.error = error;
             opened.making = true;
             return {};
@@ -121,13 +123,13 @@ ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string
     }
     std::string place = base;
     for (const std::string& name : inside) {
-        opened.path = PathInside(opened.path, {name});
+        opened.path = common::PathInside(opened.path, {name});
         std::string stored;
         const int next = OpenInside(folder, name, make, opened, stored);
         close(folder);
         if (next < 0) return {};
         folder = next;
-        place = PathInside(place, {stored});
+        place = common::PathInside(place, {stored});
     }
     struct stat status {};
     if (fstat(folder, &status) != 0) {
@@ -135,7 +137,7 @@ ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string
         close(folder);
         return {};
     }
-    return {folder, IdentityOf(status), std::move(place)};
+    return {folder, common::IdentityOf(status), std::move(place)};
 }
 
 }  // namespace tevigrab::output

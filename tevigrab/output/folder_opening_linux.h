@@ -33,7 +33,7 @@ class HeldSpellings final : public FolderSpellings {
 // and its place (see OutputFolder::Place); descriptor -1 when it could not be reached.
 struct ReachedFolder {
     int descriptor = -1;
-    FileIdentity identity;
+    common::FileIdentity identity;
     std::string place;
 };
 

@@ -5,6 +5,8 @@
 #include "common/paths.h"
 #include "common/win32_text.h"
 
+using common::LastSystemError;
+
 namespace tevigrab::output {
 
 namespace {
@@ -16,7 +18,7 @@ bool EndsInSeparator(const std::wstring& path) {
 }
 
 // Makes the folder at path and every folder on its way that is missing.
-SystemError MakeFolders(const std::wstring& path) {
+common::SystemError MakeFolders(const std::wstring& path) {
     // The folders on the way end at each separator after the root: after a drive letter
     // and its colon, or after the server and share names of a network path.
     std::size_t from = 0;
@@ -95,7 +97,7 @@ OpenFolderOnTheWay OpenFolder(const std::wstring& path, bool follow, const std::
 }
 
 // True when error says that nothing is at the path.
-bool IsMissing(SystemError error) {
+bool IsMissing(common::SystemError error) {
     return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
 }
 
@@ -128,13 +130,13 @@ std::wstring FinalPath(HANDLE handle) {
 ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string>& inside,
                           bool make, OpenedFolder& opened) {
     opened.path = base;
-    std::wstring prefix = win32_text::Widen(base);
+    std::wstring prefix = common::win32_text::Widen(base);
     BY_HANDLE_FILE_INFORMATION information{};
     OpenFolderOnTheWay folder =
         OpenFolder(prefix.empty() ? L"." : prefix, true, {}, information, opened);
     if (folder.handle == INVALID_HANDLE_VALUE && make && !prefix.empty() &&
         IsMissing(opened.error)) {
-        if (SystemError error = MakeFolders(prefix)) {
+        if (common::SystemError error = MakeFolders(prefix)) {
             opened.error = error;
             opened.making = true;
             return {};
@@ -145,13 +147,13 @@ ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string
     if (!prefix.empty() && !EndsInSeparator(prefix)) prefix += L'\\';
     std::vector<HANDLE> folders = {folder.handle};
     for (const std::string& name : inside) {
-        opened.path = PathInside(opened.path, {name});
+        opened.path = common::PathInside(opened.path, {name});
         if (!IsPlainFolderName(name)) {
             opened.error = {ERROR_INVALID_NAME};
             CloseAll(folders);
             return {};
         }
-        const std::wstring path = prefix + win32_text::Widen(name);
+        const std::wstring path = prefix + common::win32_text::Widen(name);
         const std::wstring parent = folder.finalPath;
         folder = OpenFolder(path, false, parent, information, opened);
         if (folder.handle == INVALID_HANDLE_VALUE && make && IsMissing(opened.error)) {
@@ -172,7 +174,7 @@ ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string
         prefix = path + L'\\';
     }
     opened.error = {};
-    return {prefix, std::move(folders), folder.finalPath, IdentityOf(information)};
+    return {prefix, std::move(folders), folder.finalPath, common::IdentityOf(information)};
 }
 
 }  // namespace tevigrab::output

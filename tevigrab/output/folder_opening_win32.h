@@ -31,7 +31,7 @@ struct ReachedFolder {
     std::wstring prefix;
     std::vector<HANDLE> folders;
     std::wstring finalPath;
-    FileIdentity identity;
+    common::FileIdentity identity;
 };
 
 // Reaches the folder that OutputFolder::Open names by base, inside and make, as it says;

@@ -36,7 +36,7 @@ void FolderTurn::Take() {
             entry = openat(folder, kTurnName,
                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kTurnMode);
             if (entry < 0) {
-                CannotTakeTurns(LastSystemError());
+                CannotTakeTurns(common::LastSystemError());
                 return;
             }
             struct stat status {};
@@ -50,7 +50,8 @@ void FolderTurn::Take() {
                 continue;
             }
             if (errno != EWOULDBLOCK) {
-                const SystemError error = LastSystemError();  // a file system without locks
+                const common::SystemError error =
+                    common::LastSystemError();  // a file system without locks
                 close(entry);
                 CannotTakeTurns(error);
                 return;
@@ -60,7 +61,7 @@ void FolderTurn::Take() {
         if (!waited) signals_and_waits::NoteWaiting(folderPath);
         waited = true;
         if (flock(entry, LOCK_EX) != 0) {
-            const SystemError error = LastSystemError();
+            const common::SystemError error = common::LastSystemError();
             close(entry);
             CannotTakeTurns(error);
             return;
@@ -70,12 +71,12 @@ void FolderTurn::Take() {
     }
 }
 
-void FolderTurn::CannotTakeTurns(SystemError error) const {
+void FolderTurn::CannotTakeTurns(common::SystemError error) const {
     struct stat entry {};
     if (fstatat(folder, kTurnName, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         // No entry could be made: nor can any file be, which its own line says.
         if (errno == ENOENT) return;
-        error = LastSystemError();
+        error = common::LastSystemError();
     } else if (entry.st_uid != user) {
         signals_and_waits::NoteCannotTakeTurns(folderPath,
                                                std::string(kTurnName) + " there is another user's");
@@ -85,7 +86,8 @@ void FolderTurn::CannotTakeTurns(SystemError error) const {
                                                std::string(kTurnName) + " there is no plain file");
         return;
     }
-    if (error) signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(error));
+    if (error)
+        signals_and_waits::NoteCannotTakeTurns(folderPath, common::DescribeSystemError(error));
 }
 
 bool FolderTurn::HoldTurn(int entry) {
@@ -95,9 +97,9 @@ bool FolderTurn::HoldTurn(int entry) {
     struct stat named {};
     if (fstat(entry, &locked) == 0 &&
         fstatat(folder, kTurnName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        IdentityOf(locked).IsSameFile(IdentityOf(named))) {
+        common::IdentityOf(locked).IsSameFile(common::IdentityOf(named))) {
         turn = entry;
-        turnEntry = IdentityOf(locked);
+        turnEntry = common::IdentityOf(locked);
         writer.Record(Slot::kTurn, kTurnName, turnEntry);
         return true;
     }

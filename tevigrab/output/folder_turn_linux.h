@@ -37,7 +37,7 @@ class FolderTurn {
   private:
     // Tells the run why it cannot take turns in the folder: the entry the turn is kept in
     // is another user's, or no plain file, or else error.
-    void CannotTakeTurns(SystemError error) const;
+    void CannotTakeTurns(common::SystemError error) const;
     // Holds the turn through entry, which is open and locked, if the folder's entry is
     // still that file; else closes it. Only within a step.
     bool HoldTurn(int entry);
@@ -48,7 +48,7 @@ class FolderTurn {
     signals_and_waits::Writer& writer;
     bool turnAsked = false;
     int turn = -1;  // the turn's entry, open and locked, while it is held
-    FileIdentity turnEntry;
+    common::FileIdentity turnEntry;
 };
 
 }  // namespace tevigrab::output

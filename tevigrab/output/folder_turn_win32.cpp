@@ -11,7 +11,7 @@ namespace {
 
 // The mutex every run into one folder shares, named after the folder's identity, so that
 // runs take turns to write there; null when it cannot be made.
-HANDLE FolderMutex(const FileIdentity& folder) {
+HANDLE FolderMutex(const common::FileIdentity& folder) {
     if (!folder.known) return nullptr;
     wchar_t name[64];
     swprintf(name, 64, L"Local\\TEVIGRAB-%016llx-%016llx",
@@ -22,10 +22,11 @@ HANDLE FolderMutex(const FileIdentity& folder) {
 
 }  // namespace
 
-FolderTurn::FolderTurn(const FileIdentity& folder, std::string path)
+FolderTurn::FolderTurn(const common::FileIdentity& folder, std::string path)
     : folderPath(std::move(path)),
       turns(FolderMutex(folder)),
-      turnsError(turns == nullptr && folder.known ? LastSystemError() : SystemError{}) {}
+      turnsError(turns == nullptr && folder.known ? common::LastSystemError()
+                                                  : common::SystemError{}) {}
 
 void FolderTurn::Take() {
     // Held for the rest of the volume rather than for each file.
@@ -34,7 +35,8 @@ void FolderTurn::Take() {
         // Another user's mutex of the name, which this one may not open, says so.
         turnsRefused = true;
         if (turnsError) {
-            signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
+            signals_and_waits::NoteCannotTakeTurns(folderPath,
+                                                   common::DescribeSystemError(turnsError));
         }
         return;
     }
@@ -46,11 +48,11 @@ void FolderTurn::Take() {
     turnTaken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
     // A mutex that cannot be waited for is no turn to wait for again.
     if (!turnTaken) {
-        turnsError = LastSystemError();
+        turnsError = common::LastSystemError();
         CloseHandle(turns);
         turns = nullptr;
         turnsRefused = true;
-        signals_and_waits::NoteCannotTakeTurns(folderPath, DescribeSystemError(turnsError));
+        signals_and_waits::NoteCannotTakeTurns(folderPath, common::DescribeSystemError(turnsError));
     }
 }
 

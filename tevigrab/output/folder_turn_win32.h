@@ -17,7 +17,7 @@ class FolderTurn {
   public:
     // The turn of the folder whose identity is folder, of path as OutputFolder::Open was
     // given it.
-    FolderTurn(const FileIdentity& folder, std::string path);
+    FolderTurn(const common::FileIdentity& folder, std::string path);
     ~FolderTurn() { GiveUp(); }
     FolderTurn(const FolderTurn&) = delete;
     FolderTurn& operator=(const FolderTurn&) = delete;
@@ -30,11 +30,11 @@ class FolderTurn {
     void GiveUp();
 
   private:
-    std::string folderPath;     // as OutputFolder::Open was given it
-    HANDLE turns;               // the folder's mutex; null when there is none
-    SystemError turnsError;     // why there is none, when it could not be made
-    bool turnTaken = false;     // the mutex is held
-    bool turnsRefused = false;  // no turn is to be had
+    std::string folderPath;          // as OutputFolder::Open was given it
+    HANDLE turns;                    // the folder's mutex; null when there is none
+    common::SystemError turnsError;  // why there is none, when it could not be made
+    bool turnTaken = false;          // the mutex is held
+    bool turnsRefused = false;       // no turn is to be had
 };
 
 }  // namespace tevigrab::output

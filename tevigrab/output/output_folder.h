@@ -34,7 +34,7 @@ struct OpenedFolder {
     // whether it failed while being made.
     std::string path;
     FolderFailure failure = FolderFailure::kSystem;
-    SystemError error;
+    common::SystemError error;
     bool making = false;
 };
 
@@ -59,7 +59,7 @@ class OutputFolder {
 
     // Which folder it is, however it was reached: two opened folders are the same one when
     // their identities are, also when their names differ only in case.
-    const FileIdentity& Identity() const { return identity; }
+    const common::FileIdentity& Identity() const { return identity; }
 
     // Where it is: the base, and each name inside as the folder that holds it spells it
     // (see StoredSpelling). Two folders opened at one place are the same one, also where
@@ -69,7 +69,7 @@ class OutputFolder {
 
     // The files that must never be replaced or written, whatever name reaches them: the
     // image being read, and every image of the run (which outlive the folder).
-    void Protect(const FileIdentity& image, const FileIdentities& runImages) {
+    void Protect(const common::FileIdentity& image, const common::FileIdentities& runImages) {
         protectedFile = image;
         imagesOfTheRun = &runImages;
     }
@@ -86,7 +86,7 @@ class OutputFolder {
 
     // A file that a rewrite replaces, as it was when it was read.
     struct ReadFile {
-        FileIdentity identity;
+        common::FileIdentity identity;
         const std::uint8_t* bytes;
         std::size_t count;
     };
@@ -113,16 +113,16 @@ class OutputFolder {
                               const ReadBackCheck& check) = 0;
 
   protected:
-    OutputFolder(const FileIdentity& folder, std::string where)
+    OutputFolder(const common::FileIdentity& folder, std::string where)
         : identity(folder), place(std::move(where)) {}
 
-    FileIdentity protectedFile;
-    const FileIdentities* imagesOfTheRun = &kNoImages;
+    common::FileIdentity protectedFile;
+    const common::FileIdentities* imagesOfTheRun = &kNoImages;
 
   private:
-    static inline const FileIdentities kNoImages;
+    static inline const common::FileIdentities kNoImages;
 
-    FileIdentity identity;
+    common::FileIdentity identity;
     std::string place;
 };
 

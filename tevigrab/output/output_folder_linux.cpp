@@ -29,6 +29,11 @@
 #include "tevigrab/output/taken_name.h"
 #include "tevigrab/output/temporary_name.h"
 
+using common::FileIdentity;
+using common::IdentityOf;
+using common::LastSystemError;
+using common::SystemError;
+
 namespace tevigrab::output {
 
 namespace {
@@ -102,7 +107,7 @@ class StandingEntry final : public TakenNameFacts {
   public:
     StandingEntry(int in, const std::string& entryName, const struct stat& status,
                   const FileIdentity& held, const FileIdentity& theImage,
-                  const FileIdentities& runImages, uid_t effectiveUser,
+                  const common::FileIdentities& runImages, uid_t effectiveUser,
                   const std::uint8_t* newBytes, std::size_t newCount)
         : folder(in),
           name(entryName),
@@ -158,7 +163,7 @@ class StandingEntry final : public TakenNameFacts {
     const struct stat& existing;
     const FileIdentity& identity;
     const FileIdentity& image;
-    const FileIdentities& images;
+    const common::FileIdentities& images;
     uid_t user;
     const std::uint8_t* bytes;
     std::size_t count;
@@ -323,7 +328,7 @@ std::optional<PutResult> LinuxOutputFolder::PutNew(const std::string& name,
             return *untold;
         }
     }
-    SystemError failure = WriteAll(file, bytes, count);
+    SystemError failure = common::WriteAll(file, bytes, count);
     const Step step(writer, StepKind::kLanding);
     struct stat status {};
     SystemError untold;
@@ -420,7 +425,7 @@ PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat&
                  : SystemError{};
     if (!failure) {
         failedAs = PutOutcome::kCannotWrite;
-        failure = WriteAll(copy.file, bytes, count);
+        failure = common::WriteAll(copy.file, bytes, count);
     }
     // The close is checked too: some file systems report a failed write only there. Another
     // descriptor keeps the copy open, to tell after the swap whether it still has a name.
@@ -472,7 +477,7 @@ PutResult LinuxOutputFolder::Rewrite(const std::string& name, const ReadFile* ol
                        : SystemError{};
     if (!failure) {
         failedAs = PutOutcome::kCannotWrite;
-        failure = WriteAll(copy.file, bytes, count);
+        failure = common::WriteAll(copy.file, bytes, count);
     }
     std::optional<PutResult> result;
     if (failure) result = PutResult::Failed(failedAs, failure);

@@ -21,6 +21,10 @@
 #include "tevigrab/output/taken_name.h"
 #include "tevigrab/output/temporary_name.h"
 
+using common::FileIdentity;
+using common::LastSystemError;
+using common::SystemError;
+
 namespace tevigrab::output {
 
 namespace {
@@ -37,7 +41,7 @@ constexpr unsigned kTemporaryAttempts = 100;
 // The name a file from the disk has on this system: every name passes here once. Stored
 // bytes are text in the ANSI code page, decoded names UTF-8.
 std::wstring SystemFileName(const std::string& name, tevidos::NameEncoding encoding) {
-    return win32_text::Widen(tevidos::NameAsText(name, encoding));
+    return common::win32_text::Widen(tevidos::NameAsText(name, encoding));
 }
 
 // A file made for writing and recorded as unfinished; others may only delete it meanwhile,
@@ -72,7 +76,7 @@ std::wstring LastName(const std::wstring& path) {
 // Notes in result that the temporary file at path, which could not be removed for error,
 // stays.
 void LeaveTemporary(PutResult& result, const std::wstring& path, SystemError error) {
-    result.Leave(LeftFile::kTemporary, win32_text::Narrow(LastName(path)), error);
+    result.Leave(LeftFile::kTemporary, common::win32_text::Narrow(LastName(path)), error);
 }
 
 // Removes the temporary file made at path, if the path still reaches it; notes in result
@@ -83,7 +87,7 @@ void RemoveMade(const std::wstring& path, const FileIdentity& made, PutResult& r
         LeaveTemporary(result, path, error);
     } else if (another && result.left == LeftFile::kNone) {
         // A race put another program's file there: not the run's to remove, but named.
-        result.Leave(LeftFile::kAnothers, win32_text::Narrow(LastName(path)), {});
+        result.Leave(LeftFile::kAnothers, common::win32_text::Narrow(LastName(path)), {});
     }
 }
 
@@ -212,7 +216,7 @@ class StandingEntry final : public TakenNameFacts {
   public:
     StandingEntry(const std::wstring& entryPath, const std::wstring& entryName,
                   const std::wstring& folderFinalPrefix, std::uint64_t folderVolume,
-                  const FileIdentity& theImage, const FileIdentities& runImages,
+                  const FileIdentity& theImage, const common::FileIdentities& runImages,
                   const std::uint8_t* newBytes, std::size_t newCount)
         : path(entryPath),
           name(entryName),
@@ -289,7 +293,7 @@ class StandingEntry final : public TakenNameFacts {
         FindClose(search);
         const bool shortName = SameIgnoringCase(entryData.cAlternateFileName, name) &&
                                !SameIgnoringCase(entryData.cFileName, name);
-        return shortName ? win32_text::Narrow(entryData.cFileName) : std::string();
+        return shortName ? common::win32_text::Narrow(entryData.cFileName) : std::string();
     }
     bool MayWrite() override {
         // One the user made read-only is left alone.
@@ -329,7 +333,7 @@ class StandingEntry final : public TakenNameFacts {
     // reaches).
     FileIdentity IdentityWithSerial() const {
         BY_HANDLE_FILE_INFORMATION information{};
-        return GetFileInformationByHandle(entry, &information) ? IdentityOf(information)
+        return GetFileInformationByHandle(entry, &information) ? common::IdentityOf(information)
                                                                : FileIdentity{};
     }
 
@@ -346,7 +350,7 @@ class StandingEntry final : public TakenNameFacts {
     const std::wstring& finalPrefix;
     std::uint64_t volume;
     const FileIdentity& image;
-    const FileIdentities& images;
+    const common::FileIdentities& images;
     const std::uint8_t* bytes;
     std::size_t count;
     HANDLE entry = INVALID_HANDLE_VALUE;
@@ -465,10 +469,11 @@ PutResult Win32OutputFolder::PutOverExisting(const std::wstring& path, const std
 Win32OutputFolder::Temporary Win32OutputFolder::CreateTemporary() {
     Temporary temporary;
     for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        temporary.path = prefix + win32_text::Widen(temporaryNames.Name(attempt));
+        temporary.path = prefix + common::win32_text::Widen(temporaryNames.Name(attempt));
         temporary.made = CreateRecorded(writer, temporary.path, Identity().volume);
         if (temporary.made.handle != INVALID_HANDLE_VALUE) {
-            temporary.backup = prefix + win32_text::Widen(temporaryNames.Name(attempt, ".old"));
+            temporary.backup =
+                prefix + common::win32_text::Widen(temporaryNames.Name(attempt, ".old"));
             break;
         }
         if (temporary.made.error.code != ERROR_FILE_EXISTS) break;
@@ -541,7 +546,7 @@ PutResult Win32OutputFolder::Rewrite(const std::string& name, const ReadFile* ol
                                      const ReadBackCheck& check) {
     const PutUnderWay underWay(writer, name);
     turn.Take();
-    const std::wstring path = prefix + win32_text::Widen(name);
+    const std::wstring path = prefix + common::win32_text::Widen(name);
     if (old != nullptr && !IdentityAt(path, old->identity.volume).IsSameFile(old->identity)) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }

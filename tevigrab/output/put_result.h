@@ -50,15 +50,15 @@ enum class LeftFile {
 struct PutResult {
     PutOutcome outcome = PutOutcome::kWritten;
     PutReason reason = PutReason::kSystem;  // when it could not be created or written
-    SystemError error;                      // with PutReason::kSystem
+    common::SystemError error;              // with PutReason::kSystem
     std::string longName;                   // with PutReason::kShortName: the file's own name
     // A file left in the folder because it could not be removed, its name, and why.
     LeftFile left = LeftFile::kNone;
     std::string leftName;
-    SystemError leftError;
+    common::SystemError leftError;
 
     static PutResult Written() { return {}; }
-    static PutResult Failed(PutOutcome outcome, SystemError error) {
+    static PutResult Failed(PutOutcome outcome, common::SystemError error) {
         PutResult result;
         result.outcome = outcome;
         result.error = error;
@@ -77,7 +77,7 @@ struct PutResult {
     }
 
     // Notes that the file the run made at name stays, since it could not be removed for error.
-    void Leave(LeftFile kind, std::string name, SystemError why) {
+    void Leave(LeftFile kind, std::string name, common::SystemError why) {
         left = kind;
         leftName = std::move(name);
         leftError = why;

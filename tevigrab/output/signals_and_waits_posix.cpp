@@ -40,7 +40,7 @@ constexpr int kSlots = 3;  // one for each Slot
 struct RecordedFile {
     std::atomic<bool> recorded{false};
     char name[NAME_MAX + 1] = {};
-    FileIdentity file;
+    common::FileIdentity file;
     int descriptor = -1;  // the file open, which tells its identity, when file is not known
 };
 
@@ -107,15 +107,15 @@ void RemoveRecorded(const WriterState& writer) {
     const int folder = writer.folder.load();
     for (const RecordedFile& file : writer.files) {
         if (!file.recorded.load()) continue;
-        FileIdentity made = file.file;
+        common::FileIdentity made = file.file;
         struct stat status {};
         // A file whose identity cannot be told even now stays: it could be another's.
         if (file.descriptor >= 0) {
             if (fstat(file.descriptor, &status) != 0) continue;
-            made = IdentityOf(status);
+            made = common::IdentityOf(status);
         }
         if (fstatat(folder, file.name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            IdentityOf(status).IsSameFile(made)) {
+            common::IdentityOf(status).IsSameFile(made)) {
             unlinkat(folder, file.name, 0);
         }
     }
@@ -241,7 +241,8 @@ void HoldOffTheEndAtExit() {
 }
 
 // Records name, and the file it holds or the descriptor that tells which, in recorded.
-void Fill(RecordedFile& recorded, const char* name, const FileIdentity& file, int descriptor) {
+void Fill(RecordedFile& recorded, const char* name, const common::FileIdentity& file,
+          int descriptor) {
     // A crash may come amid this: the record counts only once it is whole.
     recorded.recorded.store(false);
     std::strncpy(recorded.name, name, NAME_MAX);
@@ -308,7 +309,7 @@ Writer::~Writer() {
     state->inUse.store(false);
 }
 
-void Writer::Record(Slot slot, const char* name, const FileIdentity& file) {
+void Writer::Record(Slot slot, const char* name, const common::FileIdentity& file) {
     Fill(state->files[static_cast<int>(slot)], name, file, -1);
 }
 

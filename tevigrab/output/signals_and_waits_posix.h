@@ -35,7 +35,7 @@ class Writer {
     // the program made file, as the file in slot to remove. It is removed only while the
     // name still holds that file: another program may have put one of its own there. Only
     // within a Step.
-    void Record(Slot slot, const char* name, const FileIdentity& file);
+    void Record(Slot slot, const char* name, const common::FileIdentity& file);
 
     // Records name, where the program made the file open as descriptor, as the file in slot
     // to remove, as Record does; which file it is is asked of the descriptor only when it

@@ -26,7 +26,7 @@ struct WriterState {
     CRITICAL_SECTION step;  // the writer's through a step; the end of the run's for good
     // With step held: the file to remove, and the file being put and whether it has landed.
     std::wstring recordedPath;
-    FileIdentity recordedFile;
+    common::FileIdentity recordedFile;
     bool recorded = false;
     std::string folderPath;  // as the output folder was opened: set while registering
     std::string underWay;
@@ -116,7 +116,7 @@ Writer::~Writer() {
     LeaveCriticalSection(&state->step);
 }
 
-void Writer::Record(const std::wstring& path, const FileIdentity& file) {
+void Writer::Record(const std::wstring& path, const common::FileIdentity& file) {
     state->recordedPath = path;
     state->recordedFile = file;
     state->recorded = true;
@@ -153,7 +153,8 @@ PutUnderWay::~PutUnderWay() {
     LeaveCriticalSection(&state->step);
 }
 
-SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file, bool* another) {
+common::SystemError RemoveIfHolds(const std::wstring& path, const common::FileIdentity& file,
+                                  bool* another) {
     // The entry itself, a link too, opened only to be removed.
     const HANDLE entry =
         CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
@@ -161,18 +162,19 @@ SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file, bo
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (entry == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? SystemError{}
-                                                                              : SystemError{error};
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? common::SystemError{}
+                   : common::SystemError{error};
     }
-    const FileIdentity found = IdentityOnVolume(file.volume, entry);
-    SystemError failure;
+    const common::FileIdentity found = IdentityOnVolume(file.volume, entry);
+    common::SystemError failure;
     if (!found.known) {
-        failure = LastSystemError();
+        failure = common::LastSystemError();
     } else if (found.IsSameFile(file)) {
         FILE_DISPOSITION_INFO disposition{TRUE};
         if (!SetFileInformationByHandle(entry, FileDispositionInfo, &disposition,
                                         sizeof disposition)) {
-            failure = LastSystemError();
+            failure = common::LastSystemError();
         }
     } else if (another != nullptr) {
         *another = true;

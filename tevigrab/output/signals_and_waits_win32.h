@@ -26,7 +26,7 @@ class Writer {
     // Records the file at path, where the program made file, as the file to remove; while
     // it is open, its handle must let others delete it (FILE_SHARE_DELETE). Only within a
     // Step.
-    void Record(const std::wstring& path, const FileIdentity& file);
+    void Record(const std::wstring& path, const common::FileIdentity& file);
 
     // Forgets the recorded file: it is whole, in its place or gone. Only within a Step.
     void Forget();
@@ -44,8 +44,8 @@ class Writer {
 // Removes the entry at path if it is file, through a handle to that very file, so that
 // nothing another program put there meanwhile is removed; the error when that fails, none
 // when it is removed or not there. With another, tells whether another file stands there.
-SystemError RemoveIfHolds(const std::wstring& path, const FileIdentity& file,
-                          bool* another = nullptr);
+common::SystemError RemoveIfHolds(const std::wstring& path, const common::FileIdentity& file,
+                                  bool* another = nullptr);
 
 }  // namespace signals_and_waits
 

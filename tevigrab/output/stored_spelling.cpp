@@ -12,13 +12,15 @@ namespace {
 
 // name with the case of its letters A to Z swapped.
 std::string SwappedCase(std::string name) {
-    for (char& c : name) c = c >= 'a' && c <= 'z' ? ascii::Upper(c) : ascii::Lower(c);
+    for (char& c : name)
+        c = c >= 'a' && c <= 'z' ? common::ascii::Upper(c) : common::ascii::Lower(c);
     return name;
 }
 
 bool SameButCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return ascii::Upper(x) == ascii::Upper(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return common::ascii::Upper(x) == common::ascii::Upper(y);
+    });
 }
 
 }  // namespace
