@@ -1,6 +1,7 @@
-// The lists of TEVIGRAB's options outside the parser (the help, the manual page, the
-// README's table, the Windows read-me and the three shell completions) held against the parser's
-// own table: each names every option the parser takes, and none it lacks.
+// The lists of TEVIGRAB's options (the help written from the parser's table, and outside the
+// parser the manual page, the README's table, the Windows read-me and the three shell
+// completions) held against the parser's own table: each names every option the parser
+// takes, and none it lacks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
