@@ -43,7 +43,7 @@ class Written final : public records::Outlet {
 };
 
 // Extracts the image into options.directory; what each name was given.
-std::map<std::string, std::pair<Bytes, records::Result>> Extract(const Options& options,
+std::map<std::string, std::pair<Bytes, records::Result>> Extract(const tevigrab::Options& options,
                                                                  const Bytes& image) {
     static std::vector<std::uint8_t> system(tevidos::kSystemAreaSize);
     static std::vector<std::uint8_t> data(tevidos::kDataBufferSize);
@@ -51,8 +51,8 @@ std::map<std::string, std::pair<Bytes, records::Result>> Extract(const Options& 
     {
         records::WalkOptions walk;
         walk.everyDisk = options.each;
-        FolderClaims claims({});
-        Folders folders(options, claims, 0, {});
+        tevigrab::FolderClaims claims({});
+        tevigrab::Folders folders(options, claims, 0, {});
         records::ImageWalk(walk, {system.data(), data.data()}, written, folders)
             .Walk(options.directory + "/image.d88",
                   fuzz_support::InMemory(image.data(), image.size()), {});
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const fs::path outside = top / "outside";
     fs::create_directories(outside);
     test_support::WriteBytes(outside / "kept", {1, 2, 3});
-    Options options;
+    tevigrab::Options options;
     options.keepOld = (input[0] & 1) != 0;
     options.each = (input[0] & 2) != 0;
     options.directory = target.string();

@@ -63,16 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.encoding =
             mode == 1 ? tevidos::NameEncoding::kShiftJis : tevidos::NameEncoding::kStored;
         if (mode == 1) options.patterns = {"*.[b-t]??", "\x83*"};
-        report::Style style;
+        tevigrab::report::Style style;
         style.eachImage = options.everyDisk;
         style.test = mode == 1;
         std::string reportText;
         std::string catalogueText;
         std::string notes;
-        report::ReportOutlet report(style, reportText, notes, [] {});
+        tevigrab::report::ReportOutlet report(style, reportText, notes, [] {});
         records::catalogue::CatalogueOutlet catalogue(catalogueText);
         records::Outlets outlets({&report, &catalogue});
-        ListOnly nowhere(style.stream);
+        tevigrab::ListOnly nowhere(style.stream);
         records::ImageWalk walk(options, {system.data(), dataArea.data()}, outlets, nowhere);
         walk.Walk("image.d88", fuzz_support::InMemory(data, size), {});
         CheckCatalogue(catalogueText);

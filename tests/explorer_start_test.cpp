@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using tevigrab::HowStarted;
+using tevigrab::StartedAs;
+
 namespace {
 
 TEST(HowStarted, ExplorerGivesAConsoleOfItsOwnAndTheDroppedFiles) {

@@ -7,6 +7,8 @@
 
 #include "tevigrab/destinations.h"
 
+using tevigrab::FolderClaims;
+
 namespace {
 
 // True when image 1 gets its turn, within a time no machine needs for it.

@@ -28,7 +28,7 @@ std::string Read(const std::string& file) {
 }
 
 Spellings TheParsers() {
-    const std::vector<std::string> spellings = OptionSpellings();
+    const std::vector<std::string> spellings = tevigrab::OptionSpellings();
     return Spellings(spellings.begin(), spellings.end());
 }
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+using tevigrab::Options;
+using tevigrab::ParsedOptions;
+using tevigrab::ParseOptions;
+
 namespace {
 
 Options Parsed(const std::vector<std::string>& arguments) {

@@ -7,6 +7,8 @@
 
 #include "tevidos/file_name.h"
 
+namespace tevigrab {
+
 namespace console {
 namespace {
 
@@ -93,3 +95,5 @@ void EndStatus() {
 }
 
 }  // namespace console
+
+}  // namespace tevigrab

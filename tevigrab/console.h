@@ -9,6 +9,8 @@
 #include "common/system_error.h"
 #include "tevidos/name_encoding.h"
 
+namespace tevigrab {
+
 namespace console {
 
 enum class Stream { kOutput, kError };
@@ -69,3 +71,5 @@ bool IsTerminal(Stream stream);
 std::size_t TerminalColumns(Stream stream);
 
 }  // namespace console
+
+}  // namespace tevigrab

@@ -9,6 +9,8 @@
 #include "tevidos/file_name.h"
 #include "tevigrab/console.h"
 
+namespace tevigrab {
+
 namespace console {
 namespace {
 
@@ -59,3 +61,5 @@ StreamResult ResultOf(Stream stream) { return results[static_cast<int>(stream)];
 bool NamesAreBytes() { return true; }
 
 }  // namespace console
+
+}  // namespace tevigrab

@@ -10,6 +10,8 @@
 #include "tevidos/file_name.h"
 #include "tevigrab/console.h"
 
+namespace tevigrab {
+
 namespace console {
 namespace {
 
@@ -107,3 +109,5 @@ std::size_t TerminalColumns(Stream stream) {
 }
 
 }  // namespace console
+
+}  // namespace tevigrab

@@ -4,25 +4,27 @@
 #include "records/image_names.h"
 #include "records/messages.h"
 
-std::string ReasonOf(const tevigrab::output::PutResult& put) {
+namespace tevigrab {
+
+std::string ReasonOf(const output::PutResult& put) {
     switch (put.reason) {
-        case tevigrab::output::PutReason::kSystem:
+        case output::PutReason::kSystem:
             return common::DescribeSystemError(put.error);
-        case tevigrab::output::PutReason::kIsTheImage:
+        case output::PutReason::kIsTheImage:
             return "it is the image being read";
-        case tevigrab::output::PutReason::kIsAnImageOfTheRun:
+        case output::PutReason::kIsAnImageOfTheRun:
             return "it is an image of this run";
-        case tevigrab::output::PutReason::kReadOnly:
+        case output::PutReason::kReadOnly:
             return "the file is read-only";
-        case tevigrab::output::PutReason::kFolderInTheWay:
+        case output::PutReason::kFolderInTheWay:
             return "a folder of that name exists";
-        case tevigrab::output::PutReason::kChangedMeanwhile:
+        case output::PutReason::kChangedMeanwhile:
             return "another program changed it meanwhile";
-        case tevigrab::output::PutReason::kAclUnreadable:
+        case output::PutReason::kAclUnreadable:
             return "its access control list could not be read";
-        case tevigrab::output::PutReason::kShortName:
+        case output::PutReason::kShortName:
             return "it is the short name of " + put.longName;
-        case tevigrab::output::PutReason::kReadBackDiffers:
+        case output::PutReason::kReadBackDiffers:
             return "the new copy read back did not hold what was written";
     }
     return {};
@@ -31,8 +33,8 @@ std::string ReasonOf(const tevigrab::output::PutResult& put) {
 namespace {
 
 // The text of the error line of a folder that could not be opened or made.
-std::string FolderErrorText(const tevigrab::output::OpenedFolder& opened) {
-    const std::string reason = opened.failure == tevigrab::output::FolderFailure::kSymbolicLink
+std::string FolderErrorText(const output::OpenedFolder& opened) {
+    const std::string reason = opened.failure == output::FolderFailure::kSymbolicLink
                                    ? "it is a symbolic link"
                                    : common::DescribeSystemError(opened.error);
     return records::FolderFailureText(opened.making, opened.path, reason);
@@ -68,9 +70,10 @@ void FolderClaims::PassTurn(std::size_t image) {
     turnPassed.notify_all();
 }
 
-std::optional<FolderClaims::Claimant> FolderClaims::Claim(
-    const tevigrab::output::OutputFolder& folder, std::size_t image, const std::string& path,
-    const common::FileIdentity& imageFile) {
+std::optional<FolderClaims::Claimant> FolderClaims::Claim(const output::OutputFolder& folder,
+                                                          std::size_t image,
+                                                          const std::string& path,
+                                                          const common::FileIdentity& imageFile) {
     const common::FileIdentity& identity = folder.Identity();
     const std::pair<std::uint64_t, std::uint64_t> file(identity.volume, identity.file);
     const std::lock_guard<std::mutex> held(lock);
@@ -135,8 +138,8 @@ std::string Folders::KeepApartHint() const {
 
 std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const std::string& base,
                                                const std::vector<std::string>& names,
-                                               tevigrab::output::OpenedFolder& opened) {
-    opened = tevigrab::output::OutputFolder::Open(base, names, true);
+                                               output::OpenedFolder& opened) {
+    opened = output::OutputFolder::Open(base, names, true);
     if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
     // Two images in one folder would each replace the other's files.
     const std::optional<FolderClaims::Claimant> other =
@@ -155,7 +158,7 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
 std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {
     turn.Take();
     const auto [base, names] = FolderOf(disk);
-    tevigrab::output::OpenedFolder opened;
+    output::OpenedFolder opened;
     // The folder of an image of several disks is the image's too, though its files go into
     // a folder for each disk inside it.
     if (options.each && disk.oneOfSeveral) {
@@ -176,44 +179,43 @@ std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, reco
 }
 
 records::Outcome Folders::Put(const records::File& file) {
-    tevigrab::output::OutputFolder& folder = *folders.at(file.disk.index);
+    output::OutputFolder& folder = *folders.at(file.disk.index);
     // A copy that lacks bytes no sector gave never replaces a file already there.
-    const tevigrab::output::WhenExisting when =
-        options.keepOld          ? tevigrab::output::WhenExisting::kKeepAll
-        : file.damage.unread > 0 ? tevigrab::output::WhenExisting::kKeepFiles
-                                 : tevigrab::output::WhenExisting::kReplace;
-    const tevigrab::output::PutResult put =
+    const output::WhenExisting when = options.keepOld          ? output::WhenExisting::kKeepAll
+                                      : file.damage.unread > 0 ? output::WhenExisting::kKeepFiles
+                                                               : output::WhenExisting::kReplace;
+    const output::PutResult put =
         folder.Put(file.name, file.encoding, file.bytes, file.count, when);
     records::Outcome outcome;
     outcome.path = common::PathInside(paths.at(file.disk.index),
                                       {tevidos::NameAsText(file.name, file.encoding)});
     switch (put.outcome) {
-        case tevigrab::output::PutOutcome::kCannotCreate:
+        case output::PutOutcome::kCannotCreate:
             outcome.result = records::Result::kError;
             outcome.failure = records::Failure::kCreate;
             outcome.reason = ReasonOf(put);
             break;
-        case tevigrab::output::PutOutcome::kCannotWrite:
+        case output::PutOutcome::kCannotWrite:
             outcome.result = records::Result::kError;
             outcome.failure = records::Failure::kWrite;
             outcome.reason = ReasonOf(put);
             break;
-        case tevigrab::output::PutOutcome::kKept:
+        case output::PutOutcome::kKept:
             outcome.result = records::Result::kKept;
             outcome.keptAsAsked = options.keepOld;
             break;
-        case tevigrab::output::PutOutcome::kWritten:
+        case output::PutOutcome::kWritten:
             outcome.result = records::Result::kWritten;
             break;
-        case tevigrab::output::PutOutcome::kUnchanged:
+        case output::PutOutcome::kUnchanged:
             outcome.result = records::Result::kUnchanged;
             break;
     }
-    if (put.left != tevigrab::output::LeftFile::kNone) {
-        outcome.left = put.left == tevigrab::output::LeftFile::kUnfinished
+    if (put.left != output::LeftFile::kNone) {
+        outcome.left = put.left == output::LeftFile::kUnfinished
                            ? "the unfinished file " + tevidos::NameAsText(file.name, file.encoding)
                            : "the temporary file " + put.leftName;
-        outcome.leftReason = put.left == tevigrab::output::LeftFile::kAnothers
+        outcome.leftReason = put.left == output::LeftFile::kAnothers
                                  ? "it holds another program's file"
                                  : common::DescribeSystemError(put.leftError);
     }
@@ -225,3 +227,5 @@ void Folders::Finish(const records::Disk& disk) {
     folders.erase(disk.index);
     paths.erase(disk.index);
 }
+
+}  // namespace tevigrab

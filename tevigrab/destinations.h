@@ -18,8 +18,10 @@
 #include "tevigrab/options.h"
 #include "tevigrab/output/output_folder.h"
 
+namespace tevigrab {
+
 // Why a file could not be put in place, as an error line gives it after the name.
-std::string ReasonOf(const tevigrab::output::PutResult& put);
+std::string ReasonOf(const output::PutResult& put);
 
 // Files only listed; a volume ends when its listing can no longer be shown.
 class ListOnly final : public records::Destination {
@@ -96,7 +98,7 @@ class FolderClaims {
     // Claims folder for the image numbered image, at path, the file imageFile: by its
     // identity and by its place, either of which tells it from every other folder; the other
     // image that has it already, if one has.
-    std::optional<Claimant> Claim(const tevigrab::output::OutputFolder& folder, std::size_t image,
+    std::optional<Claimant> Claim(const output::OutputFolder& folder, std::size_t image,
                                   const std::string& path, const common::FileIdentity& imageFile);
 
   private:
@@ -137,7 +139,7 @@ class Folders final : public records::Destination {
     // image's, if it cannot.
     std::optional<records::Refusal> Claim(const records::Disk& disk, const std::string& base,
                                           const std::vector<std::string>& names,
-                                          tevigrab::output::OpenedFolder& opened);
+                                          output::OpenedFolder& opened);
     // The line that tells how to keep images apart whose folders would be one; none where
     // each image's folder is made beside it.
     std::string KeepApartHint() const;
@@ -151,6 +153,8 @@ class Folders final : public records::Destination {
     std::string archiveFile;
     std::vector<std::string> inArchive;
     // Each volume's folder, by disk, from Prepare to Finish; and its path.
-    std::map<int, std::unique_ptr<tevigrab::output::OutputFolder>> folders;
+    std::map<int, std::unique_ptr<output::OutputFolder>> folders;
     std::map<int, std::string> paths;
 };
+
+}  // namespace tevigrab

@@ -2,7 +2,11 @@
 // files dropped and nothing else.
 #include "tevigrab/explorer_start.h"
 
+namespace tevigrab {
+
 StartedAs HowStarted(bool ownsConsoleWindow, std::size_t argumentCount) {
     if (!ownsConsoleWindow) return StartedAs::kCommand;
     return argumentCount == 0 ? StartedAs::kDoubleClicked : StartedAs::kImagesDropped;
 }
+
+}  // namespace tevigrab

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace tevigrab {
+
 enum class StartedAs {
     kCommand,        // from a console that others share: the arguments are a command line
     kImagesDropped,  // from Explorer with arguments: images dropped on it
@@ -13,3 +15,5 @@ enum class StartedAs {
 // How the program was started, given whether its console window is its own and how many
 // arguments it was given.
 StartedAs HowStarted(bool ownsConsoleWindow, std::size_t argumentCount);
+
+}  // namespace tevigrab

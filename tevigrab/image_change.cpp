@@ -22,6 +22,8 @@
 #include "tevigrab/output/output_folder.h"
 #include "tevigrab/output/signals_and_waits.h"
 
+namespace tevigrab {
+
 namespace {
 
 // Why a change was refused or failed, for its error line, and its status.
@@ -138,13 +140,13 @@ class ImageChangeRun {
 
     records::ExitStatus Run() {
         // A signal that ends the run removes the new image's file and says so.
-        tevigrab::output::signals_and_waits::Hooks hooks;
+        output::signals_and_waits::Hooks hooks;
         hooks.interrupted =
-            [](const std::vector<tevigrab::output::signals_and_waits::NotWritten>& notWritten) {
+            [](const std::vector<output::signals_and_waits::NotWritten>& notWritten) {
                 report::WriteInterrupted(notWritten, tevidos::NameEncoding::kStored);
             };
         hooks.waiting = report::WriteWaiting;
-        tevigrab::output::signals_and_waits::Install(std::move(hooks));
+        output::signals_and_waits::Install(std::move(hooks));
         const std::optional<Failure> failure = Make();
         if (failure) {
             report::WriteError(style, failure->text);
@@ -165,8 +167,7 @@ class ImageChangeRun {
         while (folderPath.size() > 1 && common::IsPathSeparator(folderPath.back()))
             folderPath.pop_back();
         const std::string name = path.substr(nameAt);
-        tevigrab::output::OpenedFolder opened =
-            tevigrab::output::OutputFolder::Open(folderPath, {}, false);
+        output::OpenedFolder opened = output::OutputFolder::Open(folderPath, {}, false);
         if (!opened.folder) {
             return Failure{records::FolderFailureText(false, opened.path,
                                                       common::DescribeSystemError(opened.error))};
@@ -183,19 +184,17 @@ class ImageChangeRun {
             WriteLines();
             return std::nullopt;
         }
-        const tevigrab::output::OutputFolder::ReadFile read{identity, oldImage.data(),
-                                                            oldImage.size()};
+        const output::OutputFolder::ReadFile read{identity, oldImage.data(), oldImage.size()};
         // Once the file has read back as the planned image's bytes exactly, the volume those
         // bytes hold is read as every run reads it.
-        const tevigrab::output::PutResult put = folder->Rewrite(
+        const output::PutResult put = folder->Rewrite(
             name, creating ? nullptr : &read, edit->plan.image.data(), edit->plan.image.size(),
             [this] { return records::image_edit::ReadsBackAsPlanned(edit->plan); });
-        if (put.outcome != tevigrab::output::PutOutcome::kWritten) {
-            const char* verb = put.outcome == tevigrab::output::PutOutcome::kCannotCreate
-                                   ? "Can't create "
-                                   : "Can't write ";
+        if (put.outcome != output::PutOutcome::kWritten) {
+            const char* verb =
+                put.outcome == output::PutOutcome::kCannotCreate ? "Can't create " : "Can't write ";
             std::string text = verb + path + ": " + ReasonOf(put);
-            if (put.left != tevigrab::output::LeftFile::kNone) {
+            if (put.left != output::LeftFile::kNone) {
                 text += "; the temporary file " + put.leftName +
                         " could not be removed: " + common::DescribeSystemError(put.leftError);
             }
@@ -203,7 +202,7 @@ class ImageChangeRun {
         }
         if (creating) report::WriteLine(style, "created " + path);
         WriteLines();
-        if (put.left != tevigrab::output::LeftFile::kNone) {
+        if (put.left != output::LeftFile::kNone) {
             // The new image is in place; the old one stays beside it, and says so.
             report::WriteLine(style,
                               "warning: could not remove the old image, left as " + put.leftName +
@@ -290,7 +289,7 @@ class ImageChangeRun {
     const std::string path;
     records::ExitStatus status = records::kExitSuccess;  // of a change made
     records::image_edit::Request request;
-    std::unique_ptr<tevigrab::output::OutputFolder> folder;
+    std::unique_ptr<output::OutputFolder> folder;
     common::FileIdentity identity;
     std::vector<std::uint8_t> oldImage;
     // Made by the plan alone: an edit holds the volume's areas, some 1.4 MB.
@@ -302,3 +301,5 @@ class ImageChangeRun {
 records::ExitStatus ChangeImage(const Options& options, const report::Style& style) {
     return ImageChangeRun(options, style).Run();
 }
+
+}  // namespace tevigrab

@@ -8,7 +8,11 @@
 #include "tevigrab/options.h"
 #include "tevigrab/report.h"
 
+namespace tevigrab {
+
 // Makes the change options ask for; returns the status: 0 the image holds what was asked,
 // 1 it could not be written (it is as it was), 2 the change was refused before anything was
 // written (it is as it was).
 records::ExitStatus ChangeImage(const Options& options, const report::Style& style);
+
+}  // namespace tevigrab

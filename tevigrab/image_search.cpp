@@ -6,6 +6,8 @@
 #include "archives/archive_names.h"
 #include "records/image_names.h"
 
+namespace tevigrab {
+
 namespace {
 
 // What a search has reached: the folder's path, its place in the tree that is kept, and
@@ -79,3 +81,5 @@ std::vector<Found> FindImages(const std::string& path) {
               [](const Found& a, const Found& b) { return records::FoundBefore(a.path, b.path); });
     return found;
 }
+
+}  // namespace tevigrab

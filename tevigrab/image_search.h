@@ -14,6 +14,8 @@
 
 #include "archives/archive_images.h"
 
+namespace tevigrab {
+
 // What the search of a folder found, in order: an image, an archive, a folder it could not
 // read, or a link named as an image that reaches no file.
 struct Found {
@@ -74,3 +76,5 @@ class SearchedFolder {
     virtual std::unique_ptr<SearchedFolder> OpenInside(const std::string& name,
                                                        std::string& error) = 0;
 };
+
+}  // namespace tevigrab

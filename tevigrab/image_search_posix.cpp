@@ -14,6 +14,8 @@
 #include "common/system_error.h"
 #include "tevigrab/image_search.h"
 
+namespace tevigrab {
+
 namespace {
 
 // Reading the entries needs a descriptor that may read; no program TEVIGRAB might start
@@ -117,3 +119,5 @@ std::unique_ptr<SearchedFolder> SearchedFolder::Open(const std::string& path, st
     error = LastErrorText();
     return nullptr;
 }
+
+}  // namespace tevigrab

@@ -15,6 +15,8 @@
 #include "common/win32_text.h"
 #include "tevigrab/image_search.h"
 
+namespace tevigrab {
+
 namespace {
 
 class Win32SearchedFolder final : public SearchedFolder {
@@ -121,3 +123,5 @@ std::unique_ptr<SearchedFolder> SearchedFolder::Open(const std::string& path, st
     error = common::DescribeSystemError(folder.error);
     return nullptr;
 }
+
+}  // namespace tevigrab

@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
     // is reported and keeps its old bytes, and the walk goes on, instead of the run ending
     // with a temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    return Tevigrab(std::vector<std::string>(argv + 1, argv + argc));
+    return tevigrab::Tevigrab(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -25,22 +25,22 @@ bool OwnsConsoleWindow() {
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(common::win32_text::Narrow(argv[i]));
-    const StartedAs started = HowStarted(OwnsConsoleWindow(), arguments.size());
+    const tevigrab::StartedAs started = tevigrab::HowStarted(OwnsConsoleWindow(), arguments.size());
     int status = 0;
     switch (started) {
-        case StartedAs::kImagesDropped:
-            status = TevigrabForDroppedImages(arguments);
+        case tevigrab::StartedAs::kImagesDropped:
+            status = tevigrab::TevigrabForDroppedImages(arguments);
             break;
-        case StartedAs::kDoubleClicked:
-            status = TevigrabDoubleClicked();
+        case tevigrab::StartedAs::kDoubleClicked:
+            status = tevigrab::TevigrabDoubleClicked();
             break;
-        case StartedAs::kCommand:
+        case tevigrab::StartedAs::kCommand:
             // The way Windows commands are asked for their help.
             if (!arguments.empty() && arguments[0] == "/?") arguments[0] = "--help";
-            status = Tevigrab(arguments);
+            status = tevigrab::Tevigrab(arguments);
             break;
     }
-    if (started != StartedAs::kCommand) {
+    if (started != tevigrab::StartedAs::kCommand) {
         std::printf("\nPress any key to close this window.\n");
         std::fflush(stdout);
         _getch();

@@ -12,6 +12,8 @@
 
 #include "common/utf8.h"
 
+namespace tevigrab {
+
 namespace {
 
 constexpr unsigned kMaxDisk = 63;
@@ -517,3 +519,5 @@ std::vector<std::string> OptionSpellings() {
     }
     return spellings;
 }
+
+}  // namespace tevigrab

@@ -7,6 +7,8 @@
 
 #include "tevidos/name_encoding.h"
 
+namespace tevigrab {
+
 // How a run changes an image, if it does.
 enum class ImageChange {
     kNone,    // it reads images
@@ -68,3 +70,5 @@ std::string OptionsHelp();
 // Every spelling the command line takes for an option ("-l", "--list", ...), in the order
 // of the parser's table, so that the lists of options elsewhere can be held against it.
 std::vector<std::string> OptionSpellings();
+
+}  // namespace tevigrab

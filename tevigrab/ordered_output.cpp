@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+namespace tevigrab {
+
 namespace {
 
 // Text is written out in pieces of about this size: a write for every few hundred lines.
@@ -76,3 +78,5 @@ void OrderedOutput::WriteAllKept() {
     // Held until the program ends: no job's text may follow what was said of the end.
     held.release();
 }
+
+}  // namespace tevigrab

@@ -12,6 +12,8 @@
 
 #include "tevigrab/console.h"
 
+namespace tevigrab {
+
 class OrderedOutput {
   public:
     // For images images, whose report goes to reportStream and catalogue to standard output.
@@ -55,3 +57,5 @@ class OrderedOutput {
     std::vector<Kept> kept;  // by image
     std::size_t head = 0;    // the first image not done; its text goes out as it grows
 };
+
+}  // namespace tevigrab

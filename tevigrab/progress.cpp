@@ -6,6 +6,8 @@
 
 #include "tevigrab/console.h"
 
+namespace tevigrab {
+
 namespace {
 
 // How long a run goes before the line shows, and how often it may be drawn then.
@@ -91,3 +93,5 @@ void Progress::Draw() {
         if (ended.wait_for(held, kRedrawnEvery, [this] { return ending; })) return;
     }
 }
+
+}  // namespace tevigrab

@@ -14,6 +14,8 @@
 
 #include "records/records.h"
 
+namespace tevigrab {
+
 class Progress {
   public:
     // Shows the line when shown and standard error is a terminal; else counts only.
@@ -64,3 +66,5 @@ class ProgressOutlet final : public records::Outlet {
   private:
     Progress& progress;
 };
+
+}  // namespace tevigrab

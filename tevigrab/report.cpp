@@ -8,6 +8,8 @@
 #include "records/messages.h"
 #include "tevidos/tevidos.h"
 
+namespace tevigrab {
+
 namespace report {
 namespace {
 
@@ -360,9 +362,8 @@ void WriteNote(std::string_view line) {
     console::WriteText(console::Stream::kError, made);
 }
 
-void WriteInterrupted(
-    const std::vector<tevigrab::output::signals_and_waits::NotWritten>& notWritten,
-    tevidos::NameEncoding encoding) {
+void WriteInterrupted(const std::vector<output::signals_and_waits::NotWritten>& notWritten,
+                      tevidos::NameEncoding encoding) {
     std::string text = "TEVIGRAB: interrupted";
     for (std::size_t i = 0; i < notWritten.size(); ++i) {
         text += i == 0 ? "; " : ", ";
@@ -397,3 +398,5 @@ std::string Counted(int count, const char* one, const char* several) {
 }
 
 }  // namespace report
+
+}  // namespace tevigrab

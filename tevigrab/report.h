@@ -12,6 +12,8 @@
 #include "tevigrab/console.h"
 #include "tevigrab/output/signals_and_waits.h"
 
+namespace tevigrab {
+
 namespace report {
 
 // What the report shows, and where.
@@ -119,9 +121,8 @@ void WriteNote(std::string_view text);
 // Says on standard error that a signal ended the run, and which files, names from the disk
 // read in encoding within the folders they were going into, were under way and are not
 // written.
-void WriteInterrupted(
-    const std::vector<tevigrab::output::signals_and_waits::NotWritten>& notWritten,
-    tevidos::NameEncoding encoding);
+void WriteInterrupted(const std::vector<output::signals_and_waits::NotWritten>& notWritten,
+                      tevidos::NameEncoding encoding);
 
 // Says on standard error that the run waits for another run writing into folder.
 void WriteWaiting(const std::string& folder);
@@ -134,3 +135,5 @@ void WriteCannotTakeTurns(const std::string& folder, const std::string& why);
 std::string Counted(int count, const char* one, const char* several);
 
 }  // namespace report
+
+}  // namespace tevigrab

@@ -25,6 +25,8 @@
 #include "tevigrab/progress.h"
 #include "tevigrab/work_buffer.h"
 
+namespace tevigrab {
+
 namespace {
 
 // The images a run reads, and what its operands were found to hold.
@@ -376,21 +378,20 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     // What the images make goes out in order; a signal that ends the run lets what is kept
     // go out first. The hooks outlive the run.
     const auto output = std::make_shared<OrderedOutput>(images.size(), style.stream);
-    tevigrab::output::signals_and_waits::Hooks hooks;
-    hooks.interrupted =
-        [output, encoding = options.nameEncoding](
-            const std::vector<tevigrab::output::signals_and_waits::NotWritten>& notWritten) {
-            console::EndStatus();
-            output->WriteAllKept();
-            report::WriteInterrupted(notWritten, encoding);
-        };
+    output::signals_and_waits::Hooks hooks;
+    hooks.interrupted = [output, encoding = options.nameEncoding](
+                            const std::vector<output::signals_and_waits::NotWritten>& notWritten) {
+        console::EndStatus();
+        output->WriteAllKept();
+        report::WriteInterrupted(notWritten, encoding);
+    };
     hooks.crashed = [output] {
         console::EndStatus();
         output->WriteKeptAfterCrash();
     };
     hooks.waiting = report::WriteWaiting;
     hooks.cannotTakeTurns = report::WriteCannotTakeTurns;
-    tevigrab::output::signals_and_waits::Install(std::move(hooks));
+    output::signals_and_waits::Install(std::move(hooks));
     report::Counts counts;
     counts.archives = static_cast<int>(found.archives);
     records::ExitStatus status = records::kExitSuccess;
@@ -412,3 +413,5 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     }
     return {status, counts.namesWithHighBytes};
 }
+
+}  // namespace tevigrab

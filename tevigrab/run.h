@@ -6,6 +6,8 @@
 #include "tevigrab/options.h"
 #include "tevigrab/report.h"
 
+namespace tevigrab {
+
 // What the images of a run gave.
 struct RunResult {
     records::ExitStatus status;  // the highest of the images' exit statuses
@@ -14,3 +16,5 @@ struct RunResult {
 
 // Walks the images of options, reporting as style says.
 RunResult RunImages(const Options& options, const report::Style& style);
+
+}  // namespace tevigrab

@@ -17,6 +17,8 @@
 #include "tevigrab/report.h"
 #include "tevigrab/run.h"
 
+namespace tevigrab {
+
 namespace {
 
 constexpr char kBanner[] = "TEVI-DOS File Extractor 070111 Lomvard";
@@ -172,3 +174,5 @@ int TevigrabDoubleClicked() {
     WriteOut("Images dropped on TEVIGRAB.exe are extracted into a folder beside each.");
     return Finish(records::kExitSuccess, "the listing");
 }
+
+}  // namespace tevigrab

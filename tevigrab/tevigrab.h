@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tevigrab {
+
 // Runs TEVIGRAB with the arguments after the program name (UTF-8) and returns the exit
 // status: 0 every selected file written whole, 1 a file missing or incomplete, bytes of a
 // file or of the directory from damaged sectors, a file not written, nothing matching what
@@ -18,3 +20,5 @@ int TevigrabForDroppedImages(const std::vector<std::string>& arguments);
 // Shows what a double click on TEVIGRAB.exe can show: the help, and how dropping images on
 // it works.
 int TevigrabDoubleClicked();
+
+}  // namespace tevigrab

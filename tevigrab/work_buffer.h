@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tevigrab {
+
 // Frees a block the way AllocateZeroed made it.
 struct BlockReleaser {
     std::size_t mappedLength = 0;  // 0 for a block from the C heap
@@ -15,3 +17,5 @@ using WorkBuffer = std::unique_ptr<std::uint8_t[], BlockReleaser>;
 
 // A zero-filled block of size bytes; null when there is no memory for it.
 WorkBuffer AllocateZeroed(std::size_t size);
+
+}  // namespace tevigrab

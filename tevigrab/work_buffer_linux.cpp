@@ -8,6 +8,8 @@
 
 #include "tevigrab/work_buffer.h"
 
+namespace tevigrab {
+
 namespace {
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
@@ -38,3 +40,5 @@ WorkBuffer AllocateZeroed(std::size_t size) {
     madvise(first + lead, length, MADV_HUGEPAGE);
     return WorkBuffer(first + lead, BlockReleaser{length});
 }
+
+}  // namespace tevigrab

@@ -142,14 +142,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int item, i
 // warning, naming the image, its disk where it has several, and the file), in one piece.
 // Returns the walk's exit status.
 extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int item, int japanese) {
-    report::Style style;
+    tevigrab::report::Style style;
     style.listing = false;
     style.eachImage = true;
     style.test = true;
     style.severalImages = true;
     std::string lines;
     std::string notes;  // the command's notes on standard error, which -t's list leaves out
-    report::ReportOutlet outlet(style, lines, notes, [] {});
+    tevigrab::report::ReportOutlet outlet(style, lines, notes, [] {});
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
     records::ImageWalk walk(options, Areas(), outlet, nowhere);
