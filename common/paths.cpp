@@ -5,6 +5,11 @@ namespace common {
 
 bool IsPathSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
 
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(PathSeparators()) == std::string::npos;
+}
+
 std::size_t NameStart(const std::string& path) {
     const std::size_t separator = path.find_last_of(PathSeparators());
     return separator == std::string::npos ? 0 : separator + 1;

@@ -18,6 +18,10 @@ std::string PathInside(const std::string& folder, const std::vector<std::string>
 // True when c ends a folder on a path's way.
 bool IsPathSeparator(char c);
 
+// True when name names a file or folder inside another: not empty, not . or .., and no
+// separator in it.
+bool IsPlainName(const std::string& name);
+
 // The system's part: the characters that end the folders on a path's way, the one this
 // system writes between folders first.
 std::string_view PathSeparators();

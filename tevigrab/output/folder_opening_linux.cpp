@@ -21,7 +21,9 @@ namespace {
 // Makes the folder at path and every folder on its way that is missing, as mkdir -p makes
 // them: with the user's umask.
 common::SystemError MakeFolders(const std::string& path) {
-    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    const std::string_view separators = common::PathSeparators();
+    for (std::size_t at = path.find_first_of(separators, 1); at != std::string::npos;
+         at = path.find_first_of(separators, at + 1)) {
         if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST)
             return LastSystemError();
     }
@@ -29,17 +31,12 @@ common::SystemError MakeFolders(const std::string& path) {
     return {};
 }
 
-// True when name names a folder inside another: not empty, not . or .., no separator.
-bool IsPlainFolderName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 // The folder name inside the folder open as parent, opened (made first when missing and
 // make is true) and never followed when it is a link, through the spelling parent holds
 // for it, which stored is given; -1 and the failure in opened if not.
 int OpenInside(int parent, const std::string& name, bool make, OpenedFolder& opened,
                std::string& stored) {
-    if (!IsPlainFolderName(name)) {
+    if (!common::IsPlainName(name)) {
         opened.error = {EINVAL};
         return -1;
     }

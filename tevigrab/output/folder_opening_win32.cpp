@@ -44,12 +44,6 @@ common::SystemError MakeFolders(const std::wstring& path) {
     return {};
 }
 
-// True when name names a folder inside another: not empty, not . or .., no separator.
-bool IsPlainFolderName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("\\/:") == std::string::npos;
-}
-
 // The folder that path lies in, as a final path names it; empty when there is none.
 std::wstring ParentOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L'\\');
@@ -148,7 +142,7 @@ ReachedFolder ReachFolder(const std::string& base, const std::vector<std::string
     std::vector<HANDLE> folders = {folder.handle};
     for (const std::string& name : inside) {
         opened.path = common::PathInside(opened.path, {name});
-        if (!IsPlainFolderName(name)) {
+        if (!common::IsPlainName(name)) {
             opened.error = {ERROR_INVALID_NAME};
             CloseAll(folders);
             return {};
