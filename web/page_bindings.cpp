@@ -12,6 +12,7 @@
 #include "archives/archive_cursor.h"
 #include "archives/archive_names.h"
 #include "common/paths.h"
+#include "d88/image_file.h"
 #include "records/catalogue.h"
 #include "records/image_names.h"
 #include "records/image_walk.h"
@@ -169,6 +170,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int IsArchivePath(const char* path) {
 extern "C" EMSCRIPTEN_KEEPALIVE int IsImagePath(const char* path) {
     const std::string whole = path;
     return records::IsImageName(whole.substr(common::NameStart(whole)));
+}
+
+// The most bytes of an image the core holds, as TEVIGRAB holds of an image read from a pipe.
+extern "C" EMSCRIPTEN_KEEPALIVE double LargestImage() {
+    return static_cast<double>(d88::ImageFile::kMaxStreamedImage);
 }
 
 // True when -x, searching a folder, finds the file at path a before the one at path b.

@@ -10,7 +10,6 @@ import { Archives } from './archives.js';
 import { loadLibarchive } from './libarchive.js';
 import { zipEntryName, zipPart } from './zip_parts.js';
 
-const kLargest = 128 * 1024 * 1024; // as much as TEVIGRAB holds of an image read from a pipe
 // An archive that is no zip archive is held whole in libarchive's memory while its images
 // are read one at a time from it; a zip archive is read where it lies.
 const kLargestArchive = 1024 * 1024 * 1024;
@@ -19,7 +18,7 @@ const kLargestArchive = 1024 * 1024 * 1024;
 // the read of the next image goes on while this one is walked.
 function readFile(file) {
   if (!file) return Promise.resolve({ reason: 'gone' });
-  if (file.size > kLargest) return Promise.resolve({ reason: 'too long' });
+  if (file.size > largestImage()) return Promise.resolve({ reason: 'too long' });
   return file.arrayBuffer().then(
     (bytes) => ({ bytes: new Uint8Array(bytes) }),
     // A File taken away since it was given is not found; one the browser may not read is
@@ -286,6 +285,8 @@ function checkLines(path, names) {
   return { answer: { lines: text, files } };
 }
 
+// As much as the core holds of an image, as TEVIGRAB holds of one read from a pipe.
+const largestImage = () => core.ccall('LargestImage', 'number', [], []);
 const isImage = (path) => core.ccall('IsImagePath', 'number', ['string'], [path]) !== 0;
 const isArchive = (path) => core.ccall('IsArchivePath', 'number', ['string'], [path]) !== 0;
 
