@@ -47,7 +47,8 @@ export const toPage = messagesOf({
   // The archive given at path stands for images images.
   found: (path, images) => ({ path, images }),
   // An image read: the path it is shown under, the path it was given under (its own, or
-  // its archive's), and what the tree shows of it ({ image, disks }).
+  // its archive's), and what the tree shows of it ({ image, disks, stop }: stop says why
+  // the walk stopped, null where it read a volume or the image says its error).
   image: (path, given, summary) => ({ path, given, summary }),
   // Every image given has been told of.
   idle: () => ({}),
