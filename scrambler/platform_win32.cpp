@@ -2,6 +2,7 @@
 // CreateFileW, ReadFile and WriteFile at 64-bit offsets, GetFileSizeEx and FlushFileBuffers.
 #include <windows.h>
 
+#include "common/paths_win32.h"
 #include "common/win32_text.h"
 #include "scrambler/platform.h"
 
@@ -39,9 +40,11 @@ OpenResult File::Open(const std::string& path) {
     // An empty path names no place where a file could be, as on POSIX.
     if (path.empty()) return OpenResult::kFailed;
     // Shared for reading and writing, like a POSIX open: the archive stays open to others.
-    const HANDLE file = CreateFileW(
-        common::win32_text::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The literal form, so that an archive named AUX.kz2 or COM1.kz2 is that file and never
+    // the device, which would wait for ever or take the console.
+    const HANDLE file = CreateFileW(common::LiteralPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/kz2_writer.h"
@@ -193,6 +194,38 @@ INSTANTIATE_TEST_SUITE_P(Archives, Kz2FlipTest, ::testing::Values(
         return std::string(testCase.param.name);
     });
 // clang-format on
+
+// Archives named like the devices of Windows (as WSL, Samba or an archiver can leave them
+// on a disk) are the files of those names, named alone, inside a folder, or on Windows in
+// the literal form, which is taken as it stands: none is opened as the device, which would
+// wait for ever, take the console or read nothing.
+TEST(Kz2FlipDeviceNames, ArchivesNamedLikeDevicesAreTheirFiles) {
+    for (const std::string device : {"AUX", "COM1", "CON", "CONIN$", "LPT1", "NUL"}) {
+        SCOPED_TRACE(device);
+        TempDir folder;
+        const std::string name = device + ".kz2";
+        fs::create_directories(folder / "c3");
+        fs::create_directories(folder / "full");
+        // Each path and the file it names, from the folder the run starts in.
+        std::vector<std::pair<std::string, std::string>> ways = {{name, name},
+                                                                 {"c3/" + name, "c3/" + name}};
+        if (test_support::TargetIsWindows()) {
+            std::string literal = "\\\\?\\Z:" + (folder / "full" / name).string();
+            for (char& c : literal) c = c == '/' ? '\\' : c;
+            ways.emplace_back(literal, "full/" + name);
+        }
+        Files after;
+        for (const auto& [path, file] : ways) {
+            SCOPED_TRACE(path);
+            test_support::WriteBytes(folder / file, kTwoZeroEntries);
+            const ProcessResult result = Flip({path}, folder.Path());
+            ExpectShown(result, kFinished);
+            EXPECT_EQ(result.exitStatus, 0);
+            after[file] = kTwoScrambledEntries;
+        }
+        EXPECT_EQ(folder.Files(), after);
+    }
+}
 
 // KZ2_Flip typed at a terminal on Linux: it waits for Enter only where someone can see
 // its message and the line that says so.
