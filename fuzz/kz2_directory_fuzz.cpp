@@ -6,6 +6,8 @@
 #include "fuzz/fuzz_support.h"
 #include "scrambler/directory_scrambler.h"
 
+using scrambler::kEntrySize;
+
 namespace {
 
 using fuzz_support::Require;
@@ -40,18 +42,18 @@ void CheckOneRun(const std::vector<std::uint8_t>& before, const std::vector<std:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> original(data, data + size);
     std::vector<std::uint8_t> once = original;
-    ScrambleDirectory(once.data(), once.size());
+    scrambler::ScrambleDirectory(once.data(), once.size());
     CheckOneRun(original, once);
 
     std::vector<std::uint8_t> twice = once;
-    ScrambleDirectory(twice.data(), twice.size());
+    scrambler::ScrambleDirectory(twice.data(), twice.size());
     CheckOneRun(once, twice);
     for (std::size_t start = 0; start + kEntrySize <= size; start += kEntrySize) {
         Require(IsScrambled(twice.data() + start), "two runs leave every entry scrambled");
     }
 
     std::vector<std::uint8_t> thrice = twice;
-    ScrambleDirectory(thrice.data(), thrice.size());
+    scrambler::ScrambleDirectory(thrice.data(), thrice.size());
     Require(thrice == twice, "a run over a scrambled directory changes nothing");
     return 0;
 }

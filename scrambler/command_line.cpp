@@ -1,6 +1,8 @@
 // The program's name skipped by the quoting rule that Windows applies to desktop programs.
 #include "scrambler/command_line.h"
 
+namespace scrambler {
+
 std::string TextAfterProgramName(const std::string& commandLine) {
     constexpr char kBlanks[] = " \t";
     std::string::size_type end = 0;
@@ -15,3 +17,5 @@ std::string TextAfterProgramName(const std::string& commandLine) {
     const std::string::size_type start = commandLine.find_first_not_of(kBlanks, end);
     return start == std::string::npos ? std::string() : commandLine.substr(start);
 }
+
+}  // namespace scrambler

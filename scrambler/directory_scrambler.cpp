@@ -1,6 +1,8 @@
 // Entry-by-entry complement of a KZ2 archive directory.
 #include "scrambler/directory_scrambler.h"
 
+namespace scrambler {
+
 namespace {
 
 constexpr std::size_t kMarkerFirst = 18;
@@ -22,3 +24,5 @@ void ScrambleDirectory(std::uint8_t* directory, std::size_t size) {
         ScrambleEntry(directory + start);
     }
 }
+
+}  // namespace scrambler

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace scrambler {
+
 // Bytes in one directory entry; bytes 18 and 19 mark it as scrambled when both are nonzero.
 constexpr std::size_t kEntrySize = 20;
 
@@ -11,3 +13,5 @@ constexpr std::size_t kEntrySize = 20;
 // marker bytes are not both nonzero has its bytes complemented in order, the marker
 // tested again before each byte.
 void ScrambleDirectory(std::uint8_t* directory, std::size_t size);
+
+}  // namespace scrambler

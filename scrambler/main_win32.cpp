@@ -9,5 +9,5 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The whole command line, not the one the runtime cut: the name is skipped by the
     // rule in command_line.h, which the tests check.
-    return Main(TextAfterProgramName(common::win32_text::Narrow(GetCommandLineW())));
+    return Main(scrambler::TextAfterProgramName(common::win32_text::Narrow(GetCommandLineW())));
 }

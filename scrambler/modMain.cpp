@@ -33,19 +33,19 @@ constexpr std::array<std::uint8_t, 3> kSignature = {'K', 'Z', '2'};
 using Header = std::array<std::uint8_t, kHeaderSize>;
 
 int Report(const char* message, int status) {
-    platform::ShowMessage(message, kTitle);
+    scrambler::platform::ShowMessage(message, kTitle);
     return status;
 }
 
 // The one way out for every failure that is not one of the archive's own tests, with the
 // reason where it can be told beside the message.
 int Fail(const std::string& path, const std::string& reason) {
-    platform::ExplainFailure(path, reason);
+    scrambler::platform::ExplainFailure(path, reason);
     return Report(kErrorMessage, kStopped);
 }
 
 // A failure of a call on the file, for the system's reason.
-int Fail(const std::string& path, const platform::File& file) {
+int Fail(const std::string& path, const scrambler::platform::File& file) {
     return Fail(path, common::DescribeSystemError(file.LastError()));
 }
 
@@ -65,13 +65,13 @@ int Main(const std::string& argumentText) {
     if (argumentText.empty()) return Report(kNoFileMessage, kStopped);
     const std::string path = WithoutQuotes(argumentText);
 
-    platform::File file;
+    scrambler::platform::File file;
     switch (file.Open(path)) {
-        case platform::OpenResult::kOpened:
+        case scrambler::platform::OpenResult::kOpened:
             break;
-        case platform::OpenResult::kMissing:
+        case scrambler::platform::OpenResult::kMissing:
             return Report(kWrongFileMessage, kStopped);
-        case platform::OpenResult::kFailed:
+        case scrambler::platform::OpenResult::kFailed:
             if (path.empty()) return Fail(path, "the path is empty once its quotes are removed");
             return Fail(path, file);
     }
@@ -86,7 +86,7 @@ int Main(const std::string& argumentText) {
     if (!length) return Fail(path, file);
     if (entryCount == 0) return Report(kNoTargetMessage, kStopped);
 
-    const std::size_t directorySize = std::size_t{entryCount} * kEntrySize;
+    const std::size_t directorySize = std::size_t{entryCount} * scrambler::kEntrySize;
     const std::int64_t directoryOffset = *length - static_cast<std::int64_t>(directorySize);
     if (directoryOffset < 0) {
         return Fail(path, "the file is " + std::to_string(*length) +
@@ -99,7 +99,7 @@ int Main(const std::string& argumentText) {
     if (!read) return Fail(path, file);
     if (*read != directorySize) return Fail(path, "the file ended before its directory");
 
-    ScrambleDirectory(directory.data(), directory.size());
+    scrambler::ScrambleDirectory(directory.data(), directory.size());
 
     if (!file.WriteAt(directoryOffset, directory.data(), directorySize)) return Fail(path, file);
     if (!file.Close()) return Fail(path, file);

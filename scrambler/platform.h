@@ -9,6 +9,8 @@
 
 #include "common/system_error.h"
 
+namespace scrambler {
+
 namespace platform {
 
 // Shows text under title in a modal box with a single OK button; returns once it is
@@ -71,3 +73,5 @@ class File {
 };
 
 }  // namespace platform
+
+}  // namespace scrambler

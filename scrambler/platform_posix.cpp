@@ -11,6 +11,8 @@
 #include "common/control_bytes.h"
 #include "scrambler/platform.h"
 
+namespace scrambler {
+
 namespace platform {
 namespace {
 
@@ -100,3 +102,5 @@ bool File::Close() {
 }
 
 }  // namespace platform
+
+}  // namespace scrambler

@@ -6,6 +6,8 @@
 #include "common/win32_text.h"
 #include "scrambler/platform.h"
 
+namespace scrambler {
+
 namespace platform {
 namespace {
 
@@ -97,3 +99,5 @@ bool File::Close() {
 }
 
 }  // namespace platform
+
+}  // namespace scrambler

@@ -31,7 +31,7 @@ class ScrambleEntryTest : public ::testing::TestWithParam<EntryCase> {};
 TEST_P(ScrambleEntryTest, ComplementsUnderTheMarkerRule) {
     const EntryCase& c = GetParam();
     Bytes entry = c.before;
-    for (int run = 0; run < c.runs; ++run) ScrambleDirectory(entry.data(), entry.size());
+    for (int run = 0; run < c.runs; ++run) scrambler::ScrambleDirectory(entry.data(), entry.size());
     EXPECT_EQ(entry, c.after);
 }
 
@@ -60,7 +60,7 @@ TEST(ScrambleDirectoryTest, TreatsEachEntryOnItsOwn) {
         expected.insert(expected.end(), entry.begin(), entry.end());
     }
 
-    ScrambleDirectory(directory.data(), directory.size());
+    scrambler::ScrambleDirectory(directory.data(), directory.size());
     EXPECT_EQ(directory, expected);
 }
 

@@ -22,7 +22,7 @@ void PrintTo(const CommandLineCase& testCase, std::ostream* out) { *out << testC
 class ArgumentTextTest : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(ArgumentTextTest, IsTheTextAfterTheName) {
-    EXPECT_EQ(TextAfterProgramName(GetParam().commandLine), GetParam().argumentText);
+    EXPECT_EQ(scrambler::TextAfterProgramName(GetParam().commandLine), GetParam().argumentText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
