@@ -124,8 +124,23 @@ std::string HoldsNoImageText(const std::string& path) {
     return path + " holds no image (.d88, .d77, .88d)";
 }
 
+std::string SeveralImagesText(const std::string& archive, std::size_t images) {
+    return archive + " holds " + std::to_string(images) +
+           " images; give -x to extract each into its own folder, or -l -x to list them";
+}
+
 std::string FolderUsedText(const std::string& folder, const std::string& other) {
     return "its folder " + folder + " is already used by " + other;
+}
+
+std::string KeepApartHint(const std::string& directory) {
+    const std::string into = directory.empty() ? "" : " -C " + directory;
+    return "hint: give the folder that holds these images (TEVIGRAB -x" + into +
+           " FOLDER): each then goes into a folder at its place in the tree";
+}
+
+std::string SameImageHint(const std::string& other, const std::string& image) {
+    return "hint: " + other + " and " + image + " are the same image: give it once";
 }
 
 std::string InsideArchiveRefusal(const std::string& path) {

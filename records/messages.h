@@ -2,6 +2,7 @@
 // the catalogue and the page share, each made in one place so that they say it alike.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "common/system_error.h"
@@ -42,9 +43,19 @@ std::string NoVolumeText(const Disk& disk);
 // "PATH holds no image (.d88, .d77, .88d)": a folder or an archive without images.
 std::string HoldsNoImageText(const std::string& path);
 
+// "ARCHIVE holds N images; give -x ...": an archive of several images where one is read.
+std::string SeveralImagesText(const std::string& archive, std::size_t images);
+
 // "its folder FOLDER is already used by OTHER": an image whose files would go where
 // another image's go.
 std::string FolderUsedText(const std::string& folder, const std::string& other);
+
+// The hint after that error for two images: -x given their folder (into directory, unless
+// empty) keeps each in a folder at its place in the tree.
+std::string KeepApartHint(const std::string& directory);
+
+// The hint after that error for one image given twice, as other and as image.
+std::string SameImageHint(const std::string& other, const std::string& image);
 
 // The refusal of a change to an image the page read inside an archive, which nothing writes
 // back into.

@@ -131,9 +131,7 @@ std::pair<std::string, std::vector<std::string>> Folders::FolderOf(
 std::string Folders::KeepApartHint() const {
     // Beside the image, no other folder to give would keep them apart.
     if (options.besideImage) return {};
-    const std::string into = options.directory.empty() ? "" : " -C " + options.directory;
-    return "hint: give the folder that holds these images (TEVIGRAB -x" + into +
-           " FOLDER): each then goes into a folder at its place in the tree";
+    return records::KeepApartHint(options.directory);
 }
 
 std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const std::string& base,
@@ -150,9 +148,7 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
     return records::Refusal{
         disk.image + ": " + records::FolderUsedText(common::PathInside(base, names), other->path) +
             " in this run",
-        true,
-        same ? "hint: " + other->path + " and " + disk.image + " are the same image: give it once"
-             : KeepApartHint()};
+        true, same ? records::SameImageHint(other->path, disk.image) : KeepApartHint()};
 }
 
 std::optional<records::Refusal> Folders::Prepare(const records::Disk& disk, records::Place& place) {

@@ -354,12 +354,9 @@ RunResult RunImages(const Options& options, const report::Style& style) {
     // An archive stands for its one image where one image is read.
     if (!found.archiveWithoutOne.empty()) {
         const std::string& archive = found.archiveWithoutOne;
-        report::WriteError(
-            style, found.imagesInIt == 0
-                       ? records::HoldsNoImageText(archive)
-                       : archive + " holds " + std::to_string(found.imagesInIt) +
-                             " images; give -x to extract each into its own folder, or -l -x "
-                             "to list them");
+        report::WriteError(style, found.imagesInIt == 0
+                                      ? records::HoldsNoImageText(archive)
+                                      : records::SeveralImagesText(archive, found.imagesInIt));
         return {records::kExitStopped, false};
     }
     std::vector<Found> images = std::move(found.images);
