@@ -1,15 +1,15 @@
 // The page: opens images (picker, folder, drop), shows the tree of images and disks, the
 // directory of the chosen disk as a table, a file's bytes, and saves what the user asks
 // for. The worker and its readers do all reading; this side only shows and asks.
-import { byteKind, listenMap, showMap } from './disk_map.js';
+import { listenMap, showMap } from './disk_map.js';
 import { $, plural, statusList, text } from './dom.js';
 import { fileOf, filesOfFolder } from './finding.js';
-import { hexView, markedHexView } from './hex_view.js';
 import { ImageChanges } from './image_changes.js';
 import { state } from './page_state.js';
 import { toWorker } from './protocol.js';
 import { baseName, download } from './saving.js';
-import { askForFiles, connectTable, extensionFault, filter, focusRow, showAnswer, showTable } from './table.js';
+import { askForFiles, connectTable, extensionFault, filter, showAnswer, showTable } from './table.js';
+import { view } from './viewer.js';
 import { ask, listen, tell } from './worker_link.js';
 
 // The reading under way: how many images it has told of, of how many given since the
@@ -576,25 +576,6 @@ tree.addEventListener('keydown', (event) => {
   event.preventDefault();
 });
 
-
-// Shows the bytes of a file of the chosen disk, read afresh from its image.
-function view(number) {
-  const file = state.rows.find((candidate) => candidate.number === number);
-  state.viewed = number;
-  showTable();
-  focusRow(number);
-  $('viewer-title').textContent = `${file.name} — ${file.size} bytes`;
-  $('hex').textContent = 'Reading…';
-  $('viewer').hidden = false;
-  focusRow(number);
-  const { path, disk } = state.chosen;
-  ask(toWorker.bytes(path, disk, number), (answer) => {
-    if (!state.chosen || state.chosen.path !== path || state.chosen.disk !== disk || state.viewed !== number) return;
-    showBytes(file, answer.bytes);
-  });
-  showMap();
-}
-
 // The toolbar is one stop of the Tab key, at the item last used; the arrow keys, Home and
 // End move along it.
 const toolbar = document.querySelector('[role="toolbar"]');
@@ -622,29 +603,6 @@ toolbar.addEventListener('keydown', (event) => {
   item.focus();
 });
 toolbar.addEventListener('focusin', (event) => toolbarStop(event.target));
-
-// Shows a file's bytes, its damaged and unread ones marked, with a legend and a way to the
-// next of them.
-function showBytes(file, bytes) {
-  const hex = $('hex');
-  const marked = bytes && state.volume && state.volume.sectors && file.unread_bytes + file.damaged_bytes > 0;
-  $('hex-marks').hidden = !marked;
-  if (!bytes) hex.textContent = 'The file could not be read again.';
-  else if (!marked) hex.textContent = hexView(bytes);
-  else hex.replaceChildren(markedHexView(bytes, (offset) => byteKind(file.start + offset)));
-}
-
-// Scrolls the hex view to the next damaged or unread run after the one shown last.
-$('hex-next').addEventListener('click', () => {
-  const runs = [...$('hex').querySelectorAll('.byte-damaged, .byte-unread')];
-  if (runs.length === 0) return;
-  const at = runs.findIndex((run) => run.classList.contains('current'));
-  for (const run of runs) run.classList.remove('current');
-  const next = runs[(at + 1) % runs.length];
-  next.classList.add('current');
-  next.scrollIntoView({ block: 'center' });
-  $('hex-where').textContent = `${next.classList.contains('byte-damaged') ? 'Damaged' : 'Unread'} bytes, ${at + 2 > runs.length ? 1 : at + 2} of ${runs.length}`;
-});
 
 listenMap(view);
 connectTable({ view, drawn: () => changes.updateButtons() });
