@@ -61,7 +61,7 @@ constexpr int kEveryItem = -2;
 // set (the page shows them in its tree; the catalogue, as the command's, has no line for
 // them). Returns the walk's exit status.
 records::ExitStatus WalkItem(records::ImageWalk& walk, archives::ArchiveItem& item, bool told,
-                             ArchivePlace* place) {
+                             web::ArchivePlace* place) {
     if (place != nullptr) {
         place->folders = item.folders;
         place->fileName = item.fileName;
@@ -77,7 +77,7 @@ records::ExitStatus WalkItem(records::ImageWalk& walk, archives::ArchiveItem& it
 // there (as ListArchive numbers them), or every item of it one after another, as WalkItem
 // walks each. Returns the walk's exit status, the worst of all with every item.
 records::ExitStatus WalkGiven(records::ImageWalk& walk, const std::string& path, int item,
-                              bool told, ArchivePlace* place) {
+                              bool told, web::ArchivePlace* place) {
     if (item == kImageFile) return walk.Walk(path);
     archives::ArchiveCursor cursor(path);
     archives::ArchiveItem taken;
@@ -106,12 +106,12 @@ records::ExitStatus WalkGiven(records::ImageWalk& walk, const std::string& path,
 extern "C" EMSCRIPTEN_KEEPALIVE int ReadImage(const char* path, int item, int japanese,
                                               int withFiles, int withBytes, const char* extension,
                                               const char* pattern) {
-    PageOutlet::BytesSink bytes;
+    web::PageOutlet::BytesSink bytes;
     if (withBytes) bytes = GiveBytes;
     std::string lines;
     const std::string given = path;
-    ArchivePlace place{given.substr(0, common::NameStart(given)), {}, {}};
-    PageOutlet outlet(lines, withFiles != 0, bytes, item == kImageFile ? nullptr : &place);
+    web::ArchivePlace place{given.substr(0, common::NameStart(given)), {}, {}};
+    web::PageOutlet outlet(lines, withFiles != 0, bytes, item == kImageFile ? nullptr : &place);
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
     Select(options, extension, pattern);

@@ -8,6 +8,8 @@
 #include "records/messages.h"
 #include "tevidos/tevidos.h"
 
+namespace web {
+
 namespace {
 
 // What each sector of an area gave, in the order read: a letter for each (o whole, d from a
@@ -181,3 +183,5 @@ void PageOutlet::ImageEnds(const std::string&, const records::ImageEnd& end) {
     line.String("type", "image_end");
     line.String("stop", StopWord(end.stop));
 }
+
+}  // namespace web

@@ -10,6 +10,8 @@
 
 #include "records/records.h"
 
+namespace web {
+
 // Where the .zip puts an image from an archive, as -x does: the folders the archive and the
 // member's path stand for, inside the folder that holds the archive, and the member's own
 // name, which its folder is named after.
@@ -54,3 +56,5 @@ class PageOutlet final : public records::Outlet {
     // disk's own diskN inside it.
     std::string ZipFolderOf(const records::Disk& disk, bool several) const;
 };
+
+}  // namespace web
