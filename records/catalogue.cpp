@@ -27,26 +27,26 @@ void Hex(JsonLine& line, const char* name, const std::array<std::uint8_t, N>& by
 }
 
 // The catalogue's word for what became of a file.
-const char* ResultWord(records::Result result) {
+const char* ResultWord(Result result) {
     switch (result) {
-        case records::Result::kWritten:
+        case Result::kWritten:
             return "written";
-        case records::Result::kUnchanged:
+        case Result::kUnchanged:
             return "unchanged";
-        case records::Result::kKept:
+        case Result::kKept:
             return "kept";
-        case records::Result::kListed:
+        case Result::kListed:
             return "listed";
-        case records::Result::kReplaced:
+        case Result::kReplaced:
             return "replaced";
-        case records::Result::kError:
+        case Result::kError:
             return "error";
     }
     return "";
 }
 
 // Where an image unpacked from an archive lies.
-void Origin(JsonLine& line, const records::ImageOrigin& origin) {
+void Origin(JsonLine& line, const ImageOrigin& origin) {
     if (origin.archives.empty()) return;
     line.Strings("archives", origin.archives);
     line.String("member", origin.member);
@@ -54,27 +54,27 @@ void Origin(JsonLine& line, const records::ImageOrigin& origin) {
 
 }  // namespace
 
-void CatalogueOutlet::ImageFailed(const records::ImageFailure& failure) {
+void CatalogueOutlet::ImageFailed(const ImageFailure& failure) {
     JsonLine line(lines);
     line.String("type", "image");
     line.String("path", failure.path);
     Origin(line, failure.origin);
-    line.String("error", records::FailureText(failure));
+    line.String("error", FailureText(failure));
 }
 
-void CatalogueOutlet::ImageOpened(const records::Image& image) {
+void CatalogueOutlet::ImageOpened(const Image& image) {
     holding = image.checksumsLater;
     if (!holding) WriteImage(image);
 }
 
-void CatalogueOutlet::ImageSummed(const records::Image& image) {
+void CatalogueOutlet::ImageSummed(const Image& image) {
     holding = false;
     WriteImage(image);
     lines += held;
     held.clear();
 }
 
-void CatalogueOutlet::WriteImage(const records::Image& image) {
+void CatalogueOutlet::WriteImage(const Image& image) {
     JsonLine line(lines);
     line.String("type", "image");
     line.String("path", image.path);
@@ -84,33 +84,31 @@ void CatalogueOutlet::WriteImage(const records::Image& image) {
     Checksum(line, "sha1", image.checksums ? image.checksums->Sha1Text() : std::string_view());
     line.Number("disks", static_cast<std::int64_t>(image.diskCount));
     if (image.problem != d88::D88::ImageProblem::kNone) {
-        line.String("problem", records::ProblemText(image.problem));
+        line.String("problem", ProblemText(image.problem));
     }
-    if (image.bytesLeftAside) line.String("warning", records::BytesLeftAsideText());
+    if (image.bytesLeftAside) line.String("warning", BytesLeftAsideText());
 }
 
-void CatalogueOutlet::DiskListed(const records::Disk& disk) { WriteDisk(disk); }
+void CatalogueOutlet::DiskListed(const Disk& disk) { WriteDisk(disk); }
 
-void CatalogueOutlet::DiskWithoutVolume(const records::Disk& disk) {
+void CatalogueOutlet::DiskWithoutVolume(const Disk& disk) {
     // Disk 0 of an image that holds no disk is no disk of the image.
     if (disk.index < disk.diskCount) WriteDisk(disk);
 }
 
-void CatalogueOutlet::VolumeStarts(const records::Disk& disk, const records::Place&) {
-    WriteDisk(disk);
-}
+void CatalogueOutlet::VolumeStarts(const Disk& disk, const Place&) { WriteDisk(disk); }
 
-void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
+void CatalogueOutlet::WriteDisk(const Disk& disk) {
     JsonLine line(Next());
     line.String("type", "disk");
     line.String("image", disk.image);
     line.Number("disk", static_cast<std::int64_t>(disk.index));
     if (!disk.headerRead) {
-        line.String("error", records::HeaderFailureText(disk));
+        line.String("error", HeaderFailureText(disk));
         return;
     }
     line.String("name", disk.name);
-    line.String("media", records::MediaName(disk.mediaType));
+    line.String("media", MediaName(disk.mediaType));
     line.Bool("write_protected", disk.writeProtected);
     line.Bool("tevi_dos", disk.HoldsVolume());
     if (disk.HoldsVolume()) {
@@ -127,7 +125,7 @@ void CatalogueOutlet::WriteDisk(const records::Disk& disk) {
     line.Numbers("directory_damaged_statuses", disk.directoryDamage.statuses);
 }
 
-void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome& outcome) {
+void CatalogueOutlet::FileDone(const File& file, const Outcome& outcome) {
     const std::string name = NameAsText(file.name, file.encoding);
     const tevidos::DirEntry& entry = file.entry;
     JsonLine line(Next());
@@ -147,11 +145,11 @@ void CatalogueOutlet::FileDone(const records::File& file, const records::Outcome
     Checksum(line, "crc32", file.checksums ? file.checksums->Crc32Text() : std::string_view());
     Checksum(line, "sha1", file.checksums ? file.checksums->Sha1Text() : std::string_view());
     line.String("result", ResultWord(outcome.result));
-    if (!outcome.path.empty() && outcome.result != records::Result::kError) {
+    if (!outcome.path.empty() && outcome.result != Result::kError) {
         line.String("path", outcome.path);
     }
-    if (outcome.failure != records::Failure::kNone) {
-        line.String("error", records::FailureText(outcome, name));
+    if (outcome.failure != Failure::kNone) {
+        line.String("error", FailureText(outcome, name));
     }
 }
 

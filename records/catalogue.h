@@ -12,21 +12,21 @@ namespace records {
 namespace catalogue {
 
 // Appends a line to lines for every image, disk and file the walk tells of.
-class CatalogueOutlet final : public records::Outlet {
+class CatalogueOutlet final : public Outlet {
   public:
     explicit CatalogueOutlet(std::string& made) : lines(made) {}
 
-    void ImageFailed(const records::ImageFailure& failure) override;
-    void ImageOpened(const records::Image& image) override;
-    void ImageSummed(const records::Image& image) override;
-    void DiskListed(const records::Disk& disk) override;
-    void DiskWithoutVolume(const records::Disk& disk) override;
-    void VolumeStarts(const records::Disk& disk, const records::Place& place) override;
-    void FileDone(const records::File& file, const records::Outcome& outcome) override;
+    void ImageFailed(const ImageFailure& failure) override;
+    void ImageOpened(const Image& image) override;
+    void ImageSummed(const Image& image) override;
+    void DiskListed(const Disk& disk) override;
+    void DiskWithoutVolume(const Disk& disk) override;
+    void VolumeStarts(const Disk& disk, const Place& place) override;
+    void FileDone(const File& file, const Outcome& outcome) override;
 
   private:
-    void WriteImage(const records::Image& image);
-    void WriteDisk(const records::Disk& disk);
+    void WriteImage(const Image& image);
+    void WriteDisk(const Disk& disk);
     // Where the next line goes: after the image's own line, once its checksums are known.
     std::string& Next() { return holding ? held : lines; }
 
