@@ -7,6 +7,7 @@
 
 #include "common/control_bytes.h"
 #include "common/win32_text.h"
+#include "common/write_all_win32.h"
 #include "tevidos/file_name.h"
 #include "tevigrab/console.h"
 
@@ -26,11 +27,11 @@ bool IsConsole(Stream stream) {
     return GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
-// Notes the failure of the last write to stream.
-bool Failed(Stream stream) {
+// Notes the failure of a write to stream, for error.
+bool Failed(Stream stream, common::SystemError error) {
     StreamResult& result = results[static_cast<int>(stream)];
     result.failed = true;
-    result.error = common::LastSystemError();
+    result.error = error;
     // A pipe whose reader has gone, while it closes and after.
     result.readerGone = result.error.code == ERROR_NO_DATA ||
                         result.error.code == ERROR_BROKEN_PIPE ||
@@ -39,17 +40,9 @@ bool Failed(Stream stream) {
 }
 
 bool WriteAll(Stream stream, std::string_view bytes) {
-    constexpr std::size_t kMost = 1u << 30;  // WriteFile takes a 32-bit count
-    for (std::size_t done = 0; done < bytes.size();) {
-        const auto asked = static_cast<DWORD>(std::min(bytes.size() - done, kMost));
-        DWORD wrote = 0;
-        if (!WriteFile(HandleOf(stream), bytes.data() + done, asked, &wrote, nullptr) ||
-            wrote == 0) {
-            return Failed(stream);
-        }
-        done += wrote;
-    }
-    return true;
+    const common::SystemError error =
+        common::WriteAll(HandleOf(stream), bytes.data(), bytes.size());
+    return !error || Failed(stream, error);
 }
 
 }  // namespace
@@ -76,7 +69,7 @@ bool WriteStreamText(Stream stream, std::string_view text) {
             DWORD wrote = 0;
             if (!WriteConsoleW(HandleOf(stream), wide.data() + done, asked, &wrote, nullptr) ||
                 wrote == 0) {
-                return Failed(stream);
+                return Failed(stream, common::LastSystemError());
             }
             done += wrote;
         }

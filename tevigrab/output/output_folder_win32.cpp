@@ -13,6 +13,7 @@
 
 #include "common/file_identity_win32.h"
 #include "common/win32_text.h"
+#include "common/write_all_win32.h"
 #include "tevigrab/output/file_index_win32.h"
 #include "tevigrab/output/folder_opening_win32.h"
 #include "tevigrab/output/folder_turn_win32.h"
@@ -34,7 +35,6 @@ using signals_and_waits::Step;
 using signals_and_waits::Writer;
 
 constexpr DWORD kCompareChunk = 64 * 1024;
-constexpr DWORD kWriteChunk = 1 << 30;  // WriteFile takes a 32-bit count
 // Temporary names tried before giving up: a name of this run's left behind takes one.
 constexpr unsigned kTemporaryAttempts = 100;
 
@@ -89,18 +89,6 @@ void RemoveMade(const std::wstring& path, const FileIdentity& made, PutResult& r
         // A race put another program's file there: not the run's to remove, but named.
         result.Leave(LeftFile::kAnothers, common::win32_text::Narrow(LastName(path)), {});
     }
-}
-
-// Writes count bytes to file; the error of the write that failed, or none.
-SystemError WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t done = 0; done < count;) {
-        const auto asked = static_cast<DWORD>(std::min<std::size_t>(count - done, kWriteChunk));
-        DWORD wrote = 0;
-        if (!WriteFile(file, bytes + done, asked, &wrote, nullptr)) return LastSystemError();
-        if (wrote == 0) return {ERROR_DISK_FULL};
-        done += wrote;
-    }
-    return {};
 }
 
 // True when file, open for reading, holds exactly the count bytes from where it stands.
@@ -431,7 +419,7 @@ PutResult Win32OutputFolder::Put(const std::string& name, tevidos::NameEncoding 
         }
         return PutOverExisting(path, systemName, bytes, count, when);
     }
-    SystemError failure = WriteAll(made.handle, bytes, count);
+    SystemError failure = common::WriteAll(made.handle, bytes, count);
     const Step step(writer);
     if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
     PutResult result =
@@ -487,7 +475,7 @@ PutResult Win32OutputFolder::Replace(const std::wstring& path, const FileIdentit
     if (made.handle == INVALID_HANDLE_VALUE) {
         return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
     }
-    SystemError failure = WriteAll(made.handle, bytes, count);
+    SystemError failure = common::WriteAll(made.handle, bytes, count);
     if (!CloseHandle(made.handle) && !failure) failure = LastSystemError();
     const Step step(writer);
     PutResult result = PutResult::Failed(PutOutcome::kCannotWrite, failure);
@@ -555,7 +543,7 @@ PutResult Win32OutputFolder::Rewrite(const std::string& name, const ReadFile* ol
         return PutResult::Failed(PutOutcome::kCannotCreate, made.error);
     }
     std::optional<PutResult> result;
-    if (SystemError failure = WriteAll(made.handle, bytes, count)) {
+    if (SystemError failure = common::WriteAll(made.handle, bytes, count)) {
         result = PutResult::Failed(PutOutcome::kCannotWrite, failure);
     }
     if (!result && !FlushFileBuffers(made.handle)) {
