@@ -159,6 +159,12 @@ bool EntryOf(HANDLE folder, const std::wstring& name, Entry& entry) {
     return entry.name == name;
 }
 
+Opened Reopen(HANDLE folder) {
+    // An empty name inside a folder names the folder itself.
+    return OpenRelative(folder, L"", kFolderAccess,
+                        FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT);
+}
+
 }  // namespace folder_handle
 
 }  // namespace common

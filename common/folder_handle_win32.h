@@ -54,8 +54,12 @@ bool ReadEntries(HANDLE folder, std::vector<Entry>& entries, SystemError& error)
 
 // The entry name of folder as the listing shows it now; false when there is none. Asks
 // the system for that name alone, which it heeds only on a handle whose entries have not
-// been read yet: one just opened.
+// been read yet: one just opened (see Reopen).
 bool EntryOf(HANDLE folder, const std::wstring& name, Entry& entry);
+
+// The folder open again in a handle of its own, as OpenFolder opens one: for EntryOf of a
+// folder whose handle has been asked already.
+Opened Reopen(HANDLE folder);
 
 }  // namespace folder_handle
 

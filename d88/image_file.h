@@ -17,6 +17,8 @@
 
 namespace d88 {
 
+class FoundFolder;
+
 // Why an image could not be opened.
 struct ImageOpenError {
     common::SystemError error;  // the system's reason, when it gave one (no memory to hold it, too)
@@ -49,6 +51,10 @@ class ImageFile {
     struct FoundPlace {
         std::string folder;
         std::vector<std::string> names;  // none for an image named itself
+        // For an image (no archive) the search counted there: the folder that holds it, as
+        // the search reached it, opened once for all the images counted in it (see
+        // FoundFolder); else the folders are opened by their names.
+        std::shared_ptr<FoundFolder> held;
     };
 
     // Opens the file at path (UTF-8 on every system), "-" for the standard input, or the

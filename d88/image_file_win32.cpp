@@ -10,6 +10,7 @@
 #include "common/folder_handle_win32.h"
 #include "common/paths_win32.h"
 #include "common/win32_text.h"
+#include "d88/found_folder.h"
 #include "d88/image_file.h"
 
 using common::SystemError;
@@ -38,10 +39,24 @@ SystemError ReadWhole(HANDLE file, MemoryImage& bytes, std::size_t limit) {
     }
 }
 
+// True while folder lists name as a plain folder that is the one open in inside: asked
+// after it was opened, so that a link put in its place, even one taken away again, shows.
+// Asked of a handle of its own, as folder is held for every folder opened inside it.
+bool ListedAsOpened(HANDLE folder, const std::wstring& name, HANDLE inside) {
+    const common::folder_handle::Opened listing = common::folder_handle::Reopen(folder);
+    if (listing.handle == INVALID_HANDLE_VALUE) return false;
+    common::folder_handle::Entry listed;
+    const common::FileIdentity opened = common::folder_handle::IdentityOfHandle(inside);
+    const bool same = common::folder_handle::EntryOf(listing.handle, name, listed) &&
+                      common::folder_handle::IsPlainFolder(listed.attributes) &&
+                      (!listed.identity.known || listed.identity.IsSameFile(opened));
+    CloseHandle(listing.handle);
+    return same;
+}
+
 // The folder name inside folder, opened as the search opened it, and only while folder
-// lists it as a plain folder that is the very one opened: asked after it was opened, so
-// that a link put in its place, even one taken away again, shows; the system's error
-// (a path not found, for something else in its place) when it cannot be.
+// lists it as the very one opened (ListedAsOpened); the system's error (a path not found,
+// for something else in its place) when it cannot be.
 common::folder_handle::Opened OpenFoundFolder(HANDLE folder, const std::string& name) {
     const std::wstring wide = common::win32_text::Widen(name);
     common::folder_handle::Opened inside = common::folder_handle::OpenFolderInside(folder, wide);
@@ -49,42 +64,45 @@ common::folder_handle::Opened OpenFoundFolder(HANDLE folder, const std::string& 
         if (!inside.error) inside.error = {ERROR_PATH_NOT_FOUND};
         return inside;
     }
-    common::folder_handle::Entry listed;
-    const common::FileIdentity opened = common::folder_handle::IdentityOfHandle(inside.handle);
-    if (!common::folder_handle::EntryOf(folder, wide, listed) ||
-        !common::folder_handle::IsPlainFolder(listed.attributes) ||
-        (listed.identity.known && !listed.identity.IsSameFile(opened))) {
+    if (!ListedAsOpened(folder, wide, inside.handle)) {
         CloseHandle(inside.handle);
         return {INVALID_HANDLE_VALUE, {ERROR_PATH_NOT_FOUND}};
     }
     return inside;
 }
 
-// Opens the image found at place: each folder below the one searched inside the one above
-// it (OpenFoundFolder), the image inside its folder, a link to a file followed as the
-// search followed it; the system's error when it cannot be.
+// Opens the image found at place inside the folder that holds it (see FoundFolder), a link
+// to a file followed as the search followed it; the system's error when it cannot be.
 HANDLE OpenFound(const ImageFile::FoundPlace& place, SystemError& error) {
-    common::folder_handle::Opened folder =
-        common::folder_handle::OpenFolder(place.folder.empty() ? "." : place.folder);
-    for (std::size_t name = 0;
-         folder.handle != INVALID_HANDLE_VALUE && name + 1 < place.names.size(); ++name) {
-        const common::folder_handle::Opened inside =
-            OpenFoundFolder(folder.handle, place.names[name]);
-        CloseHandle(folder.handle);
-        folder = inside;
+    const std::shared_ptr<FoundFolder> holding = FoundFolder::Holding(place);
+    const HANDLE folder = AsHandle(holding->Hold(error));
+    common::folder_handle::Opened image{INVALID_HANDLE_VALUE, error};
+    if (folder != INVALID_HANDLE_VALUE) {
+        image = common::folder_handle::OpenFileInside(
+            folder, common::win32_text::Widen(place.names.back()), true);
     }
-    if (folder.handle == INVALID_HANDLE_VALUE) {
-        error = folder.error;
-        return INVALID_HANDLE_VALUE;
-    }
-    const common::folder_handle::Opened image = common::folder_handle::OpenFileInside(
-        folder.handle, common::win32_text::Widen(place.names.back()), true);
-    CloseHandle(folder.handle);
+    holding->Release();
     error = image.error;
     return image.handle;
 }
 
 }  // namespace
+
+std::intptr_t FoundFolder::OpenSearched(const std::string& path, SystemError& error) {
+    const common::folder_handle::Opened folder =
+        common::folder_handle::OpenFolder(path.empty() ? "." : path);
+    error = folder.error;
+    return reinterpret_cast<std::intptr_t>(folder.handle);
+}
+
+std::intptr_t FoundFolder::OpenInside(std::intptr_t folder, const std::string& name,
+                                      SystemError& error) {
+    const common::folder_handle::Opened inside = OpenFoundFolder(AsHandle(folder), name);
+    error = inside.error;
+    return reinterpret_cast<std::intptr_t>(inside.handle);
+}
+
+void FoundFolder::Close(std::intptr_t folder) { ::CloseHandle(AsHandle(folder)); }
 
 ImageFile::Source ImageFile::OpenSource(const char* path, common::MemoryShare memory,
                                         const FoundPlace& place) {

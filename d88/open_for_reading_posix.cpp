@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "d88/found_folder.h"
+
 namespace d88 {
 
 namespace {
@@ -15,25 +17,21 @@ namespace {
 // regular file never waits either way.
 constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
-// Opens the file found at place: each folder below the one searched relative to the one
-// above it and never through a link, the file relative to its folder (through a link,
-// which the search followed to a file); -1 with errno set when it cannot be.
+// Folders are opened only to open what is inside them; one below the folder searched is
+// never reached through a link.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int kFolderInsideFlags = kFolderFlags | O_NOFOLLOW;
+
+// Opens the file found at place inside the folder that holds it (through a link, which the
+// search followed to a file); -1 with errno set when it cannot be.
 int OpenFound(const ImageFile::FoundPlace& place) {
-    const char* const searched = place.folder.empty() ? "." : place.folder.c_str();
-    int folder = open(searched, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (std::size_t name = 0; folder >= 0 && name + 1 < place.names.size(); ++name) {
-        const int inside = openat(folder, place.names[name].c_str(),
-                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        close(folder);
-        errno = error;
-        folder = inside;
-    }
-    if (folder < 0) return -1;
-    const int file = openat(folder, place.names.back().c_str(), kOpenFlags);
-    const int error = errno;
-    close(folder);
-    errno = error;
+    const std::shared_ptr<FoundFolder> holding = FoundFolder::Holding(place);
+    common::SystemError error;
+    const auto folder = static_cast<int>(holding->Hold(error));
+    const int file = folder < 0 ? -1 : openat(folder, place.names.back().c_str(), kOpenFlags);
+    const int failure = folder < 0 ? static_cast<int>(error.code) : errno;
+    holding->Release();
+    errno = failure;
     return file;
 }
 
@@ -58,6 +56,21 @@ int WaitingForWriter(int descriptor) {
 }
 
 }  // namespace
+
+std::intptr_t FoundFolder::OpenSearched(const std::string& path, common::SystemError& error) {
+    const int folder = open(path.empty() ? "." : path.c_str(), kFolderFlags);
+    if (folder < 0) error = common::LastSystemError();
+    return folder;
+}
+
+std::intptr_t FoundFolder::OpenInside(std::intptr_t folder, const std::string& name,
+                                      common::SystemError& error) {
+    const int inside = openat(static_cast<int>(folder), name.c_str(), kFolderInsideFlags);
+    if (inside < 0) error = common::LastSystemError();
+    return inside;
+}
+
+void FoundFolder::Close(std::intptr_t folder) { close(static_cast<int>(folder)); }
 
 OpenedForReading OpenForReading(const char* path, const ImageFile::FoundPlace& place) {
     OpenedForReading opened;

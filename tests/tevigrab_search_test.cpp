@@ -146,6 +146,62 @@ TEST_F(RacedSearch, FolderSwappedForALinkBeforeItsImageIsOpenedLeadsNowhere) {
     EXPECT_FALSE(fs::exists(workDir / "out" / "coll" / "sub"));
 }
 
+// A folder swapped for a link while its images are being read: those still to be opened
+// come from the folder the search read, which the run holds open for them, and nothing
+// from where the link leads.
+TEST_F(RacedSearch, FolderSwappedForALinkBetweenItsImagesKeepsTheFolderFound) {
+    test_support::WriteBytes(workDir / "coll" / "sub" / "c.d88", kOne);
+    test_support::WriteBytes(workDir / "secret" / "c.d88", kSecret);
+    // One job, held at the first file of sub/a.d88 (the only image there, b.d88 gone).
+    fs::remove(workDir / "coll" / "b.d88");
+    auto running =
+        test_support::Start(Program(), {"-x", "--jobs", "1", "-C", "out", "coll"}, workDir,
+                            Racing("openat DATA.BIN stop", "stat */DATA.BIN stop"));
+    ASSERT_TRUE(running.WaitUntilStopped());
+    fs::rename(workDir / "coll" / "sub", workDir / "coll" / "moved_away");
+    fs::create_directory_symlink("../secret", workDir / "coll" / "sub");
+    running.Resume();
+    const auto result = running.Finish();
+    const std::string c = Path({"coll", "sub", "c.d88"});
+    EXPECT_EQ(result.out, kBanner + Volume(a, Path({"out", "coll", "sub", "a"}), kFirstListing) +
+                              Volume(c, Path({"out", "coll", "sub", "c"}), kFirstListing) +
+                              "\n2 images, 2 volumes, 10 files written, 0 unchanged, 0 kept, 0 "
+                              "with warnings, 0 errors\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    FileMap out;
+    for (const auto& [path, bytes] : Written()) {
+        if (path.rfind("out/", 0) == 0) out[path] = bytes;
+    }
+    EXPECT_EQ(out, With(In("out/coll/sub/a", kFirstFiles), In("out/coll/sub/c", kFirstFiles)));
+}
+
+// The folders held open for their images are closed once those are read: a tree of more
+// folders than the run may have files open is read whole.
+TEST_F(TevigrabSearch, FoldersHeldForTheirImagesAreClosedOnceTheyAreRead) {
+    if (test_support::TargetIsWindows()) GTEST_SKIP() << "Windows sets no limit of open files";
+    constexpr int kFolders = 300;
+    fs::create_directories(workDir / "coll");
+    test_support::WriteBytes(workDir / "coll" / "one.d88", kOne);
+    for (int folder = 0; folder < kFolders; ++folder) {
+        const fs::path inside = workDir / "coll" / std::to_string(folder) / "disks";
+        fs::create_directories(inside);
+        fs::create_hard_link(workDir / "coll" / "one.d88", inside / "game.d88");
+    }
+    fs::remove(workDir / "coll" / "one.d88");
+    std::vector<std::string> limited = {"sh", "-c", "ulimit -n 64 && exec \"$@\"", "sh"};
+    const std::vector<std::string> program = Program();
+    limited.insert(limited.end(), program.begin(), program.end());
+    for (const std::string jobs : {"1", "4"}) {
+        SCOPED_TRACE("--jobs " + jobs);
+        const auto result =
+            test_support::Run(limited, {"--jobs", jobs, "-t", "-q", "-x", "coll"}, workDir);
+        EXPECT_EQ(result.out, kBanner +
+                                  "300 images, 300 volumes, 1500 files checked, 0 with "
+                                  "warnings, 0 errors\n");
+        EXPECT_EQ(result.exitStatus, 0);
+    }
+}
+
 // An image swapped for a pipe after the search saw a file is never waited on: it is no
 // regular file, and the run goes on.
 TEST_F(RacedSearch, ImageSwappedForAPipeNeverStallsTheRun) {

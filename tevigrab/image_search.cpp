@@ -4,19 +4,21 @@
 #include <algorithm>
 
 #include "archives/archive_names.h"
+#include "d88/found_folder.h"
 #include "records/image_names.h"
 
 namespace tevigrab {
 
 namespace {
 
-// What a search has reached: the folder's path, its place in the tree that is kept, and
-// the names from the folder searched down to it.
+// What a search has reached: the folder's path, its place in the tree that is kept, the
+// names from the folder searched down to it, and the folder as its images are to be opened.
 struct Reached {
     const std::string& searched;
     std::string path;
     std::vector<std::string>& tree;
     std::vector<std::string>& below;
+    std::shared_ptr<d88::FoundFolder> folder;
 };
 
 void Search(SearchedFolder& folder, Reached& at, std::vector<Found>& found) {
@@ -37,22 +39,30 @@ void Search(SearchedFolder& folder, Reached& at, std::vector<Found>& found) {
                 if (!error.empty()) found.push_back({inside, at.tree, {}, {}, error});
                 continue;
             }
+            const std::shared_ptr<d88::FoundFolder> above = at.folder;
             at.path = inside;
             at.tree.push_back(entry.name);
             at.below.push_back(entry.name);
+            at.folder = d88::FoundFolder::Inside(above, entry.name);
             Search(*next, at, found);
+            at.folder = above;
             at.below.pop_back();
             at.tree.pop_back();
             at.path = path;
         } else if (records::IsImageName(entry.name) || archives::IsArchiveName(entry.name)) {
             Found image{inside, at.tree, {}, {}, {}};
             image.archive = !records::IsImageName(entry.name);
-            image.place = {at.searched, at.below};
+            image.place = {at.searched, at.below, nullptr};
             image.place.names.push_back(entry.name);
             image.identity = entry.identity;
             if (entry.kind == FolderEntry::kBrokenLink) {
                 image.error = entry.error;
                 image.brokenLink = true;
+            } else if (!image.archive) {
+                // Opened once, as the run reads it; an archive is opened again for each
+                // image taken from it, by its names.
+                image.place.held = at.folder;
+                at.folder->AddImage();
             }
             found.push_back(std::move(image));
         }
@@ -74,7 +84,7 @@ std::vector<Found> FindImages(const std::string& path) {
     const std::unique_ptr<SearchedFolder> folder = SearchedFolder::Open(path, error);
     if (!folder) return {{path, tree, {}, {}, error}};
     std::vector<std::string> below;
-    Reached at{path, path, tree, below};
+    Reached at{path, path, tree, below, d88::FoundFolder::Searched(path)};
     Search(*folder, at, found);
     // In the order the page in the browser finds them too, which knows only their paths.
     std::sort(found.begin(), found.end(),
