@@ -139,9 +139,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CatalogueImage(const char* path, int item, i
     return status;
 }
 
-// Walks the image as TEVIGRAB -x -t does: the problem lines of its report (each error and
-// warning, naming the image, its disk where it has several, and the file), in one piece.
-// Returns the walk's exit status.
+// Walks the image, the archive's item or every item (see WalkGiven) as TEVIGRAB -x -t does:
+// the problem lines of its report (each error and warning, naming the image, its disk where
+// it has several, and the file; for an archive of no image, the warning that says so), in
+// one piece. Returns the walk's exit status.
 extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int item, int japanese) {
     tevigrab::report::Style style;
     style.listing = false;
@@ -154,7 +155,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int CheckImage(const char* path, int item, int j
     records::Nowhere nowhere;
     records::WalkOptions options = ListingOptions(japanese);
     records::ImageWalk walk(options, Areas(), outlet, nowhere);
-    const records::ExitStatus status = WalkGiven(walk, path, item, true, nullptr);
+    records::ExitStatus status = WalkGiven(walk, path, item, true, nullptr);
+    // An archive that holds no image is warned of in its place, as -x -t warns of it.
+    if (item == kEveryItem && outlet.Told().images == 0) {
+        outlet.FolderWithoutImages(path);
+        status = records::kExitIncomplete;
+    }
     GiveLines(lines.c_str());
     return status;
 }

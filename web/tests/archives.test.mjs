@@ -6,15 +6,13 @@
 // the catalogue and the check of everything.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import {
-  download, extracted, freshFolder, idleCount, makeFixtures, openPage, runTevigrab, unzipTree, waitUntilRead,
+  checkedLines, download, extracted, freshFolder, idleCount, makeArchive, makeFixtures, openPage, runTevigrab, unzipTree,
+  waitUntilRead,
 } from './support.mjs';
 
-const makeArchive = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'tests/support/make_archive.py');
 const folder = freshFolder('archives');
 const fixtures = makeFixtures(folder);
 const [sample, full, twoDisks] = fixtures;
@@ -24,9 +22,7 @@ after(() => rmSync(folder, { recursive: true, force: true }));
 // Makes the archive name in folder of kind (see make_archive.py) from members, member
 // name -> image path.
 function archive(kind, name, members, where = folder) {
-  const path = join(where, name);
-  execFileSync('python3', [makeArchive, kind, path, ...Object.entries(members).map(([member, file]) => `${member}=${file}`)]);
-  return path;
+  return makeArchive(kind, join(where, name), members);
 }
 
 // The same images in every archive: a title's disk in its folder, an image of two disks
@@ -206,7 +202,7 @@ describe('bad and hostile archives', () => {
       await opened.page.waitForFunction(() => Number(document.getElementById('problems').dataset.checked) > 0);
       const checked = await opened.page.$$eval('#problems button', (lines) => lines.map((line) => line.textContent));
       const tested = runTevigrab(['-x', '-t', ...names], place);
-      assert.deepEqual(checked, (tested.out + tested.err).split('\n').filter((line) => /^(error|warning): /.test(line)));
+      assert.deepEqual(checked, checkedLines(tested));
     } finally {
       await opened.close();
       rmSync(place, { recursive: true, force: true });

@@ -9,8 +9,8 @@ import { copyFileSync, mkdirSync, readFileSync, rmSync, utimesSync, writeFileSyn
 import { basename, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import {
-  download, extracted, freshFolder, idleCount, listingsOf, makeFixtures, makeVolume, openPage, pickImages, runTevigrab,
-  tableOf, unzipTree, waitUntilRead, zipEntries,
+  checkedLines, download, extracted, freshFolder, idleCount, listingsOf, makeArchive, makeFixtures, makeVolume, openPage,
+  pickImages, runTevigrab, tableOf, unzipTree, waitUntilRead, zipEntries,
 } from './support.mjs';
 
 const folder = freshFolder('collection');
@@ -576,14 +576,29 @@ describe('the collection as a tree, damage you can see', () => {
 describe('the check of everything', () => {
   let opened;
   const cut = freshFolder('check');
-  const names = ['damaged.d88', 'truncated.d88', 'broken-directory.d88', 'no-volume.d88', 'two-disks.d88', 'sample.d88'];
+  // Images of every kind of problem, gzip data cut short and with bytes after it that begin
+  // no gzip data, and archives: one that holds no image, one whose member is encrypted, one
+  // with a damaged image beside an archive inside it (with an image cut short, one with
+  // bytes left aside, and an archive that holds no image).
+  const names = ['damaged.d88', 'truncated.d88', 'broken-directory.d88', 'no-volume.d88', 'two-disks.d88', 'sample.d88',
+    'random.d88', 'empty.d88', 'padded.d88.gz'];
   before(async () => {
     for (const name of names) copyFileSync(join(folder, name), join(cut, name));
     const packed = gzipSync(readFileSync(sample));
     writeFileSync(join(cut, 'cut.d88.gz'), packed.subarray(0, packed.length - 8));
-    names.push('cut.d88.gz');
+    writeFileSync(join(cut, 'readme.txt'), 'not an image\n');
+    const none = makeArchive('zip', join(cut, 'none.zip'), { 'readme.txt': join(cut, 'readme.txt') });
+    const inner = makeArchive('zip', join(cut, 'inner.zip'), {
+      'cut.d88.gz': join(cut, 'cut.d88.gz'), 'padded.d88.gz': join(cut, 'padded.d88.gz'), 'none.zip': none,
+    });
+    makeArchive('zip', join(cut, 'set.zip'), { 'Xanadu/Disk 1.d88': damaged, 'more/inner.zip': inner });
+    rmSync(inner);
+    makeArchive('zip-encrypted', join(cut, 'encrypted.zip'), { 'Disk 1.d88': sample, 'Disk 2.d88': twoDisks });
+    names.splice(6, 0, 'cut.d88.gz', 'none.zip', 'set.zip', 'encrypted.zip');
     opened = await openPage();
-    await pickImages(opened.page, names.map((name) => join(cut, name)));
+    const idle = await idleCount(opened.page);
+    await (await opened.page.$('#pick-files')).uploadFile(...names.map((name) => join(cut, name)));
+    await opened.page.waitForFunction((read) => Number(document.body.dataset.idle || 0) > read, { timeout: 120000 }, idle);
   });
   after(async () => {
     await opened.close();
@@ -594,15 +609,22 @@ describe('the check of everything', () => {
     await opened.page.click('#check-all');
     await opened.page.waitForFunction(() => Number(document.getElementById('problems').dataset.checked) > 0);
     const shown = await opened.page.$$eval('#problems button', (lines) => lines.map((line) => line.textContent));
-    const native = runTevigrab(['-x', '-t', ...names], cut);
-    const expected = (native.out + native.err).split('\n').filter((line) => /^(error|warning): /.test(line));
-    assert.deepEqual(shown, expected);
-    assert.ok(shown.some((line) => line.includes('its gzip data is damaged or cut short')));
+    assert.deepEqual(shown, checkedLines(runTevigrab(['-x', '-t', ...names], cut)));
+    for (const words of ['Can\'t open cut.d88.gz: its gzip data is damaged or cut short',
+      'set.zip: more/inner.zip: padded.d88.gz: what follows its gzip data is no gzip data',
+      'warning: none.zip holds no image (.d88, .d77, .88d)', 'encrypted.zip: Disk 1.d88: it is encrypted']) {
+      assert.ok(shown.some((line) => line.includes(words)), words);
+    }
     const line = shown.findIndex((words) => words.startsWith('warning: damaged.d88: FILE03.BIN: '));
     await opened.page.click(`#problems li:nth-child(${line + 1}) button`);
     await opened.page.waitForFunction(() => document.getElementById('viewer-title').textContent.startsWith('FILE03.BIN'));
     assert.equal(await opened.page.$eval('#files', (table) => table.dataset.shows), 'damaged.d88#0');
     assert.equal(await opened.page.$eval('#report', (report) => report.hidden), true);
+    // The line of an archive that holds no image leads to it in the tree.
+    await opened.page.click('#check-all');
+    await opened.page.waitForFunction((count) => Number(document.getElementById('problems').dataset.checked) > count, {}, 1);
+    await opened.page.click(`#problems li:nth-child(${shown.indexOf('warning: none.zip holds no image (.d88, .d77, .88d)') + 1}) button`);
+    assert.equal(await opened.page.evaluate(() => document.activeElement.dataset.path), 'none.zip');
   });
 
   test('finds the files of every image that a pattern takes, as -m takes them, each leading to its file', async () => {

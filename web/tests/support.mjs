@@ -1,6 +1,7 @@
 // What the page's browser tests share: the fixture images, made by the project's own image
 // writers; the native TEVIGRAB they are compared with; headless Chromium with the page
 // loaded and every request it makes counted; downloads caught; trees read back.
+import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -79,6 +80,29 @@ export function makeFixtures(folder) {
 export function runTevigrab(args, folder) {
   const run = spawnSync(tevigrab, args, { cwd: folder, maxBuffer: 1 << 28 });
   return { out: run.stdout.toString('utf8'), err: run.stderr.toString('utf8'), status: run.status };
+}
+
+// The lines of a run of TEVIGRAB -x -t (its whole output) that the page's check of
+// everything lists, in their order: all but the banner, the blank lines that set images
+// apart and the summary, and the notes on standard error, which speak of the command's -j
+// where the page has its own switch for names. The page holds no output folder, and -t
+// writes none either, so no line of -x about one (a folder another image uses, files kept,
+// replaced or not removed) can come; nor can those of a folder given that the browser reads
+// for the page (it cannot be opened, a link in it reaches no file, it holds no image).
+export function checkedLines({ out, err }) {
+  const lines = out.split('\n');
+  assert.match(lines[0], /^TEVI-DOS File Extractor /);
+  const said = lines.slice(1).filter((line) => line !== '');
+  assert.match(said.pop(), /^\d+ images?, /);
+  return [...said, ...err.split('\n').filter((line) => line !== '' && !line.startsWith('TEVIGRAB: note: '))];
+}
+
+// Makes the archive at path of kind (see tests/support/make_archive.py) from members, member
+// name -> file path; its path.
+export function makeArchive(kind, path, members) {
+  execFileSync('python3', [join(repository, 'tests/support/make_archive.py'), kind, path,
+    ...Object.entries(members).map(([member, file]) => `${member}=${file}`)]);
+  return path;
 }
 
 // Every file and folder below folder: path relative to it -> bytes (null for a folder).
