@@ -206,6 +206,8 @@ toolbar.addEventListener('keydown', (event) => {
 });
 toolbar.addEventListener('focusin', (event) => toolbarStop(event.target));
 
+// The parts that lead to one another: a row, a sector or a line of the check to the viewer, an
+// item of the tree to its images' closing and changes' marks, the table to the changes' buttons.
 listenMap(view);
 connectTree({ marks: (path) => changes.marks(path), close: closeImages });
 connectTable({ view, drawn: () => changes.updateButtons() });

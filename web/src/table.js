@@ -15,6 +15,7 @@ export function connectTable({ view, drawn }) {
   Object.assign(page, { view, drawn });
 }
 
+// The column the table is sorted by, and which way.
 let sort = { key: 'number', ascending: true };
 
 // The filter of the table, as the command's -e and -m take it.
