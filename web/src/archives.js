@@ -316,6 +316,9 @@ export function Archives(given, library, largest) {
   const open = new Map();
   let numbers = 0;
   const opened = (source) => {
+    // No bytes at all are no archive the command reads: libarchive-wasm's reader of empty
+    // input, which the command's libarchive leaves out, would take them for one of no members.
+    if (source.length === 0) return kUnknownFormat;
     let archive;
     if (isZip(source.read(0, 4))) {
       archive = zipArchive(source);

@@ -577,9 +577,10 @@ describe('the check of everything', () => {
   let opened;
   const cut = freshFolder('check');
   // Images of every kind of problem, gzip data cut short and with bytes after it that begin
-  // no gzip data, and archives: one that holds no image, one whose member is encrypted, one
-  // with a damaged image beside an archive inside it (with an image cut short, one with
-  // bytes left aside, and an archive that holds no image).
+  // no gzip data, and archives: one that holds no image, one of no bytes at all, one whose
+  // member is encrypted, one with a damaged image beside an archive inside it (with an
+  // image cut short, one with bytes left aside, an archive that holds no image and one of
+  // no bytes).
   const names = ['damaged.d88', 'truncated.d88', 'broken-directory.d88', 'no-volume.d88', 'two-disks.d88', 'sample.d88',
     'random.d88', 'empty.d88', 'padded.d88.gz'];
   before(async () => {
@@ -588,13 +589,15 @@ describe('the check of everything', () => {
     writeFileSync(join(cut, 'cut.d88.gz'), packed.subarray(0, packed.length - 8));
     writeFileSync(join(cut, 'readme.txt'), 'not an image\n');
     const none = makeArchive('zip', join(cut, 'none.zip'), { 'readme.txt': join(cut, 'readme.txt') });
+    writeFileSync(join(cut, 'zero.zip'), new Uint8Array(0));
     const inner = makeArchive('zip', join(cut, 'inner.zip'), {
       'cut.d88.gz': join(cut, 'cut.d88.gz'), 'padded.d88.gz': join(cut, 'padded.d88.gz'), 'none.zip': none,
+      'zero.tar': join(cut, 'zero.zip'),
     });
     makeArchive('zip', join(cut, 'set.zip'), { 'Xanadu/Disk 1.d88': damaged, 'more/inner.zip': inner });
     rmSync(inner);
     makeArchive('zip-encrypted', join(cut, 'encrypted.zip'), { 'Disk 1.d88': sample, 'Disk 2.d88': twoDisks });
-    names.splice(6, 0, 'cut.d88.gz', 'none.zip', 'set.zip', 'encrypted.zip');
+    names.splice(6, 0, 'cut.d88.gz', 'none.zip', 'zero.zip', 'set.zip', 'encrypted.zip');
     opened = await openPage();
     const idle = await idleCount(opened.page);
     await (await opened.page.$('#pick-files')).uploadFile(...names.map((name) => join(cut, name)));
@@ -612,7 +615,8 @@ describe('the check of everything', () => {
     assert.deepEqual(shown, checkedLines(runTevigrab(['-x', '-t', ...names], cut)));
     for (const words of ['Can\'t open cut.d88.gz: its gzip data is damaged or cut short',
       'set.zip: more/inner.zip: padded.d88.gz: what follows its gzip data is no gzip data',
-      'warning: none.zip holds no image (.d88, .d77, .88d)', 'encrypted.zip: Disk 1.d88: it is encrypted']) {
+      'warning: none.zip holds no image (.d88, .d77, .88d)', 'encrypted.zip: Disk 1.d88: it is encrypted',
+      'error: zero.zip: not an archive TEVIGRAB reads, or damaged', 'set.zip: more/inner.zip: zero.tar: not an archive']) {
       assert.ok(shown.some((line) => line.includes(words)), words);
     }
     const line = shown.findIndex((words) => words.startsWith('warning: damaged.d88: FILE03.BIN: '));
