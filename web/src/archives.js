@@ -6,6 +6,7 @@
 // core's.
 import CRC32 from 'crc-32';
 import { Inflate } from 'fflate';
+import { kReadMagic } from './libarchive.js';
 
 // What an archive's number is instead, as the core reads it.
 const kUnreadable = -2;
@@ -224,6 +225,25 @@ function libarchiveKind(type, hardLink) {
   }
 }
 
+// The kinds of archive the command has libarchive read (ARCHIVE_FORMAT_* with the variant
+// masked off): tar, zip, lha, cab, rar, 7-Zip and rar 5. libarchive-wasm reads every kind it
+// knows, cpio, ar, ISO 9660, xar and no bytes at all ("Empty file") among them, which the
+// command takes for no archive.
+const kFormatKind = 0xff0000;
+const kCommandsKinds = new Set([0x30000, 0x50000, 0xb0000, 0xc0000, 0xd0000, 0xe0000, 0x100000]);
+// Where an archive of libarchive's keeps its format once a header is read (archive_format,
+// after its magic, state and vtable).
+const kFormatWord = 3;
+
+// False when reading, an archive of libarchive's whose first header was asked for, is of a
+// kind the command does not read; true while its kind is not known (its first header
+// damaged, or the format not found where another libarchive keeps it).
+function ofCommandsKind(module, reading) {
+  const words = module.HEAPU32.subarray(reading >> 2, (reading >> 2) + kFormatWord + 1);
+  const kind = words[kFormatWord] & kFormatKind;
+  return words[0] !== kReadMagic || kind === 0 || kCommandsKinds.has(kind);
+}
+
 // An archive read by libarchive (libarchive-wasm's module, as its wrapper gives it), a copy
 // of source's bytes held in its memory; null when it is none libarchive reads. What
 // source.read throws goes to the caller.
@@ -249,6 +269,9 @@ function libarchiveArchive(library, source) {
     return null;
   }
   library.names.opened(reading);
+  // The first header, the first member's, tells the kind, which the command's libarchive
+  // knows as it opens an archive.
+  let first = module._archive_read_next_entry(reading);
   let scratch = 0;
   // libarchive-wasm gives no entry at the end and on damage alike, and keeps no message for
   // damage: asked once more, an archive at its end says it is in the state 'eof', one
@@ -267,7 +290,8 @@ function libarchiveArchive(library, source) {
       if (scratch !== 0) module._free(scratch);
     },
     next() {
-      const entry = module._archive_read_next_entry(reading);
+      const entry = first ?? module._archive_read_next_entry(reading);
+      first = null;
       if (entry === 0) return endedWhole() ? 1 : 2;
       const { names } = library;
       archive.member = {
@@ -289,6 +313,11 @@ function libarchiveArchive(library, source) {
       return got === 0 ? 0 : module.HEAPU8.slice(scratch, scratch + got);
     },
   };
+  // One of another kind is none, as the command's libarchive finds no format for it.
+  if (!ofCommandsKind(module, reading)) {
+    archive.close();
+    return null;
+  }
   return archive;
 }
 
@@ -316,9 +345,6 @@ export function Archives(given, library, largest) {
   const open = new Map();
   let numbers = 0;
   const opened = (source) => {
-    // No bytes at all are no archive the command reads: libarchive-wasm's reader of empty
-    // input, which the command's libarchive leaves out, would take them for one of no members.
-    if (source.length === 0) return kUnknownFormat;
     let archive;
     if (isZip(source.read(0, 4))) {
       archive = zipArchive(source);

@@ -5,7 +5,7 @@ import { wrapLibarchiveWasm } from 'libarchive-wasm/dist/wrapLibarchiveWasm.js';
 import wasmBinary from 'libarchive-wasm/dist/libarchive.wasm';
 
 // What libarchive's archive for reading holds first.
-const kReadMagic = 0xdeb0c5;
+export const kReadMagic = 0xdeb0c5;
 
 // libarchive's functions, once its module has started, and its names as they are stored.
 export async function loadLibarchive() {

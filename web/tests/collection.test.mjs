@@ -577,8 +577,8 @@ describe('the check of everything', () => {
   let opened;
   const cut = freshFolder('check');
   // Images of every kind of problem, gzip data cut short and with bytes after it that begin
-  // no gzip data, and archives: one that holds no image, one of no bytes at all, one whose
-  // member is encrypted, one with a damaged image beside an archive inside it (with an
+  // no gzip data, and archives: one that holds no image, one of no bytes at all (and one
+  // compressed), one of a kind the command does not read, one whose member is encrypted, one with a damaged image beside an archive inside it (with an
   // image cut short, one with bytes left aside, an archive that holds no image and one of
   // no bytes).
   const names = ['damaged.d88', 'truncated.d88', 'broken-directory.d88', 'no-volume.d88', 'two-disks.d88', 'sample.d88',
@@ -590,6 +590,11 @@ describe('the check of everything', () => {
     writeFileSync(join(cut, 'readme.txt'), 'not an image\n');
     const none = makeArchive('zip', join(cut, 'none.zip'), { 'readme.txt': join(cut, 'readme.txt') });
     writeFileSync(join(cut, 'zero.zip'), new Uint8Array(0));
+    writeFileSync(join(cut, 'nothing.tar.gz'), gzipSync(new Uint8Array(0)));
+    // An ar archive, which the command does not read, named as a tar archive.
+    const arHeader = (name, size) => Buffer.from(`${name.padEnd(16)}${'0'.padEnd(12)}${'0'.padEnd(6)}${'0'.padEnd(6)}${'644'.padEnd(8)}${String(size).padEnd(10)}\`\n`);
+    const image = readFileSync(damaged);
+    writeFileSync(join(cut, 'ar.tar'), Buffer.concat([Buffer.from('!<arch>\n'), arHeader('a.d88/', image.length), image, Buffer.alloc(image.length % 2)]));
     const inner = makeArchive('zip', join(cut, 'inner.zip'), {
       'cut.d88.gz': join(cut, 'cut.d88.gz'), 'padded.d88.gz': join(cut, 'padded.d88.gz'), 'none.zip': none,
       'zero.tar': join(cut, 'zero.zip'),
@@ -597,7 +602,7 @@ describe('the check of everything', () => {
     makeArchive('zip', join(cut, 'set.zip'), { 'Xanadu/Disk 1.d88': damaged, 'more/inner.zip': inner });
     rmSync(inner);
     makeArchive('zip-encrypted', join(cut, 'encrypted.zip'), { 'Disk 1.d88': sample, 'Disk 2.d88': twoDisks });
-    names.splice(6, 0, 'cut.d88.gz', 'none.zip', 'zero.zip', 'set.zip', 'encrypted.zip');
+    names.splice(6, 0, 'cut.d88.gz', 'none.zip', 'zero.zip', 'nothing.tar.gz', 'ar.tar', 'set.zip', 'encrypted.zip');
     opened = await openPage();
     const idle = await idleCount(opened.page);
     await (await opened.page.$('#pick-files')).uploadFile(...names.map((name) => join(cut, name)));
@@ -616,7 +621,8 @@ describe('the check of everything', () => {
     for (const words of ['Can\'t open cut.d88.gz: its gzip data is damaged or cut short',
       'set.zip: more/inner.zip: padded.d88.gz: what follows its gzip data is no gzip data',
       'warning: none.zip holds no image (.d88, .d77, .88d)', 'encrypted.zip: Disk 1.d88: it is encrypted',
-      'error: zero.zip: not an archive TEVIGRAB reads, or damaged', 'set.zip: more/inner.zip: zero.tar: not an archive']) {
+      'error: zero.zip: not an archive TEVIGRAB reads, or damaged', 'set.zip: more/inner.zip: zero.tar: not an archive',
+      'error: nothing.tar.gz: not an archive', 'error: ar.tar: not an archive']) {
       assert.ok(shown.some((line) => line.includes(words)), words);
     }
     const line = shown.findIndex((words) => words.startsWith('warning: damaged.d88: FILE03.BIN: '));
