@@ -578,9 +578,9 @@ describe('the check of everything', () => {
   const cut = freshFolder('check');
   // Images of every kind of problem, gzip data cut short and with bytes after it that begin
   // no gzip data, and archives: one that holds no image, one of no bytes at all (and one
-  // compressed), one of a kind the command does not read, one whose member is encrypted, one with a damaged image beside an archive inside it (with an
-  // image cut short, one with bytes left aside, an archive that holds no image and one of
-  // no bytes).
+  // compressed), one of a kind the command does not read, one whose member is encrypted,
+  // one with a damaged image beside an archive inside it (with an image cut short, one with
+  // bytes left aside, an archive that holds no image and one of no bytes).
   const names = ['damaged.d88', 'truncated.d88', 'broken-directory.d88', 'no-volume.d88', 'two-disks.d88', 'sample.d88',
     'random.d88', 'empty.d88', 'padded.d88.gz'];
   before(async () => {
@@ -592,9 +592,10 @@ describe('the check of everything', () => {
     writeFileSync(join(cut, 'zero.zip'), new Uint8Array(0));
     writeFileSync(join(cut, 'nothing.tar.gz'), gzipSync(new Uint8Array(0)));
     // An ar archive, which the command does not read, named as a tar archive.
-    const arHeader = (name, size) => Buffer.from(`${name.padEnd(16)}${'0'.padEnd(12)}${'0'.padEnd(6)}${'0'.padEnd(6)}${'644'.padEnd(8)}${String(size).padEnd(10)}\`\n`);
     const image = readFileSync(damaged);
-    writeFileSync(join(cut, 'ar.tar'), Buffer.concat([Buffer.from('!<arch>\n'), arHeader('a.d88/', image.length), image, Buffer.alloc(image.length % 2)]));
+    const arHeader = ['a.d88/'.padEnd(16), '0'.padEnd(12), '0'.padEnd(6), '0'.padEnd(6), '644'.padEnd(8),
+      String(image.length).padEnd(10), '`\n'].join('');
+    writeFileSync(join(cut, 'ar.tar'), Buffer.concat([Buffer.from(`!<arch>\n${arHeader}`), image, Buffer.alloc(image.length % 2)]));
     const inner = makeArchive('zip', join(cut, 'inner.zip'), {
       'cut.d88.gz': join(cut, 'cut.d88.gz'), 'padded.d88.gz': join(cut, 'padded.d88.gz'), 'none.zip': none,
       'zero.tar': join(cut, 'zero.zip'),
