@@ -10,7 +10,7 @@ import { basename, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import {
   checkedLines, download, extracted, freshFolder, idleCount, listingsOf, makeArchive, makeFixtures, makeVolume, openPage,
-  pickImages, runTevigrab, tableOf, unzipTree, waitUntilRead, zipEntries,
+  pickImages, runTevigrab, steadyBytes, tableOf, unzipTree, waitUntilRead, zipEntries,
 } from './support.mjs';
 
 const folder = freshFolder('collection');
@@ -603,7 +603,11 @@ describe('the check of everything', () => {
     makeArchive('zip', join(cut, 'set.zip'), { 'Xanadu/Disk 1.d88': damaged, 'more/inner.zip': inner });
     rmSync(inner);
     makeArchive('zip-encrypted', join(cut, 'encrypted.zip'), { 'Disk 1.d88': sample, 'Disk 2.d88': twoDisks });
-    names.splice(6, 0, 'cut.d88.gz', 'none.zip', 'zero.zip', 'nothing.tar.gz', 'ar.tar', 'set.zip', 'encrypted.zip');
+    // A file named in Shift_JIS (テスト.BIN), the image cut short in it.
+    const kana = readFileSync(makeVolume(cut, 'kana.d88', { 'TESUTO.BIN': steadyBytes(40000, 7) }));
+    kana.set([0x83, 0x65, 0x83, 0x58, 0x83, 0x67], kana.indexOf('TESUTO'));
+    writeFileSync(join(cut, 'kana.d88'), kana.subarray(0, 40000));
+    names.splice(6, 0, 'cut.d88.gz', 'none.zip', 'zero.zip', 'nothing.tar.gz', 'ar.tar', 'set.zip', 'encrypted.zip', 'kana.d88');
     opened = await openPage();
     const idle = await idleCount(opened.page);
     await (await opened.page.$('#pick-files')).uploadFile(...names.map((name) => join(cut, name)));
@@ -618,7 +622,9 @@ describe('the check of everything', () => {
     await opened.page.click('#check-all');
     await opened.page.waitForFunction(() => Number(document.getElementById('problems').dataset.checked) > 0);
     const shown = await opened.page.$$eval('#problems button', (lines) => lines.map((line) => line.textContent));
-    assert.deepEqual(shown, checkedLines(runTevigrab(['-x', '-t', ...names], cut)));
+    // Names are read as -j reads them until the switch says otherwise.
+    assert.deepEqual(shown, checkedLines(runTevigrab(['-x', '-t', '-j', ...names], cut)));
+    assert.ok(shown.some((line) => line.startsWith('warning: kana.d88: テスト.BIN: ')), shown.join('\n'));
     for (const words of ['Can\'t open cut.d88.gz: its gzip data is damaged or cut short',
       'set.zip: more/inner.zip: padded.d88.gz: what follows its gzip data is no gzip data',
       'warning: none.zip holds no image (.d88, .d77, .88d)', 'encrypted.zip: Disk 1.d88: it is encrypted',
@@ -636,6 +642,15 @@ describe('the check of everything', () => {
     await opened.page.waitForFunction((count) => Number(document.getElementById('problems').dataset.checked) > count, {}, 1);
     await opened.page.click(`#problems li:nth-child(${shown.indexOf('warning: none.zip holds no image (.d88, .d77, .88d)') + 1}) button`);
     assert.equal(await opened.page.evaluate(() => document.activeElement.dataset.path), 'none.zip');
+    // With the names as stored, the lines are those of -x -t without -j.
+    const idle = await idleCount(opened.page);
+    await opened.page.click('#japanese');
+    await opened.page.waitForFunction((read) => Number(document.body.dataset.idle || 0) > read, { timeout: 120000 }, idle);
+    await opened.page.click('#check-all');
+    await opened.page.waitForFunction((count) => Number(document.getElementById('problems').dataset.checked) > count, {}, 2);
+    const stored = await opened.page.$$eval('#problems button', (lines) => lines.map((line) => line.textContent));
+    assert.deepEqual(stored, checkedLines(runTevigrab(['-x', '-t', ...names], cut)));
+    assert.ok(!stored.some((line) => line.includes('テスト')), stored.join('\n'));
   });
 
   test('finds the files of every image that a pattern takes, as -m takes them, each leading to its file', async () => {
