@@ -122,13 +122,12 @@ class TevigrabWriting : public TevigrabTest {
     void PutFile(const std::string& name, const Bytes& bytes) const {
         test_support::WriteBytes(workDir / name, bytes);
     }
-    // The names in the work folder the run left, but the files the test put there: the
-    // files in a folder of temporary files as "FOLDER/NAME".
+    // The names in the work folder the run left, but the files the test put there.
     std::vector<std::string> LeftOver() const {
         std::vector<std::string> left;
-        for (const auto& entry : fs::recursive_directory_iterator(workDir)) {
-            const std::string name = entry.path().lexically_relative(workDir).string();
-            if (name.rfind(".TEVIGRAB", 0) == 0 && !entry.is_directory()) left.push_back(name);
+        for (const auto& entry : fs::directory_iterator(workDir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".TEVIGRAB", 0) == 0) left.push_back(name);
         }
         return left;
     }

@@ -67,10 +67,9 @@ void PutRacersFile(int folder, const char* name) {
     close(file);
 }
 
-// The name of the program's temporary file in folder, found as another program of the
-// user finds it: by reading the folder, and the folder of temporary files the program
-// keeps in it ("FOLDER/NAME" then).
-bool FindTemporary(int folder, char (&name)[256], bool within = true) {
+// The name of the program's temporary file in folder, found as another user of the
+// folder finds it: by reading the folder.
+bool FindTemporary(int folder, char (&name)[256]) {
     const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* const entries = listed < 0 ? nullptr : fdopendir(listed);
     if (entries == nullptr) _exit(126);
@@ -82,21 +81,6 @@ bool FindTemporary(int folder, char (&name)[256], bool within = true) {
             name[length] = '\0';
             found = true;
             break;
-        }
-        if (within && entry->d_type == DT_DIR && fnmatch(".TEVIGRAB-*", entry->d_name, 0) == 0) {
-            const int inside = openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            char inner[256];
-            if (inside >= 0 && FindTemporary(inside, inner, false)) {
-                const size_t outer = strnlen(entry->d_name, sizeof name);
-                const size_t length = strnlen(inner, sizeof inner);
-                if (outer + 1 + length >= sizeof name) _exit(126);
-                memcpy(name, entry->d_name, outer);
-                name[outer] = '/';
-                memcpy(name + outer + 1, inner, length + 1);
-                found = true;
-            }
-            if (inside >= 0) close(inside);
-            if (found) break;
         }
     }
     closedir(entries);

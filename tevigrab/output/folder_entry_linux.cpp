@@ -22,11 +22,10 @@ bool NameHolds(int folder, const char* name, const common::FileIdentity& file, S
     return common::IdentityOf(named).IsSameFile(file);
 }
 
-SystemError RemoveIfHolds(int folder, const char* name, const common::FileIdentity& file,
-                          int removal) {
+SystemError RemoveIfHolds(int folder, const char* name, const common::FileIdentity& file) {
     SystemError error;
     if (!NameHolds(folder, name, file, error)) return error;
-    return unlinkat(folder, name, removal) == 0 ? SystemError{} : common::LastSystemError();
+    return unlinkat(folder, name, 0) == 0 ? SystemError{} : common::LastSystemError();
 }
 
 }  // namespace tevigrab::output

@@ -12,9 +12,8 @@ namespace tevigrab::output {
 bool NameHolds(int folder, const char* name, const common::FileIdentity& file,
                common::SystemError& error);
 
-// Removes name from the folder open as folder if it holds file (a folder, empty, with
-// AT_REMOVEDIR as removal); the error when that fails, else none.
-common::SystemError RemoveIfHolds(int folder, const char* name, const common::FileIdentity& file,
-                                  int removal = 0);
+// Removes name from the folder open as folder if it holds file; the error when that fails,
+// else none.
+common::SystemError RemoveIfHolds(int folder, const char* name, const common::FileIdentity& file);
 
 }  // namespace tevigrab::output

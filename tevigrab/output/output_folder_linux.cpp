@@ -1,9 +1,9 @@
 // The output folder on Linux: one descriptor for the folder and every call relative to it,
 // so that no name is joined into a path and no link on the way is followed. A replacement
-// is written under a temporary name, in a folder of the run's own inside, and swapped into
-// place (RENAME_EXCHANGE) with the access of the file it replaces (file_access_linux.h); runs of
-// one user into the same folder take turns (folder_turn_linux.h), so that each sees what the other
-// left. The folder is reached as folder_opening_linux.h reaches it.
+// is written under a temporary name and swapped into place (RENAME_EXCHANGE) with the
+// access of the file it replaces (file_access_linux.h); runs of one user into the same folder
+// take turns (folder_turn_linux.h), so that each sees what the other left. The folder is
+// reached as folder_opening_linux.h reaches it.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -186,7 +186,6 @@ class LinuxOutputFolder final : public OutputFolder {
           closeMayFail(CloseMayFail(descriptor)),
           turn(descriptor, folderPath, user, writer) {}
     ~LinuxOutputFolder() override {
-        RemoveTemporaryFolder();
         turn.GiveUp();
         close(folder);
     }
@@ -231,20 +230,12 @@ class LinuxOutputFolder final : public OutputFolder {
     // name when it was looked at, acl the ACL of a file there.
     PutResult Replace(const std::string& name, const struct stat& standing, const AccessAcl& acl,
                       const std::uint8_t* bytes, std::size_t count);
-    // True when name in the folder open as in holds a file of exactly the count bytes.
-    bool HoldsExactlyAt(int in, const std::string& name, const std::uint8_t* bytes,
+    // True when name holds a file of exactly the count bytes.
+    bool HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes,
                         std::size_t count) const;
     // Makes the copy under a temporary name of its own, recorded as unfinished, with the
-    // permission bits mode; what became of the put when it could not be made. Only within
-    // a step.
+    // permission bits mode; what became of the put when it could not be made.
     std::optional<PutResult> MakeCopy(Copy& copy, mode_t mode);
-    // Makes the folder that holds the temporary files, recorded as unfinished; what became
-    // of the put when it could not be made. Only within a step.
-    std::optional<PutResult> MakeTemporaryFolder();
-    // Removes the temporary files' folder, if there is one and it holds nothing.
-    void RemoveTemporaryFolder();
-    // The temporary file's name as seen from this folder, for a warning.
-    std::string TemporaryPath() const { return temporaryFolderName + "/" + temporary; }
     // Flushes the copy, written whole, to the disk, reads it back and asks check once it
     // holds exactly the count bytes; the error of the flush or the read, or kReadBackDiffers.
     std::optional<PutResult> FlushAndCheck(const Copy& copy, const std::uint8_t* bytes,
@@ -260,9 +251,8 @@ class LinuxOutputFolder final : public OutputFolder {
     // copy and that what it pushed out is what stood there, which is then removed; or that
     // whatever another program put under either name meanwhile stays with it.
     PutResult AfterExchange(const std::string& name, const struct stat& standing, Copy& copy);
-    // What name in the folder open as in holds; error says why it cannot be told, if it
-    // cannot.
-    Holds At(int in, const char* name, const Copy& copy, const struct stat& standing,
+    // What name holds; error says why it cannot be told, if it cannot.
+    Holds At(const char* name, const Copy& copy, const struct stat& standing,
              SystemError& error) const;
     // Removes the temporary name if it holds the copy, noting in result when it must stay.
     // Only within a step.
@@ -283,15 +273,7 @@ class LinuxOutputFolder final : public OutputFolder {
     // A new file's identity is taken as soon as it is made, not only when it must be
     // removed, since its close may fail, after which no descriptor tells which it is.
     bool closeMayFail;
-    // Replacements are made in a folder of the run's own inside this one, under a name no
-    // one can foresee, open to the user alone where the file system keeps permissions, and
-    // swapped into this one from there: the fresh name of every temporary file is then
-    // looked up, entered and removed among a few names, not among this folder's many, which
-    // is where a replacement spent most of its time. Made at the first replacement.
-    int temporaryFolder = -1;
-    std::string temporaryFolderName;
-    FileIdentity temporaryFolderIdentity;
-    std::string temporary;        // the temporary file's name there, while there is one
+    std::string temporary;        // the temporary file's name, while there is one
     bool canExchange = true;      // false once the file system has refused to swap names
     bool lastNameFree = false;    // the last file put here was made under a free name
     bool tellsCaseApart = false;  // known to: no spelling but the one asked for is looked for
@@ -459,8 +441,7 @@ PutResult LinuxOutputFolder::Replace(const std::string& name, const struct stat&
     }
     if (copy.file >= 0) close(copy.file);
     // Another run of the same image may have put the very bytes there meanwhile.
-    if (result.reason == PutReason::kChangedMeanwhile &&
-        HoldsExactlyAt(folder, name, bytes, count)) {
+    if (result.reason == PutReason::kChangedMeanwhile && HoldsExactlyAt(name, bytes, count)) {
         result.outcome = PutOutcome::kUnchanged;
         result.reason = PutReason::kSystem;
     }
@@ -512,9 +493,7 @@ PutResult LinuxOutputFolder::Rewrite(const std::string& name, const ReadFile* ol
     }
     if (copy.file >= 0) close(copy.file);
     if (result->outcome == PutOutcome::kWritten) {
-        // The new name, and the old file's removal with the folder that held it, reach the
-        // disk too.
-        RemoveTemporaryFolder();
+        // The new name, and the old file's removal, reach the disk too.
         const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (listed >= 0) {
             fsync(listed);
@@ -532,7 +511,7 @@ std::optional<PutResult> LinuxOutputFolder::FlushAndCheck(const Copy& copy,
         return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
     // The copy was made for writing only: it is read back through a descriptor of its own,
     // of the very file, a part at a time against the bytes written, and one byte past them.
-    const int file = openat(temporaryFolder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int file = openat(folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file < 0) return PutResult::Failed(PutOutcome::kCannotWrite, LastSystemError());
     struct stat status {};
     const bool same = fstat(file, &status) == 0 && IdentityOf(status).IsSameFile(copy.identity);
@@ -565,8 +544,7 @@ PutResult LinuxOutputFolder::RewriteInPlace(const std::string& name, const ReadF
                                             const struct stat& standing, Copy& copy) {
     if (old == nullptr) {
         // A free name stays free for another program's file: it is never replaced.
-        if (renameat2(temporaryFolder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) !=
-            0) {
+        if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) {
                 return PutResult::Refused(PutOutcome::kCannotCreate, PutReason::kChangedMeanwhile);
             }
@@ -592,9 +570,9 @@ PutResult LinuxOutputFolder::RewriteInPlace(const std::string& name, const ReadF
     return result;
 }
 
-bool LinuxOutputFolder::HoldsExactlyAt(int in, const std::string& name, const std::uint8_t* bytes,
+bool LinuxOutputFolder::HoldsExactlyAt(const std::string& name, const std::uint8_t* bytes,
                                        std::size_t count) const {
-    const int file = OpenToInspect(in, name);
+    const int file = OpenToInspect(folder, name);
     if (file < 0) return false;
     struct stat status {};
     const bool same = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
@@ -606,12 +584,9 @@ bool LinuxOutputFolder::HoldsExactlyAt(int in, const std::string& name, const st
 
 std::optional<PutResult> LinuxOutputFolder::MakeCopy(Copy& copy, mode_t mode) {
     const Step step(writer);
-    if (temporaryFolder < 0) {
-        if (std::optional<PutResult> failed = MakeTemporaryFolder()) return failed;
-    }
     for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         const std::string name = temporaryNames.Name(attempt);
-        copy.file = openat(temporaryFolder, name.c_str(), kCreateFlags, mode);
+        copy.file = openat(folder, name.c_str(), kCreateFlags, mode);
         if (copy.file < 0) {
             if (errno == EEXIST) continue;
             return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
@@ -624,57 +599,18 @@ std::optional<PutResult> LinuxOutputFolder::MakeCopy(Copy& copy, mode_t mode) {
             copy.file = -1;
             // A file no later step could tell from another's goes at once, under the name
             // just made for it, which no one else knows.
-            if (unlinkat(temporaryFolder, name.c_str(), 0) != 0 && errno != ENOENT) {
-                result.Leave(LeftFile::kTemporary, temporaryFolderName + "/" + name,
-                             LastSystemError());
+            if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+                result.Leave(LeftFile::kTemporary, name, LastSystemError());
             }
             return result;
         }
         copy.identity = IdentityOf(copy.status);
         temporary = name;
         copy.named = true;
-        writer.Record(Slot::kTemporary, name.c_str(), copy.identity, temporaryFolder);
+        writer.Record(Slot::kTemporary, name.c_str(), copy.identity);
         return std::nullopt;
     }
     return PutResult::Failed(PutOutcome::kCannotCreate, {EEXIST});
-}
-
-std::optional<PutResult> LinuxOutputFolder::MakeTemporaryFolder() {
-    for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        const std::string name = temporaryNames.Name(attempt, "");
-        if (mkdirat(folder, name.c_str(), 0700) != 0) {
-            if (errno == EEXIST) continue;
-            return PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
-        }
-        const int made =
-            openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat status {};
-        if (made < 0 || fstat(made, &status) != 0) {
-            PutResult result = PutResult::Failed(PutOutcome::kCannotCreate, LastSystemError());
-            if (made >= 0) close(made);
-            // It goes at once, under the name just made for it, which no one else knows.
-            if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-                result.Leave(LeftFile::kTemporary, name, LastSystemError());
-            }
-            return result;
-        }
-        temporaryFolder = made;
-        temporaryFolderName = name;
-        temporaryFolderIdentity = IdentityOf(status);
-        writer.Record(Slot::kTemporaryFolder, name.c_str(), temporaryFolderIdentity);
-        return std::nullopt;
-    }
-    return PutResult::Failed(PutOutcome::kCannotCreate, {EEXIST});
-}
-
-void LinuxOutputFolder::RemoveTemporaryFolder() {
-    if (temporaryFolder < 0) return;
-    const Step step(writer);
-    // A temporary file that had to stay keeps it, and was named then.
-    RemoveIfHolds(folder, temporaryFolderName.c_str(), temporaryFolderIdentity, AT_REMOVEDIR);
-    writer.Forget(Slot::kTemporaryFolder);
-    close(temporaryFolder);
-    temporaryFolder = -1;
 }
 
 PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct stat& standing,
@@ -682,8 +618,7 @@ PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct
     if (canExchange) {
         // Swapping the two names leaves a whole file under name at every moment, and on
         // ext4 does not wait for the old file's pages as replacing it by rename does.
-        if (renameat2(temporaryFolder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) ==
-            0) {
+        if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
             return AfterExchange(name, standing, copy);
         }
         if (IsRefused(errno)) {
@@ -696,7 +631,7 @@ PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct
     }
     // A rename cannot be taken back: both names are checked just before.
     SystemError error;
-    if (!NameHolds(temporaryFolder, temporary.c_str(), copy.identity, error)) {
+    if (!NameHolds(folder, temporary.c_str(), copy.identity, error)) {
         return error ? PutResult::Failed(PutOutcome::kCannotWrite, error)
                      : PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
@@ -706,18 +641,15 @@ PutResult LinuxOutputFolder::MoveIntoPlace(const std::string& name, const struct
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
     // A rewrite replaces only the very bytes it read.
-    if (rewritten != nullptr && !HoldsExactlyAt(folder, name, rewritten->bytes, rewritten->count)) {
+    if (rewritten != nullptr && !HoldsExactlyAt(name, rewritten->bytes, rewritten->count)) {
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
     // Where the name has gone meanwhile, nothing another program puts there is replaced;
     // a file system that cannot promise so takes the rename as it comes.
     int moved = -1;
-    if (gone) {
-        moved =
-            renameat2(temporaryFolder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
-    }
+    if (gone) moved = renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
     if (!gone || (moved != 0 && errno == EINVAL)) {
-        moved = renameat(temporaryFolder, temporary.c_str(), folder, name.c_str());
+        moved = renameat(folder, temporary.c_str(), folder, name.c_str());
     }
     if (moved != 0) {
         if (errno == EEXIST) {
@@ -741,22 +673,22 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
     writer.Forget(Slot::kTemporary);
     PutResult result = PutResult::Written();
     SystemError error;
-    const Holds atName = At(folder, name.c_str(), copy, standing, error);
+    const Holds atName = At(name.c_str(), copy, standing, error);
     if (atName == Holds::kUnknown) {
         LeaveTemporary(result, error);
         return result;
     }
-    const Holds atTemporary = At(temporaryFolder, temporary.c_str(), copy, standing, error);
+    const Holds atTemporary = At(temporary.c_str(), copy, standing, error);
     if (atName == Holds::kCopy) {
         switch (atTemporary) {
             case Holds::kStanding:
                 // A rewrite replaces only the very bytes it read: a file another program
                 // wrote in place meanwhile gets its name back.
-                if (rewritten != nullptr && !HoldsExactlyAt(temporaryFolder, temporary,
-                                                            rewritten->bytes, rewritten->count)) {
+                if (rewritten != nullptr &&
+                    !HoldsExactlyAt(temporary, rewritten->bytes, rewritten->count)) {
                     break;
                 }
-                if (unlinkat(temporaryFolder, temporary.c_str(), 0) != 0) {
+                if (unlinkat(folder, temporary.c_str(), 0) != 0) {
                     LeaveTemporary(result, LastSystemError());
                 }
                 writer.Landed();
@@ -775,21 +707,20 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
         }
         // Another program put a file under the name since it was looked at: it keeps it,
         // and the copy goes.
-        if (renameat2(temporaryFolder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) !=
-            0) {
+        if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
             LeaveTemporary(result, LastSystemError());
             writer.Landed();
             return result;
         }
         copy.named = true;
-        writer.Record(Slot::kTemporary, temporary.c_str(), copy.identity, temporaryFolder);
+        writer.Record(Slot::kTemporary, temporary.c_str(), copy.identity);
         return PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     }
     result = PutResult::Refused(PutOutcome::kCannotWrite, PutReason::kChangedMeanwhile);
     if (atTemporary == Holds::kCopy) {
         // Swapped back by another: the copy goes.
         copy.named = true;
-        writer.Record(Slot::kTemporary, temporary.c_str(), copy.identity, temporaryFolder);
+        writer.Record(Slot::kTemporary, temporary.c_str(), copy.identity);
         return result;
     }
     // Not the old file pushed out: whatever it is, it is not the program's.
@@ -804,7 +735,7 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
         // temporary name, which gets that name back; or name was emptied since: either way
         // name gets the old file back.
         const unsigned flags = atName == Holds::kNothing ? RENAME_NOREPLACE : RENAME_EXCHANGE;
-        if (renameat2(temporaryFolder, temporary.c_str(), folder, name.c_str(), flags) != 0) {
+        if (renameat2(folder, temporary.c_str(), folder, name.c_str(), flags) != 0) {
             LeaveTemporary(result, LastSystemError());
         }
         // Swapped, the temporary name holds what another program had put under name.
@@ -813,16 +744,15 @@ PutResult LinuxOutputFolder::AfterExchange(const std::string& name, const struct
     }
     // Another program moved its file onto name after the swap, which took the copy's last
     // name: name stays with it, and the old file, replaced as it was to be, goes.
-    if (unlinkat(temporaryFolder, temporary.c_str(), 0) != 0)
-        LeaveTemporary(result, LastSystemError());
+    if (unlinkat(folder, temporary.c_str(), 0) != 0) LeaveTemporary(result, LastSystemError());
     return result;
 }
 
-LinuxOutputFolder::Holds LinuxOutputFolder::At(int in, const char* name, const Copy& copy,
+LinuxOutputFolder::Holds LinuxOutputFolder::At(const char* name, const Copy& copy,
                                                const struct stat& standing,
                                                SystemError& error) const {
     struct stat named {};
-    if (fstatat(in, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return Holds::kNothing;
         error = LastSystemError();
         return Holds::kUnknown;
@@ -835,7 +765,7 @@ LinuxOutputFolder::Holds LinuxOutputFolder::At(int in, const char* name, const C
 void LinuxOutputFolder::RemoveTemporary(const Copy& copy, PutResult& result) {
     // Only while it is the copy: another program may have moved it away and put a file of
     // its own in its place.
-    if (SystemError error = RemoveIfHolds(temporaryFolder, temporary.c_str(), copy.identity)) {
+    if (SystemError error = RemoveIfHolds(folder, temporary.c_str(), copy.identity)) {
         LeaveTemporary(result, error);
     }
     writer.Forget(Slot::kTemporary);
@@ -843,14 +773,14 @@ void LinuxOutputFolder::RemoveTemporary(const Copy& copy, PutResult& result) {
 }
 
 void LinuxOutputFolder::LeaveTemporary(PutResult& result, SystemError error) const {
-    result.Leave(LeftFile::kTemporary, TemporaryPath(), error);
+    result.Leave(LeftFile::kTemporary, temporary, error);
 }
 
 void LinuxOutputFolder::NameAnothersTemporary(PutResult& result) const {
     struct stat named {};
     if (result.left == LeftFile::kNone &&
-        fstatat(temporaryFolder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
-        result.Leave(LeftFile::kAnothers, TemporaryPath(), {});
+        fstatat(folder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+        result.Leave(LeftFile::kAnothers, temporary, {});
     }
 }
 

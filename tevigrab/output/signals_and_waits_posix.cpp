@@ -34,7 +34,7 @@ namespace tevigrab::output {
 
 namespace signals_and_waits {
 
-constexpr int kSlots = 4;  // one for each Slot
+constexpr int kSlots = 3;  // one for each Slot
 
 // One file to remove, readable by a crash amid its recording: it counts only once whole.
 struct RecordedFile {
@@ -42,8 +42,6 @@ struct RecordedFile {
     char name[NAME_MAX + 1] = {};
     common::FileIdentity file;
     int descriptor = -1;  // the file open, which tells its identity, when file is not known
-    int in = -1;          // the folder that holds it, when not the writer's own
-    int removal = 0;      // AT_REMOVEDIR for a folder
 };
 
 // One writer's files. Never freed: the end of the run may read it at any moment; a later
@@ -116,10 +114,9 @@ void RemoveRecorded(const WriterState& writer) {
             if (fstat(file.descriptor, &status) != 0) continue;
             made = common::IdentityOf(status);
         }
-        const int in = file.in >= 0 ? file.in : folder;
-        if (fstatat(in, file.name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (fstatat(folder, file.name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
             common::IdentityOf(status).IsSameFile(made)) {
-            unlinkat(in, file.name, file.removal);
+            unlinkat(folder, file.name, 0);
         }
     }
 }
@@ -243,18 +240,15 @@ void HoldOffTheEndAtExit() {
     registry.lock();
 }
 
-// Records name in the folder open as in (-1: the writer's), and the file it holds or the
-// descriptor that tells which, in recorded.
+// Records name, and the file it holds or the descriptor that tells which, in recorded.
 void Fill(RecordedFile& recorded, const char* name, const common::FileIdentity& file,
-          int descriptor, int in = -1, int removal = 0) {
+          int descriptor) {
     // A crash may come amid this: the record counts only once it is whole.
     recorded.recorded.store(false);
     std::strncpy(recorded.name, name, NAME_MAX);
     recorded.name[NAME_MAX] = '\0';
     recorded.file = file;
     recorded.descriptor = descriptor;
-    recorded.in = in;
-    recorded.removal = removal;
     recorded.recorded.store(true);
 }
 
@@ -315,9 +309,8 @@ Writer::~Writer() {
     state->inUse.store(false);
 }
 
-void Writer::Record(Slot slot, const char* name, const common::FileIdentity& file, int in) {
-    Fill(state->files[static_cast<int>(slot)], name, file, -1, in,
-         slot == Slot::kTemporaryFolder ? AT_REMOVEDIR : 0);
+void Writer::Record(Slot slot, const char* name, const common::FileIdentity& file) {
+    Fill(state->files[static_cast<int>(slot)], name, file, -1);
 }
 
 void Writer::RecordOpen(Slot slot, const char* name, int descriptor) {

@@ -15,12 +15,10 @@ namespace signals_and_waits {
 
 // What a recorded name stands for: one of each may be recorded at once.
 enum class Slot {
-    kNewFile,          // a new file being written under its own name
-    kTemporary,        // a file under a temporary name: the new bytes, whole, before they take a
-                       // file's place
-    kTemporaryFolder,  // the folder of the run's own that holds the temporary files, removed
-                       // once empty
-    kTurn,             // the entry whose lock lets the run write into the folder
+    kNewFile,    // a new file being written under its own name
+    kTemporary,  // a file under a temporary name: the new bytes, whole, before they take a
+                 // file's place
+    kTurn,       // the entry whose lock lets the run write into the folder
 };
 
 // The unfinished files of one output folder, names in the folder open as folder, known to
@@ -34,10 +32,10 @@ class Writer {
     Writer& operator=(const Writer&) = delete;
 
     // Records name (a file name the system accepted, so of at most NAME_MAX bytes), where
-    // the program made file, as the file in slot to remove: in the folder open as in, or in
-    // the writer's own when in is -1. It is removed only while the name still holds that
-    // file: another program may have put one of its own there. Only within a Step.
-    void Record(Slot slot, const char* name, const common::FileIdentity& file, int in = -1);
+    // the program made file, as the file in slot to remove. It is removed only while the
+    // name still holds that file: another program may have put one of its own there. Only
+    // within a Step.
+    void Record(Slot slot, const char* name, const common::FileIdentity& file);
 
     // Records name, where the program made the file open as descriptor, as the file in slot
     // to remove, as Record does; which file it is is asked of the descriptor only when it
