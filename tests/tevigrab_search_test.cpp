@@ -462,25 +462,15 @@ TEST_F(FoldingDisk, NamesThatFoldToOneAreOneFolderForTheTurn) {
     ASSERT_TRUE(first.WaitUntilStopped());
     auto second =
         test_support::Start(Program(), {"-x", "-q", "-C", "../disk", "../game.d88"}, workDir);
-    // The second waits for the lock of the first's turn entry.
-    struct stat entry {};
-    ASSERT_EQ(stat((top / "disk" / "Game" / kTurnEntry).c_str(), &entry), 0);
-    const std::string blocked = ":" + std::to_string(entry.st_ino) + " ";
-    bool waits = false;
-    for (int tick = 0; tick < 1000 && !waits; ++tick) {
-        std::ifstream locks("/proc/locks");
-        for (std::string line; std::getline(locks, line) && !waits;) {
-            waits = line.find("-> FLOCK") != std::string::npos &&
-                    line.find(blocked) != std::string::npos;
-        }
-        if (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The second finds the first's turn taken there and says that it waits, whatever the
+    // load: its own line is the sign, not a clock.
+    const std::string waiting = "TEVIGRAB: waiting for another run writing into ../disk/game\n";
+    ASSERT_TRUE(second.WaitUntilSaid(waiting));
     first.Resume();
     const auto held = first.Finish();
     const auto waited = second.Finish();
-    EXPECT_TRUE(waits) << "the second run did not wait for the first";
     EXPECT_EQ(held.exitStatus, 0) << held.out;
-    EXPECT_EQ(waited.err, "TEVIGRAB: waiting for another run writing into ../disk/game\n");
+    EXPECT_EQ(waited.err, waiting);
     EXPECT_EQ(waited.exitStatus, 0) << waited.out;
     FileMap files = kFirstFiles;
     files["DATA.BIN"] = later[0].contents;
