@@ -1,5 +1,6 @@
-// The runs the README and the manual page show over the sample image, run as shown in a
-// fresh folder: what each shows is what TEVIGRAB prints, line for line.
+// The runs the README and the manual page show, run as shown in a fresh folder (over the
+// sample image, or over files of the sizes the lines give): what each shows is what
+// TEVIGRAB prints, line for line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +95,27 @@ TEST(DocumentedRuns, TheFirstListingIsTheSampleImagesAsExtracted) {
 TEST(DocumentedRuns, TheCataloguesFirstLinesAreTheSampleImagesCatalogue) {
     const std::string catalogue = RunOverTheSample("sample.d88", {"--json", "-l", "sample.d88"});
     EXPECT_EQ(ShownInReadme("TEVIGRAB --json -l sample.d88 | head -3"), Head(catalogue, 3));
+}
+
+TEST(DocumentedRuns, TheChangesShownAreWhatANewImageTakes) {
+    // The files of the sizes the example's lines give.
+    test_support::TempDir folder;
+    test_support::WriteBytes(folder.Path() / "hello.bas", test_support::Bytes(14, 'h'));
+    test_support::WriteBytes(folder.Path() / "notes.txt", test_support::Bytes(6, 'n'));
+    test_support::WriteBytes(folder.Path() / "patched.bin", test_support::Bytes(4096, 'p'));
+    const std::vector<std::string> program =
+        test_support::ProgramCommand("TEVIGRAB", TEVIGRAB_BUILT);
+    const std::string commands[] = {"TEVIGRAB -c data.d88 hello.bas notes.txt",
+                                    "TEVIGRAB -r data.d88 patched.bin::MAIN.BIN"};
+    for (const std::string& command : commands) {
+        std::vector<std::string> arguments;
+        std::istringstream words(command.substr(std::string("TEVIGRAB ").size()));
+        for (std::string word; words >> word;) arguments.push_back(word);
+        const test_support::ProcessResult run =
+            test_support::Run(program, arguments, folder.Path());
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(ShownInManual(command), run.out) << command;
+    }
 }
 
 }  // namespace
