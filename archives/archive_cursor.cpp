@@ -159,7 +159,8 @@ bool ArchiveCursor::Next(ArchiveItem& item, bool withBytes, common::MemoryShare 
     while (!levels.empty()) {
         Level& level = *levels.back();
         Member member;
-        const Step step = level.reader->Next(member);
+        const Step step =
+            level.reader->Next(member, withBytes ? Passing::kReadThrough : Passing::kSkip);
         if (step != Step::kMember) {
             const bool damaged = step == Step::kDamaged;
             if (damaged) {

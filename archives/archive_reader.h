@@ -43,6 +43,13 @@ enum class Unpacking {
     kNoMemory,      // no memory to hold it
 };
 
+// How the member at hand is passed over on the way to the next: skipped, or, for a walk that
+// unpacks members after those it passes over, read through where skipping could lose the
+// reader's place (libarchive 3.6's 7z reader, skipping lazily the members of a solid block
+// before the first one read, found the next member cut short when they came to a multiple
+// of 64 KiB).
+enum class Passing { kSkip, kReadThrough };
+
 // Why an archive could not be opened.
 struct ArchiveOpenError {
     common::SystemError error;  // the system's reason, when it gave one
@@ -70,8 +77,9 @@ class ArchiveReader {
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-    // Moves to the next member, passing over the data of the one at hand, and reads its header.
-    Step Next(Member& member);
+    // Moves to the next member, passing over the data of the one at hand as passing says, and
+    // reads its header.
+    Step Next(Member& member, Passing passing);
 
     // Unpacks the member at hand into bytes (empty before), up to limit bytes.
     Unpacking Read(d88::MemoryImage& bytes, std::size_t limit);

@@ -68,12 +68,22 @@ MemberKind KindOf(archive_entry* entry) {
     }
 }
 
+// Reads the rest of the member at hand and drops it; what went wrong shows at the next header.
+void ReadThrough(archive* reading) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    while (Libarchive()->readDataBlock(reading, &block, &size, &offset) == ARCHIVE_OK) {
+    }
+}
+
 }  // namespace
 
 struct ArchiveReader::State {
     archive* reading = nullptr;
     int descriptor = -1;
-    bool ended = false;  // the end, or damage, was met: nothing more is read
+    bool ended = false;         // the end, or damage, was met: nothing more is read
+    bool memberAtHand = false;  // a header was read, and the member's data may be
     Step last = Step::kMember;
 
     ~State() {
@@ -152,9 +162,15 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const d88::MemoryImage& 
     return std::unique_ptr<ArchiveReader>(new ArchiveReader(std::move(state)));
 }
 
-Step ArchiveReader::Next(Member& member) {
+Step ArchiveReader::Next(Member& member, Passing passing) {
     if (state->ended) return state->last;
     const Utf8Names names;
+    // Members of a solid block are unpacked to be skipped all the same: reading them costs
+    // only members in blocks of their own, which skipping would have jumped.
+    const int format = Libarchive()->format(state->reading) & ARCHIVE_FORMAT_BASE_MASK;
+    if (state->memberAtHand && passing == Passing::kReadThrough && format == ARCHIVE_FORMAT_7ZIP) {
+        ReadThrough(state->reading);
+    }
     archive_entry* entry = nullptr;
     const int got = Libarchive()->nextHeader(state->reading, &entry);
     // A warning is a name that did not convert, or a field libarchive passes over: the
@@ -164,6 +180,7 @@ Step ArchiveReader::Next(Member& member) {
         state->last = got == ARCHIVE_EOF ? Step::kEnd : Step::kDamaged;
         return state->last;
     }
+    state->memberAtHand = true;
     const char* const name = Libarchive()->entryPathname(entry);
     member.storedName = name != nullptr ? name : "";
     if ((Libarchive()->format(state->reading) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA) {

@@ -119,7 +119,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const d88::MemoryImage& 
     return std::unique_ptr<ArchiveReader>(new ArchiveReader(std::move(state)));
 }
 
-Step ArchiveReader::Next(Member& member) {
+Step ArchiveReader::Next(Member& member, Passing /*passing*/) {
     if (state->ended) return state->last;
     const int got = NextMember(state->archive);
     if (got != 0) {

@@ -168,7 +168,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::OpenBytes(const d88::MemoryImage& 
     return std::unique_ptr<ArchiveReader>(new ArchiveReader(std::move(state)));
 }
 
-Step ArchiveReader::Next(Member& member) {
+Step ArchiveReader::Next(Member& member, Passing /*passing*/) {
     State& at = *state;
     if (at.ended) return at.last;
     if (at.left == 0) {

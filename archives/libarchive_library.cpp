@@ -34,6 +34,7 @@ std::optional<LibarchiveFunctions> Load() {
                        Bind(library, "archive_read_next_header", f.nextHeader) &&
                        Bind(library, "archive_format", f.format) &&
                        Bind(library, "archive_read_data", f.readData) &&
+                       Bind(library, "archive_read_data_block", f.readDataBlock) &&
                        Bind(library, "archive_error_string", f.errorString) &&
                        Bind(library, "archive_errno", f.errorNumber) &&
                        Bind(library, "archive_entry_pathname", f.entryPathname) &&

@@ -25,6 +25,7 @@ struct LibarchiveFunctions {
     decltype(&archive_read_next_header) nextHeader = nullptr;
     decltype(&archive_format) format = nullptr;
     decltype(&archive_read_data) readData = nullptr;
+    decltype(&archive_read_data_block) readDataBlock = nullptr;
     decltype(&archive_error_string) errorString = nullptr;
     decltype(&archive_errno) errorNumber = nullptr;
     decltype(&archive_entry_pathname) entryPathname = nullptr;

@@ -371,6 +371,26 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"device", "tar-device", "it is a device, not a file", true}),
     test_support::ByWhat());
 
+// Members passed over before an image in a 7z archive's solid block (7z stores them sorted
+// by name), whatever their sizes come to (libarchive 3.6 lost its place after a multiple of
+// 64 KiB), leave the image whole.
+TEST_F(TevigrabArchive, MembersPassedOverBeforeAnImageIn7zLeaveItWhole) {
+    if (Windows()) GTEST_SKIP() << "Windows reads no 7z archive";
+    for (const std::size_t passedOver : {65536, 65537, 3 * 65536}) {
+        MakeArchive("7z", workDir / "set.7z",
+                    {{"Xanadu/BIOS.ROM", Bytes(passedOver / 2, 0x55)},
+                     {"Xanadu/Cover.txt", Bytes(passedOver - passedOver / 2, 'n')},
+                     {"Xanadu/Disk 1.d88", kOne}});
+        const auto result = Run({"-t", "-x", "set.7z"});
+        EXPECT_EQ(result.out, kBanner +
+                                  "1 image, 1 archive, 1 volume, 5 files checked, 0 with "
+                                  "warnings, 0 errors\n")
+            << passedOver;
+        EXPECT_EQ(result.exitStatus, 0) << passedOver;
+        fs::remove(workDir / "set.7z");
+    }
+}
+
 // A member is held in memory whole, as an image from a pipe: at most 128 MiB.
 TEST_F(TevigrabArchive, MemberPast128MiBIsRefused) {
     MakeArchive("zip", workDir / "big.zip",
