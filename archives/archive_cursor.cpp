@@ -6,6 +6,7 @@
 #include "archives/archive_names.h"
 #include "d88/image_file.h"
 #include "records/image_names.h"
+#include "records/messages.h"
 #include "tevidos/file_name.h"
 
 namespace archives {
@@ -67,7 +68,7 @@ std::string OpenText(const ArchiveOpenError& error) {
     if (!error.missingLibrary.empty()) {
         return "archives are read with " + error.missingLibrary + ", which is not installed";
     }
-    if (error.notRegularFile) return "it is not a regular file";
+    if (error.notRegularFile) return records::NotRegularFileText();
     return common::DescribeSystemError(error.error);
 }
 
@@ -113,7 +114,7 @@ ArchiveCursor::ArchiveCursor(const std::string& given, const d88::ImageFile::Fou
         openProblem = error.unknownFormat || !error.formatReadElsewhere.empty() ||
                               !error.missingLibrary.empty()
                           ? path + ": " + OpenText(error)
-                          : "Can't open " + path + ": " + OpenText(error);
+                          : records::CannotOpenText(path, OpenText(error));
         return;
     }
     level->name = path;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "records/messages.h"
+
 namespace archives {
 
 std::shared_ptr<ArchiveImages> ArchiveImages::List(const std::string& path,
@@ -32,7 +34,7 @@ ArchiveItem ArchiveImages::Take(std::size_t item, common::MemoryShare share) {
         got.archives = listed.archives;
         got.member = listed.member;
         got.image = listed.image;
-        got.problem = ItemPath(listed) + ": the archive changed while it was read";
+        got.problem = records::ArchiveChangedText(ItemPath(listed));
     }
     if (++next == items.size()) cursor.reset();
     taken.notify_all();

@@ -143,7 +143,7 @@ class VolumeChange {
         const std::vector<std::size_t> taken = Taken(directory, selection);
         const std::vector<std::string> unmatched = selection.Unmatched();
         if (!unmatched.empty()) {
-            return "no file matches " + unmatched.front() + "; nothing was deleted";
+            return UnmatchedText(unmatched.front()) + "; nothing was deleted";
         }
         std::vector<tevidos::VolumeFile>& files = edit.plan.volume.files;
         // From the last, so that the places still to go stay where they were.
@@ -162,7 +162,7 @@ class VolumeChange {
         Selection selection(std::nullopt, {old}, request.encoding);
         const std::vector<std::size_t> taken = Taken(directory, selection);
         if (taken.size() != 1) {
-            return taken.empty() ? "no file matches " + old
+            return taken.empty() ? UnmatchedText(old)
                                  : old + " matches " + std::to_string(taken.size()) +
                                        " files; rename one at a time";
         }
@@ -204,7 +204,7 @@ void Compose(const std::string& imageName, d88::D88& disk, const tevidos::Direct
     if (edit.refusal) return;
     const std::string limit = plan.volume.LimitProblem();
     if (!limit.empty()) {
-        edit.refusal = "Can't write " + imageName + ": " + limit;
+        edit.refusal = CannotWriteText(imageName, limit);
         return;
     }
     plan.volume.Compose(plan.areas.system.data(), plan.areas.data.data());
@@ -213,8 +213,7 @@ void Compose(const std::string& imageName, d88::D88& disk, const tevidos::Direct
                             kSystemAreaSize) ||
         !tevidos::WriteArea(disk, writer, tevidos::kDataAreaStart, plan.areas.data.data(),
                             kDataAreaSize)) {
-        edit.refusal =
-            "Can't write " + imageName + ": a sector of the volume cannot take its bytes";
+        edit.refusal = CannotWriteText(imageName, "a sector of the volume cannot take its bytes");
     }
 }
 
@@ -226,7 +225,7 @@ std::string Edit::RecordsLine() const {
 }
 
 std::string CompressedRefusal(const std::string& imageName) {
-    return "Can't write " + imageName + ": it is compressed with gzip; unpack it first (gunzip)";
+    return CannotWriteText(imageName, "it is compressed with gzip; unpack it first (gunzip)");
 }
 
 Edit Create(const std::string& imageName, Request request) {
@@ -251,14 +250,14 @@ Edit Create(const std::string& imageName, Request request) {
 Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std::uint8_t>& image,
             Request request) {
     Edit edit;
-    const std::string cannot = "Can't write " + imageName + ": ";
     // Images are read inside an archive, but none is written back into one.
     if (disk.Problem() == d88::D88::ImageProblem::kZipArchive) {
-        edit.refusal = cannot + "it is a zip archive; take the image out of it first";
+        edit.refusal =
+            CannotWriteText(imageName, "it is a zip archive; take the image out of it first");
         return edit;
     }
     if (disk.Problem() != d88::D88::ImageProblem::kNone) {
-        edit.refusal = cannot + NotD88ImageText(disk.Problem());
+        edit.refusal = CannotWriteText(imageName, NotD88ImageText(disk.Problem()));
         return edit;
     }
     edit.plan.disk = request.disk;
@@ -271,13 +270,13 @@ Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std:
     const std::string which = "disk " + std::to_string(request.disk);
     const bool writeProtected = disk.WriteProtect() != 0;
     if (writeProtected && !request.ignoreProtection) {
-        edit.refusal =
-            cannot + which + " is write-protected; --ignore-protection writes it all the same";
+        edit.refusal = CannotWriteText(
+            imageName, which + " is write-protected; --ignore-protection writes it all the same");
         return edit;
     }
     tevidos::Directory directory;
     if (const std::optional<std::string> problem = ReadVolume(disk, edit.plan.areas, directory)) {
-        edit.refusal = cannot + which + ": " + *problem;
+        edit.refusal = CannotWriteText(imageName, which + ": " + *problem);
         return edit;
     }
     tevidos::DecodeNames(directory, request.encoding);

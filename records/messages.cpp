@@ -29,6 +29,24 @@ std::string DisksHeld(int count) {
 
 }  // namespace
 
+std::string CannotOpenText(const std::string& path, const std::string& reason) {
+    return "Can't open " + path + ": " + reason;
+}
+
+std::string CannotReadText(const std::string& path, const std::string& reason) {
+    return "Can't read " + path + ": " + reason;
+}
+
+std::string CannotWriteText(const std::string& path, const std::string& reason) {
+    return "Can't write " + path + ": " + reason;
+}
+
+std::string CannotCreateText(const std::string& path, const std::string& reason) {
+    return "Can't create " + path + ": " + reason;
+}
+
+std::string NotRegularFileText() { return "it is not a regular file"; }
+
 std::string ProblemText(d88::D88::ImageProblem problem) {
     switch (problem) {
         case d88::D88::ImageProblem::kNone:
@@ -69,16 +87,15 @@ std::string FailureText(const ImageFailure& failure) {
         return failure.path + ": an image read from a pipe may be at most " + mebibytes;
     }
     if (failure.error.notRegularFile) {
-        return "Can't open " + failure.path + ": it is not a regular file";
+        return CannotOpenText(failure.path, NotRegularFileText());
     }
     if (failure.error.reading) {
-        return "Can't read " + failure.path + ": " +
-               common::DescribeSystemError(failure.error.error);
+        return CannotReadText(failure.path, common::DescribeSystemError(failure.error.error));
     }
     if (failure.error.damagedCompression) {
-        return "Can't open " + failure.path + ": its gzip data is damaged or cut short";
+        return CannotOpenText(failure.path, "its gzip data is damaged or cut short");
     }
-    return "Can't open " + failure.path + ": " + common::DescribeSystemError(failure.error.error);
+    return CannotOpenText(failure.path, common::DescribeSystemError(failure.error.error));
 }
 
 std::string HeaderFailureText(const Disk& disk) {
@@ -87,9 +104,9 @@ std::string HeaderFailureText(const Disk& disk) {
 }
 
 std::string ReadFailureText(const Disk& disk, common::SystemError error) {
-    return "Can't read " + disk.image +
-           (disk.diskCount > 1 ? " disk " + std::to_string(disk.index) : "") + ": " +
-           common::DescribeSystemError(error);
+    return CannotReadText(
+        disk.image + (disk.diskCount > 1 ? " disk " + std::to_string(disk.index) : ""),
+        common::DescribeSystemError(error));
 }
 
 std::string FailureText(const Outcome& outcome, const std::string& name) {
@@ -97,11 +114,11 @@ std::string FailureText(const Outcome& outcome, const std::string& name) {
         case Failure::kNone:
             break;
         case Failure::kCreate:
-            return "Can't create " + name + ": " + outcome.reason;
+            return CannotCreateText(name, outcome.reason);
         case Failure::kWrite:
-            return "Can't write " + name + ": " + outcome.reason;
+            return CannotWriteText(name, outcome.reason);
         case Failure::kStandardOutput:
-            return "Can't write " + name + " to the standard output: " + outcome.reason;
+            return CannotWriteText(name + " to the standard output", outcome.reason);
     }
     return {};
 }
@@ -124,6 +141,10 @@ std::string HoldsNoImageText(const std::string& path) {
     return path + " holds no image (.d88, .d77, .88d)";
 }
 
+std::string ArchiveChangedText(const std::string& path) {
+    return path + ": the archive changed while it was read";
+}
+
 std::string SeveralImagesText(const std::string& archive, std::size_t images) {
     return archive + " holds " + std::to_string(images) +
            " images; give -x to extract each into its own folder, or -l -x to list them";
@@ -144,13 +165,13 @@ std::string SameImageHint(const std::string& other, const std::string& image) {
 }
 
 std::string InsideArchiveRefusal(const std::string& path) {
-    return "Can't write " + path + ": it is inside an archive; take the image out of it first";
+    return CannotWriteText(path, "it is inside an archive; take the image out of it first");
 }
 
 std::string ReadShortText(const std::string& path) { return "Can't read " + path; }
 
 std::string NotAsPlannedRefusal(const std::string& path) {
-    return "Can't write " + path + ": it does not read back as planned";
+    return CannotWriteText(path, "it does not read back as planned");
 }
 
 std::string FolderFailureText(bool making, const std::string& path, const std::string& reason) {

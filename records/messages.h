@@ -11,6 +11,16 @@
 
 namespace records {
 
+// "Can't open PATH: REASON", "Can't read PATH: REASON", "Can't write PATH: REASON" and
+// "Can't create PATH: REASON": what could not be done to a file, and why.
+std::string CannotOpenText(const std::string& path, const std::string& reason);
+std::string CannotReadText(const std::string& path, const std::string& reason);
+std::string CannotWriteText(const std::string& path, const std::string& reason);
+std::string CannotCreateText(const std::string& path, const std::string& reason);
+
+// "it is not a regular file": a device, a folder or a pipe where a file is read.
+std::string NotRegularFileText();
+
 // The words for why an image is no D88 image as it stands ("a zip archive").
 std::string ProblemText(d88::D88::ImageProblem problem);
 
@@ -42,6 +52,10 @@ std::string NoVolumeText(const Disk& disk);
 
 // "PATH holds no image (.d88, .d77, .88d)": a folder or an archive without images.
 std::string HoldsNoImageText(const std::string& path);
+
+// "PATH: the archive changed while it was read": an archive read again for one of its
+// images that no longer holds it where it did.
+std::string ArchiveChangedText(const std::string& path);
 
 // "ARCHIVE holds N images; give -x ...": an archive of several images where one is read.
 std::string SeveralImagesText(const std::string& archive, std::size_t images);
@@ -109,7 +123,7 @@ std::string ReplacedText(int replacedBy);
 // "could not remove LEFT: REASON": a file the folder had to leave (see Outcome::left).
 std::string NotRemovedText(const Outcome& outcome);
 
-// "no file matches WORDS": an extension or pattern that took no file of the volume.
+// "no file matches WORDS": an extension, pattern or name that took no file of the volume.
 std::string UnmatchedText(const std::string& unmatched);
 
 // The warning of a directory that could not be read to its end.

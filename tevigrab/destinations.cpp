@@ -3,44 +3,10 @@
 
 #include "records/image_names.h"
 #include "records/messages.h"
+#include "tevigrab/messages.h"
+#include "tevigrab/output/reasons.h"
 
 namespace tevigrab {
-
-std::string ReasonOf(const output::PutResult& put) {
-    switch (put.reason) {
-        case output::PutReason::kSystem:
-            return common::DescribeSystemError(put.error);
-        case output::PutReason::kIsTheImage:
-            return "it is the image being read";
-        case output::PutReason::kIsAnImageOfTheRun:
-            return "it is an image of this run";
-        case output::PutReason::kReadOnly:
-            return "the file is read-only";
-        case output::PutReason::kFolderInTheWay:
-            return "a folder of that name exists";
-        case output::PutReason::kChangedMeanwhile:
-            return "another program changed it meanwhile";
-        case output::PutReason::kAclUnreadable:
-            return "its access control list could not be read";
-        case output::PutReason::kShortName:
-            return "it is the short name of " + put.longName;
-        case output::PutReason::kReadBackDiffers:
-            return "the new copy read back did not hold what was written";
-    }
-    return {};
-}
-
-namespace {
-
-// The text of the error line of a folder that could not be opened or made.
-std::string FolderErrorText(const output::OpenedFolder& opened) {
-    const std::string reason = opened.failure == output::FolderFailure::kSymbolicLink
-                                   ? "it is a symbolic link"
-                                   : common::DescribeSystemError(opened.error);
-    return records::FolderFailureText(opened.making, opened.path, reason);
-}
-
-}  // namespace
 
 records::Outcome StandardOutput::Put(const records::File& file) {
     records::Outcome outcome;
@@ -138,7 +104,11 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
                                                const std::vector<std::string>& names,
                                                output::OpenedFolder& opened) {
     opened = output::OutputFolder::Open(base, names, true);
-    if (!opened.folder) return records::Refusal{FolderErrorText(opened), false, {}};
+    if (!opened.folder)
+        return records::Refusal{
+            records::FolderFailureText(opened.making, opened.path, output::ReasonOf(opened)),
+            false,
+            {}};
     // Two images in one folder would each replace the other's files.
     const std::optional<FolderClaims::Claimant> other =
         claims.Claim(*opened.folder, image, disk.image, disk.imageFile);
@@ -189,12 +159,12 @@ records::Outcome Folders::Put(const records::File& file) {
         case output::PutOutcome::kCannotCreate:
             outcome.result = records::Result::kError;
             outcome.failure = records::Failure::kCreate;
-            outcome.reason = ReasonOf(put);
+            outcome.reason = output::ReasonOf(put);
             break;
         case output::PutOutcome::kCannotWrite:
             outcome.result = records::Result::kError;
             outcome.failure = records::Failure::kWrite;
-            outcome.reason = ReasonOf(put);
+            outcome.reason = output::ReasonOf(put);
             break;
         case output::PutOutcome::kKept:
             outcome.result = records::Result::kKept;
@@ -208,12 +178,11 @@ records::Outcome Folders::Put(const records::File& file) {
             break;
     }
     if (put.left != output::LeftFile::kNone) {
-        outcome.left = put.left == output::LeftFile::kUnfinished
-                           ? "the unfinished file " + tevidos::NameAsText(file.name, file.encoding)
-                           : "the temporary file " + put.leftName;
-        outcome.leftReason = put.left == output::LeftFile::kAnothers
-                                 ? "it holds another program's file"
-                                 : common::DescribeSystemError(put.leftError);
+        outcome.left =
+            put.left == output::LeftFile::kUnfinished
+                ? messages::UnfinishedFileText(tevidos::NameAsText(file.name, file.encoding))
+                : messages::TemporaryFileText(put.leftName);
+        outcome.leftReason = output::LeftReasonOf(put);
     }
     return outcome;
 }

@@ -20,9 +20,6 @@
 
 namespace tevigrab {
 
-// Why a file could not be put in place, as an error line gives it after the name.
-std::string ReasonOf(const output::PutResult& put);
-
 // Files only listed; a volume ends when its listing can no longer be shown.
 class ListOnly final : public records::Destination {
   public:

@@ -19,7 +19,9 @@
 #include "records/records.h"
 #include "tevidos/tevidos.h"
 #include "tevigrab/destinations.h"
+#include "tevigrab/messages.h"
 #include "tevigrab/output/output_folder.h"
+#include "tevigrab/output/reasons.h"
 #include "tevigrab/output/signals_and_waits.h"
 
 namespace tevigrab {
@@ -37,7 +39,7 @@ std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
                                                       std::string& problem) {
     d88::ImageFile::Opened opened = d88::ImageFile::Open(path.c_str(), {}, {}, false);
     if (!opened.file) {
-        problem = "Can't open " + path + ": " + common::DescribeSystemError(opened.error.error);
+        problem = records::CannotOpenText(path, common::DescribeSystemError(opened.error.error));
         return std::nullopt;
     }
     const std::int64_t length = opened.file->Length();
@@ -50,8 +52,7 @@ std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
         return std::nullopt;
     }
     if (length > tevidos::kMaxFileSize) {
-        problem = path + " has " + std::to_string(length) + " bytes, where a file holds at most " +
-                  std::to_string(tevidos::kMaxFileSize) + " (FFFFFFh)";
+        problem = messages::HostFileTooLargeText(path, length, tevidos::kMaxFileSize);
         return std::nullopt;
     }
     return bytes;
@@ -158,7 +159,7 @@ class ImageChangeRun {
   private:
     std::optional<Failure> Make() {
         if (path == "-") {
-            return Failure{"Can't write -: an image from standard input cannot be changed"};
+            return Failure{messages::StandardInputUnchangedText()};
         }
         if (std::optional<Failure> failure = TakeRequest()) return failure;
         const std::size_t nameAt = common::NameStart(path);
@@ -191,22 +192,22 @@ class ImageChangeRun {
             name, creating ? nullptr : &read, edit->plan.image.data(), edit->plan.image.size(),
             [this] { return records::image_edit::ReadsBackAsPlanned(edit->plan); });
         if (put.outcome != output::PutOutcome::kWritten) {
-            const char* verb =
-                put.outcome == output::PutOutcome::kCannotCreate ? "Can't create " : "Can't write ";
-            std::string text = verb + path + ": " + ReasonOf(put);
+            std::string text = put.outcome == output::PutOutcome::kCannotCreate
+                                   ? records::CannotCreateText(path, output::ReasonOf(put))
+                                   : records::CannotWriteText(path, output::ReasonOf(put));
             if (put.left != output::LeftFile::kNone) {
-                text += "; the temporary file " + put.leftName +
-                        " could not be removed: " + common::DescribeSystemError(put.leftError);
+                text += messages::TemporaryLeftText(put.leftName,
+                                                    common::DescribeSystemError(put.leftError));
             }
             return Failure{text, records::kExitIncomplete};
         }
-        if (creating) report::WriteLine(style, "created " + path);
+        if (creating) report::WriteLine(style, messages::CreatedText(path));
         WriteLines();
         if (put.left != output::LeftFile::kNone) {
             // The new image is in place; the old one stays beside it, and says so.
             report::WriteLine(style,
-                              "warning: could not remove the old image, left as " + put.leftName +
-                                  ": " + common::DescribeSystemError(put.leftError),
+                              messages::OldImageLeftText(
+                                  put.leftName, common::DescribeSystemError(put.leftError)),
                               true);
             status = records::kExitIncomplete;
         }
@@ -246,8 +247,7 @@ class ImageChangeRun {
     // The new image of --create.
     std::optional<Failure> PlanNewImage() {
         if (d88::ImageFile::Open(path.c_str(), {}, {}, false).file) {
-            return Failure{"Can't create " + path +
-                           ": it exists already; --append adds files to it"};
+            return Failure{messages::ImageExistsText(path)};
         }
         edit = records::image_edit::Create(path, std::move(request));
         return std::nullopt;
@@ -266,7 +266,7 @@ class ImageChangeRun {
             return Failure{records::image_edit::CompressedRefusal(path)};
         }
         identity = disk.ImageIdentity();
-        if (!identity.known) return Failure{"Can't write " + path + ": it is no file of its own"};
+        if (!identity.known) return Failure{messages::NoFileOfItsOwnText(path)};
         oldImage.resize(static_cast<std::size_t>(disk.ImageLength()));
         if (disk.ReadImage(0, oldImage.data(), oldImage.size()) != oldImage.size()) {
             return Failure{records::ReadShortText(path)};

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/utf8.h"
+#include "tevigrab/messages.h"
 
 namespace tevigrab {
 
@@ -173,13 +174,8 @@ constexpr std::optional<unsigned> NumberIn(std::string_view text, unsigned low, 
     return number;
 }
 
-// The numbers low to high as the help and the errors word them.
-std::string RangeText(unsigned low, unsigned high) {
-    return std::to_string(low) + " to " + std::to_string(high);
-}
-
-// True when text words the numbers low to high as RangeText does, so that the compiler
-// holds the help's table against the limits.
+// True when text words the numbers low to high as the errors do ("0 to 63"), so that the
+// compiler holds the help's table against the limits.
 constexpr bool WordsRange(std::string_view text, unsigned low, unsigned high) {
     constexpr std::string_view kTo = " to ";
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -248,18 +244,15 @@ class Parser {
         if (!error.empty()) return {std::nullopt, error};
         if (options.help || options.version) return {options, {}};
         if (operands.empty() && arguments.empty()) return {std::nullopt, {}};
-        if (operands.empty()) return {std::nullopt, "no image given", true};
+        if (operands.empty()) return {std::nullopt, messages::NoImageText(), true};
         if (options.toStandardOutput && options.catalogue) {
-            return {std::nullopt,
-                    "-O and --json cannot go together: both write to the standard output"};
+            return {std::nullopt, messages::BothWriteOutputText()};
         }
         if (options.test && options.toStandardOutput) {
-            return {std::nullopt, "-t and -O cannot go together: -t writes nothing"};
+            return {std::nullopt, messages::TestWritesNothingText()};
         }
         if (options.test && options.listDisks) {
-            return {std::nullopt,
-                    "-t and --disks cannot go together: -t checks the volumes, --disks lists "
-                    "the disks"};
+            return {std::nullopt, messages::TestListsNoDisksText()};
         }
         if (options.change != ImageChange::kNone) return ChangeOptions(operands);
         if (options.each) {
@@ -272,9 +265,7 @@ class Parser {
             const std::string operand(operands[1]);
             // Longer than an extension even without a dot, it is an image ("./b.d88").
             if (common::utf8::Count(WithoutLeadingDot(operand)) > kExtensionCharacters) {
-                return {std::nullopt, operand +
-                                          ": an extension has at most three characters; several "
-                                          "images are extracted with -x"};
+                return {std::nullopt, messages::SecondImageText(operand)};
             }
             TakeExtension(operand);
             if (!error.empty()) return {std::nullopt, error};
@@ -298,8 +289,7 @@ class Parser {
         };
         for (const auto& [given, spelling] : readingOnly) {
             if (given) {
-                return {std::nullopt, std::string(spelling) + " and " + change +
-                                          " cannot go together: " + change + " writes the image"};
+                return {std::nullopt, messages::ReadingWithChangeText(spelling, change)};
             }
         }
         options.images.emplace_back(operands[0]);
@@ -307,22 +297,22 @@ class Parser {
         const std::size_t more = options.changeOperands.size();
         const bool selects = options.extension || !options.patterns.empty();
         if (options.change == ImageChange::kAppend && more == 0) {
-            return {std::nullopt, "--append needs the files to add after the image"};
+            return {std::nullopt, messages::AppendNeedsFilesText()};
         }
         if (options.change == ImageChange::kDelete && more == 0 && !selects) {
-            return {std::nullopt, "--delete needs the names of the files to delete (or -e, -m)"};
+            return {std::nullopt, messages::DeleteNeedsNamesText()};
         }
         if (options.change == ImageChange::kRename && more != 2) {
-            return {std::nullopt, "--rename needs the image, the file's name and its new name"};
+            return {std::nullopt, messages::RenameNeedsNamesText()};
         }
         if (selects && options.change != ImageChange::kDelete) {
-            return {std::nullopt, "-e and -m choose files to delete, not with " + change};
+            return {std::nullopt, messages::ChoiceWithChangeText(change)};
         }
         if (!options.label.empty() && options.change != ImageChange::kCreate) {
-            return {std::nullopt, "-V names the disk --create makes, not with " + change};
+            return {std::nullopt, messages::LabelWithChangeText(change)};
         }
         if (options.change == ImageChange::kCreate && options.disk.value_or(0) != 0) {
-            return {std::nullopt, "--create makes one disk, disk 0"};
+            return {std::nullopt, messages::CreateMakesDiskZeroText()};
         }
         return {options, {}};
     }
@@ -330,8 +320,8 @@ class Parser {
     // Takes the change asked for: one a run.
     void TakeChange(ImageChange change) {
         if (options.change != ImageChange::kNone && options.change != change) {
-            error = std::string(ChangeSpelling(options.change)) + " and " + ChangeSpelling(change) +
-                    " cannot go together: one change at a time";
+            error =
+                messages::TwoChangesText(ChangeSpelling(options.change), ChangeSpelling(change));
         }
         options.change = change;
     }
@@ -343,11 +333,11 @@ class Parser {
         const OptionName* option = FindLong(spelled.substr(2));
         if (option == nullptr) {
             // Whole, as typed: "--=x" names no option at all.
-            error = "unknown option " + std::string(argument);
+            error = messages::UnknownOptionText(std::string(argument));
         } else if (equals == std::string_view::npos) {
             Apply(*option, spelled, NextValue(*option));
         } else if (option->valueName == nullptr) {
-            error = "option " + std::string(spelled) + " takes no value";
+            error = messages::TakesNoValueText(std::string(spelled));
         } else {
             Apply(*option, spelled, std::string(argument.substr(equals + 1)));
         }
@@ -358,7 +348,7 @@ class Parser {
         for (std::size_t letter = 1; letter < argument.size(); ++letter) {
             const OptionName* option = FindShort(argument[letter]);
             if (option == nullptr) {
-                error = "unknown option " + UnknownLetter(argument, letter);
+                error = messages::UnknownOptionText(UnknownLetter(argument, letter));
                 return;
             }
             const std::string spelled = {'-', argument[letter]};
@@ -383,7 +373,7 @@ class Parser {
     void Apply(const OptionName& option, std::string_view spelled,
                const std::optional<std::string>& value) {
         if (option.valueName != nullptr && value->empty()) {
-            error = "option " + std::string(spelled) + " needs " + option.valueName;
+            error = messages::NeedsValueText(std::string(spelled), option.valueName);
             return;
         }
         switch (option.option) {
@@ -405,8 +395,7 @@ class Parser {
             case Option::kDisk: {
                 const std::optional<unsigned> disk = NumberIn(*value, 0, kMaxDisk);
                 if (disk) options.disk = static_cast<int>(*disk);
-                if (!disk)
-                    error = "the disk number must be " + RangeText(0, kMaxDisk) + ": " + *value;
+                if (!disk) error = messages::OutOfRangeText("the disk number", 0, kMaxDisk, *value);
                 break;
             }
             case Option::kDirectory:
@@ -414,7 +403,7 @@ class Parser {
                 break;
             case Option::kExtension:
                 if (value->front() != '.' && common::utf8::Count(*value) > kExtensionCharacters) {
-                    error = *value + ": an extension has at most three characters";
+                    error = messages::LongExtensionText(*value);
                 } else {
                     TakeExtension(*value);
                 }
@@ -443,7 +432,7 @@ class Parser {
             case Option::kJobs:
                 options.jobs = NumberIn(*value, 1, kMaxJobs);
                 if (!options.jobs) {
-                    error = "the number of jobs must be " + RangeText(1, kMaxJobs) + ": " + *value;
+                    error = messages::OutOfRangeText("the number of jobs", 1, kMaxJobs, *value);
                 }
                 break;
             case Option::kCreate:
@@ -470,9 +459,9 @@ class Parser {
     // The extension, from -e or the operand after the image: given once, without its dot.
     void TakeExtension(const std::string& extension) {
         if (!extension.empty() && extension.front() == '.') {
-            error = extension + ": give the extension without a dot";
+            error = messages::DottedExtensionText(extension);
         } else if (options.extension) {
-            error = "the extension is given twice: " + *options.extension + " and " + extension;
+            error = messages::ExtensionTwiceText(*options.extension, extension);
         } else {
             options.extension = extension;
         }

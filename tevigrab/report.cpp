@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "records/messages.h"
 #include "tevidos/tevidos.h"
+#include "tevigrab/messages.h"
 
 namespace tevigrab {
 
@@ -364,7 +365,7 @@ void WriteNote(std::string_view line) {
 
 void WriteInterrupted(const std::vector<output::signals_and_waits::NotWritten>& notWritten,
                       tevidos::NameEncoding encoding) {
-    std::string text = "TEVIGRAB: interrupted";
+    std::string text = messages::InterruptedText();
     for (std::size_t i = 0; i < notWritten.size(); ++i) {
         text += i == 0 ? "; " : ", ";
         // The folder as the run named it, so that each file is told apart whichever image's
@@ -374,19 +375,18 @@ void WriteInterrupted(const std::vector<output::signals_and_waits::NotWritten>& 
         }
         console::AppendName(text, console::Stream::kError, notWritten[i].name, encoding);
     }
-    if (!notWritten.empty())
-        text += notWritten.size() == 1 ? " was not written" : " were not written";
+    if (!notWritten.empty()) text += messages::FilesNotWrittenText(notWritten.size());
     console::WriteText(console::Stream::kError, text + "\n");
 }
 
 void WriteWaiting(const std::string& folder) {
-    std::string text = "TEVIGRAB: waiting for another run writing into ";
+    std::string text = messages::WaitingText();
     console::AppendText(text, folder.empty() ? "." : folder);
     console::WriteText(console::Stream::kError, text + "\n");
 }
 
 void WriteCannotTakeTurns(const std::string& folder, const std::string& why) {
-    std::string text = "TEVIGRAB: warning: cannot take turns with other runs writing into ";
+    std::string text = messages::CannotTakeTurnsText();
     console::AppendText(text, folder.empty() ? "." : folder);
     text += ": ";
     console::AppendText(text, why);

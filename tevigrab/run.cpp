@@ -20,6 +20,7 @@
 #include "tevigrab/console.h"
 #include "tevigrab/destinations.h"
 #include "tevigrab/image_search.h"
+#include "tevigrab/messages.h"
 #include "tevigrab/ordered_output.h"
 #include "tevigrab/output/signals_and_waits.h"
 #include "tevigrab/progress.h"
@@ -369,7 +370,7 @@ RunResult RunImages(const Options& options, const report::Style& style) {
         buffers.push_back(std::move(made));
     }
     if (buffers.empty()) {
-        report::WriteError(style, "Can't allocate memory");
+        report::WriteError(style, messages::NoMemoryText());
         return {records::kExitStopped, false};
     }
     // What the images make goes out in order; a signal that ends the run lets what is kept

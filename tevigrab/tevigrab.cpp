@@ -13,6 +13,7 @@
 #include "tevidos/shift_jis.h"
 #include "tevigrab/console.h"
 #include "tevigrab/image_change.h"
+#include "tevigrab/messages.h"
 #include "tevigrab/options.h"
 #include "tevigrab/report.h"
 #include "tevigrab/run.h"
@@ -59,10 +60,7 @@ void PrintHelp() {
 // Says once, at the end, how Japanese names left as bytes can be read: where names are
 // bytes, since Windows reads them in its own code page, and in a window Explorer opened,
 // since a shortcut with -j is how images dropped there are decoded.
-void HintAtShiftJis() {
-    report::WriteNote(
-        "some names hold bytes 80h-FFh; if they are Japanese, -j writes them as Unicode");
-}
+void HintAtShiftJis() { report::WriteNote(messages::ShiftJisHint()); }
 
 // Where the report goes and what it shows, for the options.
 report::Style StyleOf(const Options& options) {
@@ -93,7 +91,7 @@ records::ExitStatus Run(const Options& options, const report::Style& style,
     }
     if (options.nameEncoding == tevidos::NameEncoding::kShiftJis &&
         !tevidos::shift_jis::IsAvailable()) {
-        report::WriteError(style, "this system cannot decode Shift_JIS names");
+        report::WriteError(style, messages::NoShiftJisText());
         return records::kExitStopped;
     }
     if (options.change != ImageChange::kNone) return ChangeImage(options, style);
@@ -110,9 +108,8 @@ records::ExitStatus Finish(records::ExitStatus status, const char* what) {
     if (!output.failed) return status;
     // Like other tools, a run whose reader has gone away ends quietly.
     if (!output.readerGone) {
-        report::WriteStreamError(
-            std::string(what) + " could not be written" +
-            (output.error ? ": " + common::DescribeSystemError(output.error) : ""));
+        report::WriteStreamError(messages::NotWrittenText(
+            what, output.error ? common::DescribeSystemError(output.error) : ""));
     }
     return std::max(status, records::kExitIncomplete);
 }

@@ -91,7 +91,7 @@ records::ExitStatus WalkGiven(records::ImageWalk& walk, const std::string& path,
         if (cursor.Next(taken, at == item)) continue;
         taken = archives::ArchiveItem();
         taken.archives = {path};
-        taken.problem = path + ": the archive changed while it was read";
+        taken.problem = records::ArchiveChangedText(path);
         break;
     }
     return WalkItem(walk, taken, told, place);
