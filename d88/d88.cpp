@@ -63,13 +63,6 @@ bool D88::Open(const char* path, common::MemoryShare memory, const ImageFile::Fo
     return true;
 }
 
-void D88::Open(const std::vector<std::uint8_t>& bytes) {
-    Close();
-    openError = {};
-    file = ImageFile::Hold(bytes);
-    IndexDisks();
-}
-
 void D88::OpenInPlace(const std::vector<std::uint8_t>& bytes) {
     Close();
     openError = {};

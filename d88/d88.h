@@ -55,10 +55,6 @@ class D88 {
     bool Open(const char* path, common::MemoryShare memory = {},
               const ImageFile::FoundPlace& place = {});
 
-    // Closes any image and indexes the disks of the image whose bytes are handed over, as
-    // Open with a path indexes a file's. Selects no disk.
-    void Open(const std::vector<std::uint8_t>& bytes);
-
     // Closes any image and indexes the disks of bytes where they lie, with no copy of them:
     // the caller keeps them, neither moved nor resized, while the image is open. Selects
     // no disk.

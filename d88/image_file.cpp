@@ -107,14 +107,6 @@ std::optional<ImageOpenError> ImageFile::Unpack(Source& source, common::MemorySh
     return error;
 }
 
-std::unique_ptr<ImageFile> ImageFile::Hold(const std::vector<std::uint8_t>& bytes) {
-    Source source;
-    // One copy, for the tests and fuzzers that hand their bytes over; no memory for it
-    // leaves an empty image.
-    source.bytes.Append(bytes.data(), bytes.size());
-    return std::unique_ptr<ImageFile>(new ImageFile(std::move(source)));
-}
-
 std::unique_ptr<ImageFile> ImageFile::View(const std::uint8_t* bytes, std::size_t count) {
     std::unique_ptr<ImageFile> viewing(new ImageFile(Source{}));
     viewing->held = bytes;

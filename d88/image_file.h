@@ -65,9 +65,6 @@ class ImageFile {
     static Opened Open(const char* path, common::MemoryShare memory = {},
                        const FoundPlace& place = {}, bool unpack = true);
 
-    // An image whose bytes the caller hands over: read from memory, with no file behind it.
-    static std::unique_ptr<ImageFile> Hold(const std::vector<std::uint8_t>& bytes);
-
     // An image whose count bytes at bytes the caller keeps where they are while it is open:
     // read where they lie, with no copy of them.
     static std::unique_ptr<ImageFile> View(const std::uint8_t* bytes, std::size_t count);

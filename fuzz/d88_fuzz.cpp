@@ -92,7 +92,7 @@ void SelectAndRead(d88::D88& disk, int index) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     d88::D88 disk;
-    disk.Open(std::vector<std::uint8_t>(data, data + size));
+    disk.Open(fuzz_support::InMemory(data, size), {});
     const int count = disk.DiskCount();
     Require(count >= 0 && count <= d88::D88::kMaxDisks, "at most 64 disks are indexed");
     for (int index : {0, 1, count - 1, count, -1, d88::D88::kMaxDisks}) SelectAndRead(disk, index);

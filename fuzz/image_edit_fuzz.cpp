@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             request.names = {"*", "NEW.NAM"};
             break;
     }
+    // As the command reads the image it changes: where its bytes lie.
     d88::D88 disk;
-    disk.Open(image);
+    disk.OpenInPlace(image);
     const records::image_edit::Edit edit =
         records::image_edit::Change("fuzz.d88", disk, image, request);
     if (edit.refusal) return 0;

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::FILE* const sink = std::fopen("/dev/null", "wb");
 
     d88::D88 disk;
-    disk.Open(std::vector<std::uint8_t>(data, data + size));
+    disk.Open(fuzz_support::InMemory(data, size), {});
     disk.SelectDisk(0);
     const auto system = ZeroedBuffer(tevidos::kSystemAreaSize);
     const tevidos::SystemAreaRead systemArea = tevidos::ReadSystemArea(disk, system.get());

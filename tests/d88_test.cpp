@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/case_name.h"
@@ -43,8 +44,13 @@ Disk ThreeTrackDisk() {
 
 class D88Test : public testing::Test {
   protected:
-    // Hands the image's bytes over to the reader.
-    void OpenImage(const Bytes& image) { disk.Open(image); }
+    // Hands a copy of the image's bytes to the reader, as an image unpacked from an archive
+    // is handed over.
+    void OpenImage(const Bytes& image) {
+        d88::MemoryImage held;
+        ASSERT_TRUE(held.Append(image.data(), image.size()));
+        ASSERT_TRUE(disk.Open(std::move(held), {}));
+    }
 
     void OpenDisk(const Disk& one) {
         OpenImage(d88_writer::ImageBytes({one}));

@@ -222,8 +222,9 @@ TEST(ReadArea, StepsWithTheDisksSectorRange) {
             small.tracks[track].push_back(sector);
         }
     }
+    const Bytes image = d88_writer::ImageBytes({small});
     d88::D88 disk;
-    disk.Open(d88_writer::ImageBytes({small}));
+    disk.OpenInPlace(image);
     ASSERT_TRUE(disk.SelectDisk(0));
     Bytes area(8 * 1024);
     disk.SetSectorRange(1, 4);
@@ -253,8 +254,9 @@ TEST(CompareArea, TellsTheBytesReadFromAnyOther) {
         sector.data = tevidos_writer::Pattern(1024, static_cast<std::uint8_t>(r));
         small.tracks[0].push_back(sector);
     }
+    const Bytes image = d88_writer::ImageBytes({small});
     d88::D88 disk;
-    disk.Open(d88_writer::ImageBytes({small}));
+    disk.OpenInPlace(image);
     ASSERT_TRUE(disk.SelectDisk(0));
     disk.SetSectorRange(1, 9);
     // Sectors 1 to 4 and then 5 to 7, which the track lacks.
