@@ -376,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
 // 64 KiB), leave the image whole.
 TEST_F(TevigrabArchive, MembersPassedOverBeforeAnImageIn7zLeaveItWhole) {
     if (Windows()) GTEST_SKIP() << "Windows reads no 7z archive";
-    for (const std::size_t passedOver : {65536, 65537, 3 * 65536}) {
+    for (const std::size_t passedOver :
+         {std::size_t{65536}, std::size_t{65537}, std::size_t{3 * 65536}}) {
         MakeArchive("7z", workDir / "set.7z",
                     {{"Xanadu/BIOS.ROM", Bytes(passedOver / 2, 0x55)},
                      {"Xanadu/Cover.txt", Bytes(passedOver - passedOver / 2, 'n')},
