@@ -174,7 +174,14 @@ class VolumeChange {
         if (holder && *holder != taken[0]) {
             return "Can't rename " + old + " to " + now + ": the disk holds a file of that name";
         }
-        edit.plan.volume.files[taken[0]].name = *name;
+        tevidos::StoredName& held = edit.plan.volume.files[taken[0]].name;
+        if (held.name == name->name && held.extension == name->extension) {
+            // Its record holds these bytes already: the image is left as it is.
+            edit.lines.push_back(tevidos::OutputName(directory.entries[taken[0]]) +
+                                 " is named so already");
+            return std::nullopt;
+        }
+        held = *name;
         Say("renamed " + tevidos::OutputName(directory.entries[taken[0]]) + " to " + Listed(*name));
         return std::nullopt;
     }

@@ -636,6 +636,23 @@ TEST_F(TevigrabWriting, TheChangedImageKeepsItsPermissions) {
     EXPECT_EQ(fs::status(ImageAt()).permissions(), mode);
 }
 
+// A rename to the very name the record holds changes nothing, and the image file is not
+// put in place again.
+TEST_F(TevigrabWriting, RenameToItsOwnNameLeavesTheImageAlone) {
+    PutImage(ImageOf(DiskOf(kBusy)));
+    const auto before = fs::last_write_time(ImageAt());
+    struct stat was {};
+    ASSERT_EQ(stat(ImageAt().c_str(), &was), 0);
+    const auto result = Run({"--rename", kImage, "ALPHA.BIN", "ALPHA.BIN"});
+    EXPECT_EQ(result.out, kBanner + "ALPHA.BIN is named so already\n" + Records(kThree));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Image(), ImageOf(DiskOf(kBusy)));
+    struct stat is {};
+    ASSERT_EQ(stat(ImageAt().c_str(), &is), 0);
+    EXPECT_EQ(is.st_ino, was.st_ino);
+    EXPECT_EQ(fs::last_write_time(ImageAt()), before);
+}
+
 TEST_F(TevigrabWriting, RenameToANameTakenIsRefused) {
     PutImage(ImageOf(DiskOf(kBusy)));
     const auto result = Run({"--rename", kImage, "ALPHA.BIN", "gamma.dat"});
