@@ -5,10 +5,11 @@
 //   open     500 images opened through the file picker until the page shows them all: each
 //            in the tree, the status that says so and the first one's table, drawn; beside
 //            the browser reading the same File objects in as many workers as there are
-//            cores                                                      (target <= 1.5)
+//            cores; both from when the page has the Files               (target <= 1.5)
 //   save     everything of 50 images saved as one .zip (stored), beside the browser
-//            reading their File objects so and saving a Blob of the .zip's size; both
-//            timed to the browser's own event that the download completed  (target <= 1.3)
+//            reading their File objects so and saving bytes of the .zip's size held in
+//            memory as a Blob made of them; both timed to the browser's own event that
+//            the download completed                                     (target <= 1.3)
 //   heap     the page's JavaScript heap with the 500 images open         (target < 100 MiB),
 //            the heaps of its workers, the private memory of the browser's renderers
 //            (its own pages too), and the longest the page's own thread was busy meanwhile
@@ -56,20 +57,27 @@ function native(args, folder) {
   return Number(process.hrtime.bigint() - started) / 1e9;
 }
 
-// Seconds the page takes to read paths through its picker until the user sees all of them:
-// every image in the tree, the status that says they are open, and the table of the disk
-// the page opens by itself (the first image's), drawn.
+// Seconds the page takes to read paths given through its picker until the user sees all of
+// them: every image in the tree, the status that says they are open, and the table of the
+// disk the page opens by itself (the first image's), drawn. Timed from the picker's change
+// event, when the page has the Files, as the floor is timed from when it has them: the
+// picker's own 80 to 90 ms of making 500 Files for puppeteer is neither's.
 async function pageOpens(opened, paths) {
   const idle = await idleCount(opened.page);
+  await opened.page.evaluate(() => {
+    window.addEventListener('change', (event) => {
+      if (event.target.id === 'pick-files') window.pickedAt = performance.now();
+    }, { capture: true, once: true });
+  });
   const input = await opened.page.$('#pick-files');
-  const started = process.hrtime.bigint();
   await input.uploadFile(...paths);
   await waitUntilRead(opened.page, paths.length, idle);
   await opened.page.waitForFunction((count, first) => document.getElementById('status').textContent === `${count} images open` &&
     document.getElementById('files').dataset.shows === first && document.querySelectorAll('#files tbody tr').length > 0,
   { timeout: 120000 }, paths.length, `${basename(paths[0])}#0`);
-  await opened.page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0))));
-  return Number(process.hrtime.bigint() - started) / 1e9;
+  return opened.page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => setTimeout(() => {
+    drawn((performance.now() - window.pickedAt) / 1000);
+  }, 0))));
 }
 
 const settle = () => new Promise((resume) => setTimeout(resume, 1000));
@@ -116,14 +124,17 @@ async function readingFloor(opened, paths) {
   });
 }
 
-// Seconds the browser takes to save a Blob of size bytes made before, to its event.
+// Seconds the browser takes to save size bytes held in memory as a Blob, to its event: the
+// bytes are there before, as a page's are once read; taking them into a Blob is the
+// browser's part, as the page's .zip is a Blob it makes of its bytes.
 async function savingFloor(opened, size) {
   await opened.page.evaluate((bytes) => {
-    window.floorBlob = new Blob([new Uint8Array(bytes)]);
+    window.floorBytes = new Uint8Array(bytes);
   }, size);
   return downloadTime(opened, () => opened.page.evaluate(() => {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(window.floorBlob);
+    link.href = URL.createObjectURL(new Blob([window.floorBytes]));
+    window.floorBytes = null;
     link.download = 'floor.bin';
     link.click();
   }));
