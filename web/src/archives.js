@@ -4,7 +4,7 @@
 // fflate; every other kind with libarchive built for the browser (libarchive-wasm), as the
 // Linux build reads them. Which members are images, their names and every limit are the
 // core's.
-import CRC32 from 'crc-32';
+import { crc32 } from './crc32.js';
 import { Inflate } from 'fflate';
 import { kReadMagic } from './libarchive.js';
 
@@ -192,13 +192,13 @@ function zipData(source, at) {
       if (part === null) {
         if (!ended) return kDamaged;
         if (size !== at.size) return kOtherSize;
-        return crc >>> 0 === at.crc ? 0 : kCrcMismatch;
+        return crc === at.crc ? 0 : kCrcMismatch;
       }
       if (part.length > room) {
         rest = part.subarray(room);
         part = part.subarray(0, room);
       }
-      crc = CRC32.buf(part, crc);
+      crc = crc32(part, crc);
       size += part.length;
       return part.length === 0 ? this.read(room) : part;
     },

@@ -4,9 +4,9 @@
 // the files of a folder. Several run at once (see readers.js); nothing here reads a volume itself.
 import createTevigrabCore from 'tevigrab-core';
 import { sha1 } from '@noble/hashes/legacy.js';
-import CRC32 from 'crc-32';
 import { Gunzip } from 'fflate';
 import { Archives } from './archives.js';
+import { crc32, warmCrc32 } from './crc32.js';
 import { loadLibarchive } from './libarchive.js';
 import { zipEntryName, zipPart } from './zip_parts.js';
 
@@ -55,7 +55,7 @@ const digests = new Map();
 let nextDigest = 0;
 const checksums = {
   crc32(crc, bytes) {
-    return CRC32.buf(bytes, crc) >>> 0;
+    return crc32(bytes, crc);
   },
   sha1Start() {
     digests.set(nextDigest, sha1.create());
@@ -85,7 +85,7 @@ function membersWhole(bytes, members, unpacked) {
     if (end - bounds[at].offset < 18) return false; // shorter than a header and a trailer
     const trailer = new DataView(bytes.buffer, bytes.byteOffset + end - 8, 8);
     const member = unpacked.subarray(bounds[at].size, bounds[at + 1].size);
-    if (trailer.getUint32(0, true) !== CRC32.buf(member) >>> 0) return false;
+    if (trailer.getUint32(0, true) !== crc32(member)) return false;
     if (trailer.getUint32(4, true) !== member.length % 2 ** 32) return false;
   }
   return true;
@@ -229,7 +229,7 @@ function zipVolumes(path, names, take, time) {
         kept = larger;
       }
       kept.set(bytes, used);
-      files.set(`${disk} ${number}`, { start: used, size: bytes.length, crc: CRC32.buf(bytes) >>> 0 });
+      files.set(`${disk} ${number}`, { start: used, size: bytes.length, crc: crc32(bytes) });
       used += bytes.length;
     },
   });
@@ -347,6 +347,8 @@ onmessage = (event) => {
   const inArchive = ofImage && isArchive(job.path);
   // An archive is read as the core walks it, from the File itself.
   const reading = !ofImage ? null : inArchive ? Promise.resolve({ file: job.file }) : readFile(job.file);
+  // While the browser reads the reader's first File.
+  warmCrc32();
   done = done.then(async () => {
     if (reading) atHand = { path: job.path, read: await reading };
     try {

@@ -6,7 +6,7 @@
 // each entry, and a buffer made costs readers at once a wait for each other, so that it
 // took some 18 ms of a reader's time for the 317 files of a full image, where this takes
 // some 3.
-import CRC32 from 'crc-32';
+import { crc32 } from './crc32.js';
 
 const kEndSize = 22; // the end of the central directory record, without a comment
 const kNoRoom = 0xffffffff; // a 32-bit field whose value is in a zip64 field instead
@@ -55,7 +55,7 @@ function unicodePathField(bytes) {
   fields.setUint16(0, kUnicodePath, true);
   fields.setUint16(2, 5 + bytes.length, true);
   field[4] = 1; // the field's version
-  fields.setUint32(5, CRC32.buf(bytes) >>> 0, true);
+  fields.setUint32(5, crc32(bytes), true);
   field.set(bytes, 9);
   return field;
 }
