@@ -40,22 +40,22 @@ template <typename ReadData>
 std::optional<std::string> ReadVolume(d88::D88& disk, std::uint8_t* system, ReadData readData,
                                       tevidos::Directory& directory) {
     const tevidos::SystemAreaRead systemRead = tevidos::ReadSystemArea(disk, system);
-    if (!systemRead.teviDos) return "it holds no TEVI-DOS volume";
+    if (!systemRead.teviDos) return NoVolumeToChangeText();
     const tevidos::AreaCoverage data = readData();
     // Writing over such sectors would spread what they lack, or hide that they lack it.
     if (!WholeAndSound(systemRead.coverage, kSystemAreaSize)) {
-        return "sectors of its system area are missing, short or damaged";
+        return AreaUnsoundText(true);
     }
     if (!WholeAndSound(data, kDataAreaSize)) {
-        return "sectors of its data area are missing, short or damaged";
+        return AreaUnsoundText(false);
     }
     directory = tevidos::ReadDirectory(system, systemRead.coverage);
     if (!directory.complete || directory.bytesUsed == tevidos::kDirectoryOffset ||
         system[directory.bytesUsed - tevidos::kRecordSize] != tevidos::kEndMarker) {
-        return "its directory has no end";
+        return DirectoryWithoutEndText();
     }
     if (!directory.entries.empty() && directory.entries.back().End() > kDataAreaSize) {
-        return "its files reach past the end of its data area";
+        return FilesPastDataAreaText();
     }
     return std::nullopt;
 }
@@ -76,7 +76,7 @@ std::optional<tevidos::StoredName> StoredNameOf(const std::string& name,
                                                 tevidos::NameEncoding encoding,
                                                 std::string& problem) {
     const tevidos::NameStored stored = tevidos::StoreName(name, encoding);
-    if (!stored.stored) problem = "the name " + name + " " + stored.problem;
+    if (!stored.stored) problem = NameNotStoredText(name, stored.problem);
     return stored.stored;
 }
 
@@ -116,20 +116,19 @@ class VolumeChange {
                 StoredNameOf(added.name, request.encoding, problem);
             if (!name) return problem;
             const std::string listed = Listed(*name);
-            const std::string size = " (" + std::to_string(added.bytes.size()) + ")";
+            const std::size_t size = added.bytes.size();
             tevidos::VolumeFile file;
             file.name = *name;
             file.bytes = std::move(added.bytes);
             switch (tevidos::AddFile(edit.plan.volume, std::move(file), request.keepOld)) {
                 case tevidos::Added::kAdded:
-                    Say("added " + listed + size);
+                    Say(AddedText(listed, size));
                     break;
                 case tevidos::Added::kReplaced:
-                    Say("replaced " + listed + size);
+                    Say(ReplacedFileText(listed, size));
                     break;
                 case tevidos::Added::kKept:
-                    edit.lines.push_back("kept " + listed +
-                                         ": the disk holds a file of that name (-k)");
+                    edit.lines.push_back(KeptOnDiskText(listed));
                     break;
             }
         }
@@ -142,16 +141,14 @@ class VolumeChange {
         Selection selection(request.extension, patterns, request.encoding);
         const std::vector<std::size_t> taken = Taken(directory, selection);
         const std::vector<std::string> unmatched = selection.Unmatched();
-        if (!unmatched.empty()) {
-            return UnmatchedText(unmatched.front()) + "; nothing was deleted";
-        }
+        if (!unmatched.empty()) return NothingDeletedText(unmatched.front());
         std::vector<tevidos::VolumeFile>& files = edit.plan.volume.files;
         // From the last, so that the places still to go stay where they were.
         for (auto index = taken.rbegin(); index != taken.rend(); ++index) {
             files.erase(files.begin() + static_cast<long>(*index));
         }
         for (const std::size_t index : taken) {
-            Say("deleted " + tevidos::OutputName(directory.entries[index]));
+            Say(DeletedText(tevidos::OutputName(directory.entries[index])));
         }
         return std::nullopt;
     }
@@ -162,9 +159,7 @@ class VolumeChange {
         Selection selection(std::nullopt, {old}, request.encoding);
         const std::vector<std::size_t> taken = Taken(directory, selection);
         if (taken.size() != 1) {
-            return taken.empty() ? UnmatchedText(old)
-                                 : old + " matches " + std::to_string(taken.size()) +
-                                       " files; rename one at a time";
+            return taken.empty() ? UnmatchedText(old) : SeveralMatchText(old, taken.size());
         }
         std::string problem;
         const std::optional<tevidos::StoredName> name =
@@ -172,17 +167,17 @@ class VolumeChange {
         if (!name) return problem;
         const std::optional<std::size_t> holder = edit.plan.volume.Find(*name);
         if (holder && *holder != taken[0]) {
-            return "Can't rename " + old + " to " + now + ": the disk holds a file of that name";
+            return NameTakenOnDiskText(old, now);
         }
         tevidos::StoredName& held = edit.plan.volume.files[taken[0]].name;
         if (held.name == name->name && held.extension == name->extension) {
             // Its record holds these bytes already: the image is left as it is.
-            edit.lines.push_back(tevidos::OutputName(directory.entries[taken[0]]) +
-                                 " is named so already");
+            edit.lines.push_back(
+                NamedSoAlreadyText(tevidos::OutputName(directory.entries[taken[0]])));
             return std::nullopt;
         }
         held = *name;
-        Say("renamed " + tevidos::OutputName(directory.entries[taken[0]]) + " to " + Listed(*name));
+        Say(RenamedText(tevidos::OutputName(directory.entries[taken[0]]), Listed(*name)));
         return std::nullopt;
     }
 
@@ -220,26 +215,22 @@ void Compose(const std::string& imageName, d88::D88& disk, const tevidos::Direct
                             kSystemAreaSize) ||
         !tevidos::WriteArea(disk, writer, tevidos::kDataAreaStart, plan.areas.data.data(),
                             kDataAreaSize)) {
-        edit.refusal = CannotWriteText(imageName, "a sector of the volume cannot take its bytes");
+        edit.refusal = UnwritableSectorRefusal(imageName);
     }
 }
 
 }  // namespace
 
 std::string Edit::RecordsLine() const {
-    return std::to_string(plan.volume.files.size()) + " of " + std::to_string(tevidos::kMaxFiles) +
-           " records, " + std::to_string(kDataAreaSize - plan.volume.UsedBytes()) + " bytes free";
-}
-
-std::string CompressedRefusal(const std::string& imageName) {
-    return CannotWriteText(imageName, "it is compressed with gzip; unpack it first (gunzip)");
+    return RecordsText(plan.volume.files.size(), tevidos::kMaxFiles,
+                       kDataAreaSize - plan.volume.UsedBytes());
 }
 
 Edit Create(const std::string& imageName, Request request) {
     Edit edit;
     const tevidos::DiskNameStored label = tevidos::StoreDiskName(request.label, request.encoding);
     if (!label.stored) {
-        edit.refusal = "the disk name " + request.label + " " + label.problem;
+        edit.refusal = DiskNameNotStoredText(request.label, label.problem);
         return edit;
     }
     edit.plan.image = d88::D88Writer::NewDisk(*label.stored, k2HD);
@@ -259,8 +250,7 @@ Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std:
     Edit edit;
     // Images are read inside an archive, but none is written back into one.
     if (disk.Problem() == d88::D88::ImageProblem::kZipArchive) {
-        edit.refusal =
-            CannotWriteText(imageName, "it is a zip archive; take the image out of it first");
+        edit.refusal = ZipArchiveRefusal(imageName);
         return edit;
     }
     if (disk.Problem() != d88::D88::ImageProblem::kNone) {
@@ -270,20 +260,17 @@ Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std:
     edit.plan.disk = request.disk;
     if (!disk.SelectDisk(request.disk)) {
         const int count = disk.DiskCount();
-        edit.refusal = imageName + " has no disk " + std::to_string(request.disk) + " (it holds " +
-                       std::to_string(count) + (count == 1 ? " disk)" : " disks)");
+        edit.refusal = NoDiskToChangeText(imageName, request.disk, count);
         return edit;
     }
-    const std::string which = "disk " + std::to_string(request.disk);
     const bool writeProtected = disk.WriteProtect() != 0;
     if (writeProtected && !request.ignoreProtection) {
-        edit.refusal = CannotWriteText(
-            imageName, which + " is write-protected; --ignore-protection writes it all the same");
+        edit.refusal = WriteProtectedRefusal(imageName, request.disk);
         return edit;
     }
     tevidos::Directory directory;
     if (const std::optional<std::string> problem = ReadVolume(disk, edit.plan.areas, directory)) {
-        edit.refusal = CannotWriteText(imageName, which + ": " + *problem);
+        edit.refusal = DiskProblemRefusal(imageName, request.disk, *problem);
         return edit;
     }
     tevidos::DecodeNames(directory, request.encoding);
@@ -291,9 +278,7 @@ Edit Change(const std::string& imageName, d88::D88& disk, const std::vector<std:
     Compose(imageName, disk, directory, request, edit);
     // The disk keeps its mark; the user is told it was written over it.
     if (writeProtected && edit.changed && !edit.refusal) {
-        edit.lines.insert(
-            edit.lines.begin(),
-            which + " is write-protected; written all the same (--ignore-protection)");
+        edit.lines.insert(edit.lines.begin(), WrittenOverProtectionText(request.disk));
     }
     return edit;
 }

@@ -75,9 +75,6 @@ struct Edit {
     std::string RecordsLine() const;
 };
 
-// Why an image compressed with gzip is not changed in place, as an error line says it.
-std::string CompressedRefusal(const std::string& imageName);
-
 // The new image request.kind kCreate asks for, which lines name as imageName, its files
 // taken into the plan. Refused: a disk name that would not come back out the same, and what
 // Change refuses of the files.

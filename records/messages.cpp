@@ -250,4 +250,92 @@ std::string DirectoryDamagedText(const Disk& disk) {
            StatusList(disk.directoryDamage.statuses) + ")";
 }
 
+std::string NoVolumeToChangeText() { return "it holds no TEVI-DOS volume"; }
+
+std::string AreaUnsoundText(bool system) {
+    return std::string("sectors of its ") + (system ? "system" : "data") +
+           " area are missing, short or damaged";
+}
+
+std::string DirectoryWithoutEndText() { return "its directory has no end"; }
+
+std::string FilesPastDataAreaText() { return "its files reach past the end of its data area"; }
+
+std::string NameNotStoredText(const std::string& name, const std::string& problem) {
+    return "the name " + name + " " + problem;
+}
+
+std::string DiskNameNotStoredText(const std::string& label, const std::string& problem) {
+    return "the disk name " + label + " " + problem;
+}
+
+std::string AddedText(const std::string& listed, std::size_t size) {
+    return "added " + listed + " (" + std::to_string(size) + ")";
+}
+
+std::string ReplacedFileText(const std::string& listed, std::size_t size) {
+    return "replaced " + listed + " (" + std::to_string(size) + ")";
+}
+
+std::string KeptOnDiskText(const std::string& listed) {
+    return "kept " + listed + ": the disk holds a file of that name (-k)";
+}
+
+std::string DeletedText(const std::string& name) { return "deleted " + name; }
+
+std::string RenamedText(const std::string& old, const std::string& now) {
+    return "renamed " + old + " to " + now;
+}
+
+std::string NamedSoAlreadyText(const std::string& name) { return name + " is named so already"; }
+
+std::string NothingDeletedText(const std::string& unmatched) {
+    return UnmatchedText(unmatched) + "; nothing was deleted";
+}
+
+std::string SeveralMatchText(const std::string& old, std::size_t count) {
+    return old + " matches " + std::to_string(count) + " files; rename one at a time";
+}
+
+std::string NameTakenOnDiskText(const std::string& old, const std::string& now) {
+    return "Can't rename " + old + " to " + now + ": the disk holds a file of that name";
+}
+
+std::string RecordsText(std::size_t files, std::size_t most, std::uint64_t free) {
+    return std::to_string(files) + " of " + std::to_string(most) + " records, " +
+           std::to_string(free) + " bytes free";
+}
+
+std::string CompressedRefusal(const std::string& path) {
+    return CannotWriteText(path, "it is compressed with gzip; unpack it first (gunzip)");
+}
+
+std::string ZipArchiveRefusal(const std::string& path) {
+    return CannotWriteText(path, "it is a zip archive; take the image out of it first");
+}
+
+std::string NoDiskToChangeText(const std::string& path, int disk, int count) {
+    return path + " has no disk " + std::to_string(disk) + " (it holds " + std::to_string(count) +
+           (count == 1 ? " disk)" : " disks)");
+}
+
+std::string WriteProtectedRefusal(const std::string& path, int disk) {
+    return CannotWriteText(path, "disk " + std::to_string(disk) +
+                                     " is write-protected; --ignore-protection writes it all "
+                                     "the same");
+}
+
+std::string DiskProblemRefusal(const std::string& path, int disk, const std::string& problem) {
+    return CannotWriteText(path, "disk " + std::to_string(disk) + ": " + problem);
+}
+
+std::string UnwritableSectorRefusal(const std::string& path) {
+    return CannotWriteText(path, "a sector of the volume cannot take its bytes");
+}
+
+std::string WrittenOverProtectionText(int disk) {
+    return "disk " + std::to_string(disk) +
+           " is write-protected; written all the same (--ignore-protection)";
+}
+
 }  // namespace records

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/system_error.h"
@@ -131,5 +132,55 @@ std::string DirectoryIncompleteText(const Disk& disk);
 
 // The warning of a directory that comes from sectors the image marks as damaged.
 std::string DirectoryDamagedText(const Disk& disk);
+
+// The words of a change to an image, which the command and the page make alike.
+
+// Why the volume of a disk cannot be changed: "it holds no TEVI-DOS volume", sectors of its
+// system area (or with system false its data area) missing, short or damaged, a directory
+// without its end, files past the end of the data area.
+std::string NoVolumeToChangeText();
+std::string AreaUnsoundText(bool system);
+std::string DirectoryWithoutEndText();
+std::string FilesPastDataAreaText();
+
+// "the name NAME PROBLEM": a name given that a record cannot hold; likewise "the disk name".
+std::string NameNotStoredText(const std::string& name, const std::string& problem);
+std::string DiskNameNotStoredText(const std::string& label, const std::string& problem);
+
+// The lines of a change made: "added NAME (SIZE)", "replaced NAME (SIZE)", "kept NAME: ...
+// (-k)", "deleted NAME", "renamed OLD to NEW".
+std::string AddedText(const std::string& listed, std::size_t size);
+std::string ReplacedFileText(const std::string& listed, std::size_t size);
+std::string KeptOnDiskText(const std::string& listed);
+std::string DeletedText(const std::string& name);
+std::string RenamedText(const std::string& old, const std::string& now);
+
+// "NAME is named so already": a file renamed to the name its record holds.
+std::string NamedSoAlreadyText(const std::string& name);
+
+// "no file matches WORDS; nothing was deleted".
+std::string NothingDeletedText(const std::string& unmatched);
+
+// "OLD matches N files; rename one at a time".
+std::string SeveralMatchText(const std::string& old, std::size_t count);
+
+// "Can't rename OLD to NEW: the disk holds a file of that name".
+std::string NameTakenOnDiskText(const std::string& old, const std::string& now);
+
+// "N of MOST records, FREE bytes free": the volume after a change.
+std::string RecordsText(std::size_t files, std::size_t most, std::uint64_t free);
+
+// The refusals of a change to an image: compressed with gzip, a zip archive, a disk it
+// lacks (it holds count), a disk marked write-protected, a disk whose volume cannot be
+// changed for problem, a sector that cannot take the volume's bytes.
+std::string CompressedRefusal(const std::string& path);
+std::string ZipArchiveRefusal(const std::string& path);
+std::string NoDiskToChangeText(const std::string& path, int disk, int count);
+std::string WriteProtectedRefusal(const std::string& path, int disk);
+std::string DiskProblemRefusal(const std::string& path, int disk, const std::string& problem);
+std::string UnwritableSectorRefusal(const std::string& path);
+
+// "disk N is write-protected; written all the same (--ignore-protection)".
+std::string WrittenOverProtectionText(int disk);
 
 }  // namespace records

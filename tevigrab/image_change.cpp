@@ -263,7 +263,7 @@ class ImageChangeRun {
             return Failure{records::FailureText(failed)};
         }
         if (disk.ImageCompressed()) {
-            return Failure{records::image_edit::CompressedRefusal(path)};
+            return Failure{records::CompressedRefusal(path)};
         }
         identity = disk.ImageIdentity();
         if (!identity.known) return Failure{messages::NoFileOfItsOwnText(path)};

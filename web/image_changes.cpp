@@ -119,7 +119,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ChangeImage(const char* path) {
         failed.error = disk.OpenError();
         edit.refusal = records::FailureText(failed);
     } else if (disk.ImageCompressed()) {
-        edit.refusal = records::image_edit::CompressedRefusal(path);
+        edit.refusal = records::CompressedRefusal(path);
     } else {
         std::vector<std::uint8_t> image(static_cast<std::size_t>(disk.ImageLength()));
         if (disk.ReadImage(0, image.data(), image.size()) != image.size()) {
