@@ -7,6 +7,7 @@
 
 #include "common/win32_text.h"
 #include "tevigrab/explorer_start.h"
+#include "tevigrab/messages.h"
 #include "tevigrab/tevigrab.h"
 
 namespace {
@@ -41,7 +42,7 @@ int wmain(int argc, wchar_t** argv) {
             break;
     }
     if (started != tevigrab::StartedAs::kCommand) {
-        std::printf("\nPress any key to close this window.\n");
+        std::printf("\n%s\n", tevigrab::messages::PressAnyKeyText().c_str());
         std::fflush(stdout);
         _getch();
     }

@@ -19,6 +19,44 @@ std::string RangeText(unsigned low, unsigned high) {
 
 }  // namespace
 
+std::string BannerText() { return "TEVI-DOS File Extractor 070111 Lomvard"; }
+
+std::string UsageText() { return "Usage: TEVIGRAB <filename.d88>"; }
+
+std::string TryHelpText() { return "Try 'TEVIGRAB --help' for more."; }
+
+std::string HelpBefore() {
+    return "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
+           "  or:   TEVIGRAB -x [options] [--] <filename.d88>...\n"
+           "  or:   TEVIGRAB -c|-r [options] <filename.d88> FILE[::NAME.EXT]...\n"
+           "  or:   TEVIGRAB --delete|--rename [options] <filename.d88> NAME...\n"
+           "  Lists the files of the TEVI-DOS volume on a D88 disk image and writes them into\n"
+           "  the current directory. An extension given after the image (without the dot)\n"
+           "  extracts only the files with that extension, letters compared without regard\n"
+           "  to case. An image named - is read from standard input. An archive (.zip; on\n"
+           "  Linux also .7z, .lzh, .tar and its compressed forms) is read in memory as the\n"
+           "  folder it holds: one image in it stands for the archive, several need -x.";
+}
+
+std::string HelpAfter() {
+    return "  --                     end the options (for an image path that begins with -)\n"
+           "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
+           "  incomplete or damaged, nothing matched what was asked, or the listing could not\n"
+           "  be written, 2 stopped before the directory (command line, memory, open, format).\n"
+           "  Changing an image (-c, -r, --delete, --rename): 0 it holds what was asked, 1 it\n"
+           "  could not be written, 2 the change was refused; the image stays as it was but\n"
+           "  for 0. Names on the disk have at most 8 bytes and an extension of 3; with -j\n"
+           "  they are stored in Shift_JIS.";
+}
+
+std::string VersionText(const std::string& version) { return "TEVIGRAB " + version; }
+
+std::string DroppedImagesText() {
+    return "Images dropped on TEVIGRAB.exe are extracted into a folder beside each.";
+}
+
+std::string PressAnyKeyText() { return "Press any key to close this window."; }
+
 std::string NoImageText() { return "no image given"; }
 
 std::string BothWriteOutputText() {

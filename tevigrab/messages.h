@@ -1,6 +1,6 @@
-// The words of the errors, warnings and notes that only the command says: its command line,
-// its run's own lines and its changes to an image; those the page says too are the records'
-// (records/messages.h).
+// The words that only the command says: its banner, usage and help around the options, the
+// errors of its command line, its run's own lines and its changes' own errors; the errors,
+// warnings and notes the page says too are the records' (records/messages.h).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,25 @@
 #include <string>
 
 namespace tevigrab::messages {
+
+// "TEVI-DOS File Extractor 070111 Lomvard": the line every run begins with.
+std::string BannerText();
+
+// "Usage: TEVIGRAB <filename.d88>", and after an error the line on --help.
+std::string UsageText();
+std::string TryHelpText();
+
+// The help's lines before the options (the other forms of the command and what it does) and
+// after them (the end of the options and the exit statuses).
+std::string HelpBefore();
+std::string HelpAfter();
+
+// "TEVIGRAB VERSION".
+std::string VersionText(const std::string& version);
+
+// The line of a window Explorer opened with no image, and of any window it opened at its end.
+std::string DroppedImagesText();
+std::string PressAnyKeyText();
 
 // "no image given".
 std::string NoImageText();

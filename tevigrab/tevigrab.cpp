@@ -22,10 +22,6 @@ namespace tevigrab {
 
 namespace {
 
-constexpr char kBanner[] = "TEVI-DOS File Extractor 070111 Lomvard";
-constexpr char kUsage[] = "Usage: TEVIGRAB <filename.d88>";
-constexpr char kTryHelp[] = "Try 'TEVIGRAB --help' for more.";
-
 // Writes the program's own lines onto standard output, whatever carries the report: the
 // help and the version are what was asked for.
 void WriteOut(std::string_view lines) {
@@ -33,28 +29,10 @@ void WriteOut(std::string_view lines) {
 }
 
 void PrintHelp() {
-    WriteOut(kUsage);
-    WriteOut(
-        "  or:   TEVIGRAB [options] [--] <filename.d88> [extension]\n"
-        "  or:   TEVIGRAB -x [options] [--] <filename.d88>...\n"
-        "  or:   TEVIGRAB -c|-r [options] <filename.d88> FILE[::NAME.EXT]...\n"
-        "  or:   TEVIGRAB --delete|--rename [options] <filename.d88> NAME...\n"
-        "  Lists the files of the TEVI-DOS volume on a D88 disk image and writes them into\n"
-        "  the current directory. An extension given after the image (without the dot)\n"
-        "  extracts only the files with that extension, letters compared without regard\n"
-        "  to case. An image named - is read from standard input. An archive (.zip; on\n"
-        "  Linux also .7z, .lzh, .tar and its compressed forms) is read in memory as the\n"
-        "  folder it holds: one image in it stands for the archive, several need -x.");
+    WriteOut(messages::UsageText());
+    WriteOut(messages::HelpBefore());
     console::WriteText(console::Stream::kOutput, OptionsHelp());
-    WriteOut(
-        "  --                     end the options (for an image path that begins with -)\n"
-        "  Exit status: 0 every file written whole, 1 a file could not be written or is\n"
-        "  incomplete or damaged, nothing matched what was asked, or the listing could not\n"
-        "  be written, 2 stopped before the directory (command line, memory, open, format).\n"
-        "  Changing an image (-c, -r, --delete, --rename): 0 it holds what was asked, 1 it\n"
-        "  could not be written, 2 the change was refused; the image stays as it was but\n"
-        "  for 0. Names on the disk have at most 8 bytes and an extension of 3; with -j\n"
-        "  they are stored in Shift_JIS.");
+    WriteOut(messages::HelpAfter());
 }
 
 // Says once, at the end, how Japanese names left as bytes can be read: where names are
@@ -86,7 +64,7 @@ records::ExitStatus Run(const Options& options, const report::Style& style,
         return records::kExitSuccess;
     }
     if (options.version) {
-        WriteOut(std::string("TEVIGRAB ") + release::kVersion);
+        WriteOut(messages::VersionText(release::kVersion));
         return records::kExitSuccess;
     }
     if (options.nameEncoding == tevidos::NameEncoding::kShiftJis &&
@@ -118,10 +96,10 @@ records::ExitStatus Finish(records::ExitStatus status, const char* what) {
 // returns the status. Without arguments (error empty), the usage line is the whole answer.
 records::ExitStatus WrongCommandLine(const std::string& error) {
     const report::Style style;
-    report::WriteLine(style, kBanner);
+    report::WriteLine(style, messages::BannerText());
     if (!error.empty()) report::WriteError(style, error);
-    report::WriteLine(style, kUsage);
-    if (!error.empty()) report::WriteLine(style, kTryHelp);
+    report::WriteLine(style, messages::UsageText());
+    if (!error.empty()) report::WriteLine(style, messages::TryHelpText());
     return Finish(records::kExitStopped, "the listing");
 }
 
@@ -141,7 +119,7 @@ int Tevigrab(const std::vector<std::string>& arguments) {
     const bool onlyShows = parsed.options->help || parsed.options->version;
     const report::Style style = onlyShows ? report::Style{} : StyleOf(*parsed.options);
     // The banner goes first, but beside a catalogue, which is all standard output carries.
-    report::WriteLine(style, kBanner, onlyShows || !parsed.options->catalogue);
+    report::WriteLine(style, messages::BannerText(), onlyShows || !parsed.options->catalogue);
     return Finish(Run(*parsed.options, style),
                   onlyShows ? "the listing" : WhatStandardOutputCarries(*parsed.options));
 }
@@ -159,16 +137,16 @@ int TevigrabForDroppedImages(const std::vector<std::string>& arguments) {
     // Each image's folder is made beside it, unless the shortcut names one with -C.
     options.besideImage = options.directory.empty();
     const report::Style style = StyleOf(options);
-    report::WriteLine(style, kBanner);
+    report::WriteLine(style, messages::BannerText());
     // Names of the code page may be Japanese ones that a shortcut with -j would decode.
     return Finish(Run(options, style, true), "the listing");
 }
 
 int TevigrabDoubleClicked() {
-    WriteOut(kBanner);
+    WriteOut(messages::BannerText());
     PrintHelp();
     WriteOut("");
-    WriteOut("Images dropped on TEVIGRAB.exe are extracted into a folder beside each.");
+    WriteOut(messages::DroppedImagesText());
     return Finish(records::kExitSuccess, "the listing");
 }
 
