@@ -77,9 +77,14 @@ function showProgress() {
   keepToolbarStop();
 }
 
-// Images given: each is read in the order given, under a path of its own. They go to the
-// worker a few dozen at a time: handing a File over costs the page's thread about a third
-// of a millisecond, and hundreds at once would hold it up.
+// How many images go to the worker at once: handing a File over costs the page's thread
+// about a third of a millisecond, and hundreds at once would hold it up (500 at once: a
+// task of some 370 ms). 500 given 32 at a time were all shown some 40 ms later than 64 at
+// a time, whose longest task is some 85 ms where it was 70.
+const kFilesAtOnce = 64;
+
+// Images given: each is read in the order given, under a path of its own, and goes to the
+// worker kFilesAtOnce at a time, the page's thread free between them.
 async function open(given) {
   if (given.length === 0) return;
   $('drop-hint').hidden = true;
@@ -90,9 +95,9 @@ async function open(given) {
   total += files.length;
   showProgress();
   document.body.dataset.given = String(Number(document.body.dataset.given || 0) + 1);
-  for (let at = 0; at < files.length; at += 32) {
+  for (let at = 0; at < files.length; at += kFilesAtOnce) {
     if (at > 0) await new Promise((resume) => setTimeout(resume, 0));
-    tell(toWorker.open(files.slice(at, at + 32)));
+    tell(toWorker.open(files.slice(at, at + kFilesAtOnce)));
   }
   return files;
 }
