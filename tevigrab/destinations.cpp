@@ -116,8 +116,8 @@ std::optional<records::Refusal> Folders::Claim(const records::Disk& disk, const 
     // The same image given twice needs no folder of its own, but to be given once.
     const bool same = other->file.IsSameFile(disk.imageFile);
     return records::Refusal{
-        disk.image + ": " + records::FolderUsedText(common::PathInside(base, names), other->path) +
-            " in this run",
+        messages::FolderUsedInRunText(
+            disk.image, records::FolderUsedText(common::PathInside(base, names), other->path)),
         true, same ? records::SameImageHint(other->path, disk.image) : KeepApartHint()};
 }
 

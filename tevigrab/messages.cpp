@@ -169,6 +169,10 @@ std::string NoFileOfItsOwnText(const std::string& path) {
     return records::CannotWriteText(path, "it is no file of its own");
 }
 
+std::string FolderUsedInRunText(const std::string& image, const std::string& used) {
+    return image + ": " + used + " in this run";
+}
+
 std::string TemporaryFileText(const std::string& name) { return "the temporary file " + name; }
 
 std::string UnfinishedFileText(const std::string& name) { return "the unfinished file " + name; }

@@ -122,6 +122,9 @@ std::string ImageExistsText(const std::string& path);
 // "Can't write PATH: it is no file of its own".
 std::string NoFileOfItsOwnText(const std::string& path);
 
+// "IMAGE: its folder ... is already used by OTHER in this run", after the records' words.
+std::string FolderUsedInRunText(const std::string& image, const std::string& used);
+
 // "the temporary file NAME" and "the unfinished file NAME": a file a run made and left.
 std::string TemporaryFileText(const std::string& name);
 std::string UnfinishedFileText(const std::string& name);
