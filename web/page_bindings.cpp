@@ -196,6 +196,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* FolderUsedText(const char* folder, c
     return text.c_str();
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE const char* HoldsNoImageText(const char* path) {
+    static std::string text;
+    text = records::HoldsNoImageText(path);
+    return text.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* InsideArchiveRefusal(const char* path) {
     static std::string text;
     text = records::InsideArchiveRefusal(path);

@@ -85,12 +85,17 @@ const kFilesAtOnce = 64;
 
 // Images given: each is read in the order given, under a path of its own, and goes to the
 // worker kFilesAtOnce at a time, the page's thread free between them.
-async function open(given) {
-  if (given.length === 0) return;
-  $('drop-hint').hidden = true;
+async function open(given, said = []) {
+  if (given.length === 0 && said.length === 0) return;
   const already = [];
   const files = await ownPaths(given, already);
-  notice = already.length === 0 ? '' : `${already.join(', ')} ${already.length === 1 ? 'is' : 'are'} open already`;
+  const again = already.length === 0 ? '' : `${already.join(', ')} ${already.length === 1 ? 'is' : 'are'} open already`;
+  notice = [...said, again].filter(Boolean).join(' · ');
+  if (given.length === 0) {
+    showProgress();
+    return files;
+  }
+  $('drop-hint').hidden = true;
   for (const { path, file } of files) state.givenFiles.set(path, file);
   total += files.length;
   showProgress();
@@ -109,16 +114,16 @@ $('pick-files').addEventListener('change', (event) => {
 });
 
 // The images among files at paths inside a folder, as -x finds them: their indices in the
-// order -x finds them.
+// order -x finds them, and for a folder of none the words -x warns of it with.
 function imagesAmong(paths) {
-  return new Promise((found) => ask(toWorker.find(paths), (answer) => found(answer.images || [])));
+  return new Promise((found) => ask(toWorker.find(paths), (answer) => found({ images: answer.images || [], none: answer.none })));
 }
 
 $('pick-folder').addEventListener('change', async (event) => {
   const files = [...event.target.files];
   event.target.value = '';
-  const images = await imagesAmong(files.map((file) => file.webkitRelativePath));
-  open(images.map((index) => ({ path: files[index].webkitRelativePath, file: files[index] })));
+  const { images, none } = await imagesAmong(files.map((file) => file.webkitRelativePath));
+  open(images.map((index) => ({ path: files[index].webkitRelativePath, file: files[index] })), none ? [none] : []);
 });
 
 // Dropped files are tried as images; dropped folders are searched for images.
@@ -142,6 +147,7 @@ document.addEventListener('drop', async (event) => {
     .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
     .filter(Boolean);
   const files = [];
+  const said = [];
   if (entries.length === 0) {
     for (const file of event.dataTransfer.files) files.push({ path: file.name, file });
   }
@@ -151,11 +157,13 @@ document.addEventListener('drop', async (event) => {
       continue;
     }
     const inside = await filesOfFolder(entry);
-    for (const index of await imagesAmong(inside.map((found) => found.path))) {
+    const { images, none } = await imagesAmong(inside.map((found) => found.path));
+    if (none) said.push(none);
+    for (const index of images) {
       files.push({ path: inside[index].path, file: await fileOf(inside[index].entry) });
     }
   }
-  open(files);
+  open(files, said);
 });
 
 $('japanese').addEventListener('change', (event) => {

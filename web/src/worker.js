@@ -253,9 +253,11 @@ const answers = {
     return [{ ...answer, file }];
   },
   // The images among the files of a folder, as -x finds them: their indices in the order
-  // -x finds them.
+  // -x finds them; for a folder of none, the words -x warns of it with.
   async find(message) {
-    return [{ images: await readers.run({ type: 'find', paths: message.paths }, { urgent: true }) }];
+    const images = await readers.run({ type: 'find', paths: message.paths }, { urgent: true });
+    if (images.length > 0 || message.paths.length === 0) return [{ images }];
+    return [{ images, none: await wordsOf('HoldsNoImageText', message.paths[0].split('/')[0]) }];
   },
 };
 

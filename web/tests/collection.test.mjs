@@ -61,6 +61,23 @@ describe('images of one name', () => {
     assert.ok('ゲーム集/Disk 1/disk1/SECOND.DOC' in unpacked);
   });
 
+  test('a folder of no image says so in the words -x warns with, and opens nothing', async () => {
+    const notes = join(place, 'Notes');
+    mkdirSync(notes);
+    try {
+      writeFileSync(join(notes, 'readme.txt'), 'not an image\n');
+      await (await opened.page.$('#pick-folder')).uploadFile(notes);
+      await opened.page.waitForFunction(() => document.getElementById('status').textContent.includes('holds no image'));
+      const status = await opened.page.$eval('#status', (shown) => shown.textContent);
+      const native = runTevigrab(['-x', '-t', 'Notes'], place);
+      assert.match(native.out + native.err, /warning: Notes holds no image \(\.d88, \.d77, \.88d\)/);
+      assert.equal(status, '2 images open · Notes holds no image (.d88, .d77, .88d)');
+      assert.equal((await shownPaths(opened.page)).length, 2);
+    } finally {
+      rmSync(notes, { recursive: true, force: true });
+    }
+  });
+
   test('picked without their folders, they are told apart by a number', async () => {
     const given = [join(place, 'Xanadu', 'Disk 1.d88'), join(place, 'ゲーム集', 'Disk 1.d88')];
     const idle = await idleCount(opened.page);
